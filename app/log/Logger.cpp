@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+#include "app/log/Logger.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace vexel {
+
+namespace {
+
+std::string timeStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d-%02d %02d:%02d:%02d", local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+}  // namespace
+
+Logger::~Logger()
+{
+    std::lock_guard guard(m_lock);
+    if (m_file.is_open()) {
+        m_file.close();
+    }
+}
+
+Logger& Logger::global()
+{
+    static Logger instance;
+    return instance;
+}
+
+void Logger::Init(const std::string& folder, const std::string& baseName, bool enabled,
+                  std::uint64_t sizeLimitBytes)
+{
+    std::lock_guard guard(m_lock);
+    m_basePath = folder + "/" + baseName;
+    m_sizeLimit = sizeLimitBytes;
+    m_enabled = enabled;
+    if (!m_enabled) {
+        return;
+    }
+    ::mkdir(folder.c_str(), 0700);
+    openFile();
+}
+
+bool Logger::enabled() const
+{
+    std::lock_guard guard(m_lock);
+    return m_enabled;
+}
+
+std::string Logger::currentFilePath() const
+{
+    std::lock_guard guard(m_lock);
+    return m_basePath + ".txt";
+}
+
+void Logger::openFile()
+{
+    m_file.open(m_basePath + ".txt", std::ios::out | std::ios::app | std::ios::binary);
+}
+
+void Logger::Write(std::string_view message)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_enabled) {
+        return;
+    }
+    // One write per line so that a reader never sees half a line.
+    std::string line = timeStamp();
+    line += ' ';
+    line += message;
+    line += '\n';
+    m_file << line;
+    m_file.flush();
+    const auto size = m_file.tellp();
+    if (size >= 0 && static_cast<std::uint64_t>(size) >= m_sizeLimit) {
+        Rotate();
+    }
+}
+
+void Logger::Rotate()
+{
+    m_file.close();
+    m_file.clear();
+    // The older file is replaced, so at most two files exist.
+    std::rename((m_basePath + ".txt").c_str(), (m_basePath + "1.txt").c_str());
+    openFile();
+}
+
+void logLine(std::string_view message)
+{
+    Logger::global().Write(message);
+}
+
+}  // namespace vexel

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace vexel {
+
+// The program's diagnostic log. Writes only in developer mode; every thread logs
+// through it and one lock keeps each line whole.
+class Logger {
+public:
+    static constexpr std::uint64_t kDefaultSizeLimit = 10ull * 1024 * 1024;
+
+    Logger() = default;
+    ~Logger();
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    // The process-wide log that the subsystems write to.
+    static Logger& global();
+
+    void Init(const std::string& folder, const std::string& baseName, bool enabled,
+              std::uint64_t sizeLimitBytes = kDefaultSizeLimit);
+    void Write(std::string_view message);
+    bool enabled() const;
+    std::string currentFilePath() const;
+
+private:
+    void Rotate();
+    void openFile();
+
+    mutable std::mutex m_lock;
+    std::string m_basePath;
+    std::uint64_t m_sizeLimit = kDefaultSizeLimit;
+    bool m_enabled = false;
+    std::ofstream m_file;
+};
+
+// Shorthand for Logger::global().Write.
+void logLine(std::string_view message);
+
+}  // namespace vexel
