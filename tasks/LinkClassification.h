@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexel {
+
+// What a text handed over for downloading is. The values are fixed; 2 and 5
+// are never produced.
+enum class LinkKind {
+    Http = 0,
+    Magnet = 1,
+    TorrentFile = 3,
+    Ftp = 4,
+    Thunder = 6,
+    Unrecognised = 7,
+};
+
+// Classifies a link or a path, ignoring the case of ASCII letters.
+LinkKind classifyLink(std::string_view text);
+
+// The link a thunder link wraps: the first ten characters are dropped, the rest
+// is base64-decoded and two characters are taken off each end. Nothing when the
+// decoded text is too short to hold the wrapping.
+std::optional<std::string> decodeThunderLink(std::string_view link);
+
+// Lenient base64: stops at the first "=" or at the first character outside the
+// alphabet; a single leftover character gives nothing.
+std::string base64Decode(std::string_view text);
+
+}  // namespace vexel

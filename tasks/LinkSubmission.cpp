@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "tasks/LinkSubmission.h"
+#include <optional>
+#include <string_view>
+
+#include "app/UserPrompt.h"
+#include "i18n/Translator.h"
+#include "rpc/RpcClient.h"
+#include "tasks/LinkClassification.h"
+
+namespace vexel {
+
+namespace {
+
+// Only the space character: tabs and line breaks are part of the text.
+std::string trimSpaces(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+// The link to send, or nothing when the text cannot be taken as one.
+std::optional<std::string> linkToSend(const std::string& trimmed, LinkKind kind) {
+    std::optional<std::string> link = trimmed;
+    if (kind == LinkKind::Thunder) {
+        link = decodeThunderLink(trimmed);
+    }
+    if (!link || link->size() + 1 > kLinkBufferSize) {
+        return std::nullopt;
+    }
+    return link;
+}
+
+}  // namespace
+
+void submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target) {
+    const std::string trimmed = trimSpaces(target);
+    const LinkKind kind = classifyLink(trimmed);
+    const std::optional<std::string> link =
+        kind == LinkKind::Unrecognised ? std::nullopt : linkToSend(trimmed, kind);
+    if (!link) {
+        prompt.messageBox(translate("cannot_recognise_download"), translate("error"),
+                          MessageStyle::OkCancel);
+        return;
+    }
+    const bool sent = kind == LinkKind::TorrentFile ? rpc.addTorrent(*link) : rpc.addUri(*link);
+    if (!sent) {
+        prompt.messageBox(translate("download_error"), translate("prompt"), MessageStyle::OkCancel);
+    }
+}
+
+}  // namespace vexel
