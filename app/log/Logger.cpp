@@ -21,6 +21,17 @@ std::string timeStamp()
     return text;
 }
 
+constexpr std::size_t kMaxEarlyLines = 64;
+
+std::string formatLine(std::string_view message)
+{
+    std::string line = timeStamp();
+    line += ' ';
+    line += message;
+    line += '\n';
+    return line;
+}
+
 }  // namespace
 
 Logger::~Logger()
@@ -43,12 +54,19 @@ void Logger::Init(const std::string& folder, const std::string& baseName, bool e
     std::lock_guard guard(m_lock);
     m_basePath = folder + "/" + baseName;
     m_sizeLimit = sizeLimitBytes;
+    m_initialised = true;
     m_enabled = enabled;
+    std::vector<std::string> early;
+    early.swap(m_early);
     if (!m_enabled) {
         return;
     }
     ::mkdir(folder.c_str(), 0700);
     openFile();
+    for (const auto& line : early) {
+        m_file << line;
+    }
+    m_file.flush();
 }
 
 bool Logger::enabled() const
@@ -71,15 +89,17 @@ void Logger::openFile()
 void Logger::Write(std::string_view message)
 {
     std::lock_guard guard(m_lock);
+    if (!m_initialised) {
+        if (m_early.size() < kMaxEarlyLines) {
+            m_early.push_back(formatLine(message));
+        }
+        return;
+    }
     if (!m_enabled) {
         return;
     }
     // One write per line so that a reader never sees half a line.
-    std::string line = timeStamp();
-    line += ' ';
-    line += message;
-    line += '\n';
-    m_file << line;
+    m_file << formatLine(message);
     m_file.flush();
     const auto size = m_file.tellp();
     if (size >= 0 && static_cast<std::uint64_t>(size) >= m_sizeLimit) {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vexel {
 
@@ -36,8 +37,12 @@ private:
     mutable std::mutex m_lock;
     std::string m_basePath;
     std::uint64_t m_sizeLimit = kDefaultSizeLimit;
+    bool m_initialised = false;
     bool m_enabled = false;
     std::ofstream m_file;
+    // Lines written before Init (the language choice comes before the log can
+    // be opened); kept for the file when developer mode turns out to be on.
+    std::vector<std::string> m_early;
 };
 
 // Shorthand for Logger::global().Write.

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#include "app/SystemInfo.h"
+
+#include <sys/utsname.h>
+
+#include <fstream>
+#include <string_view>
+
+#include "app/log/Logger.h"
+
+namespace vexel {
+
+namespace {
+
+std::string unquote(std::string value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::string> systemName(const std::string& osReleasePath)
+{
+    std::ifstream in(osReleasePath);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string line;
+    std::string name;
+    while (std::getline(in, line)) {
+        if (line.rfind("PRETTY_NAME=", 0) == 0) {
+            return unquote(line.substr(12));
+        }
+        if (line.rfind("NAME=", 0) == 0) {
+            name = unquote(line.substr(5));
+        }
+    }
+    return name;
+}
+
+int systemWordSize()
+{
+    utsname info{};
+    if (::uname(&info) != 0) {
+        return static_cast<int>(sizeof(void*) * 8);
+    }
+    const std::string_view machine = info.machine;
+    return machine.find("64") != std::string_view::npos ? 64 : 32;
+}
+
+bool GetApplicationVersion(const std::string& osReleasePath)
+{
+    const auto name = systemName(osReleasePath);
+    if (!name) {
+        return false;
+    }
+    logLine("OS information:" + *name + "  " + std::to_string(systemWordSize()) + "bit");
+    logLine(std::string("Program Information: ") + VEXEL_VERSION + " " +
+            std::to_string(sizeof(void*) * 8) + "bit");
+    return true;
+}
+
+int languageIdentifier(bool chinese)
+{
+    return chinese ? 2052 : 1033;
+}
+
+}  // namespace vexel
