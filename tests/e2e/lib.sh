@@ -1,0 +1,102 @@
+# SPDX-License-Identifier: MIT
+# Shared pieces of the whole-program tests: a sandboxed home, a private X
+# server, and processes stopped by PID when the test ends, also on failure.
+set -euo pipefail
+
+BIN=${VEXEL_BIN:?VEXEL_BIN must name the folder with the built programs}
+pids=()
+SANDBOX=$(mktemp -d /tmp/vexel-e2e-XXXXXX)
+
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+    done
+    rm -rf "$SANDBOX"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+export HOME=$SANDBOX/home XDG_CONFIG_HOME=$SANDBOX/config XDG_DATA_HOME=$SANDBOX/data
+export XDG_RUNTIME_DIR=$SANDBOX/runtime XDG_CONFIG_DIRS=$SANDBOX/xdgdirs
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_DIRS"
+chmod 700 "$XDG_RUNTIME_DIR"
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES
+export QT_QPA_PLATFORM=xcb
+
+# start_xvfb WIDTHxHEIGHT: a private X server; sets DISPLAY.
+start_xvfb() {
+    local fifo
+    fifo=$(mktemp -u "$SANDBOX/displayfd.XXXXXX")
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fifo" &
+    pids+=($!)
+    local number
+    read -r -t 10 number <"$fifo" || fail "Xvfb did not start"
+    export DISPLAY=:$number
+}
+
+# start_vexel: starts the main program in the background; sets VEXEL_PID.
+start_vexel() {
+    "$BIN/vexel" >>"$SANDBOX/vexel.out" 2>&1 &
+    VEXEL_PID=$!
+    pids+=($VEXEL_PID)
+}
+
+# wait_window NAME [SECONDS]: prints the id of the first visible window of the
+# program whose name is exactly NAME (compared as UTF-8 text).
+wait_window() {
+    local name=$1 limit=${2:-10} id
+    for _ in $(seq $((limit * 10))); do
+        for id in $(xdotool search --onlyvisible --class vexel 2>/dev/null || true); do
+            if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$name" ]; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# window_geometry ID: prints "X Y WIDTH HEIGHT".
+window_geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# wait_exit PID SECONDS: waits for a child of this shell to end; sets EXIT_CODE.
+wait_exit() {
+    local pid=$1 limit=$2
+    for _ in $(seq $((limit * 10))); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            EXIT_CODE=0
+            wait "$pid" || EXIT_CODE=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# press_key WINDOW KEY: focuses the window (there is no window manager) and types.
+press_key() {
+    xdotool windowfocus --sync "$1" key "$2"
+}
+
+settings() {
+    mkdir -p "$HOME/.Vexel"
+    printf '[Vexel]\n%s\n' "$*" | tr ' ' '\n' >"$HOME/.Vexel/Vexel.ini"
+}
+
+log_file() {
+    echo "$HOME/.Vexel/vexel_log.txt"
+}
