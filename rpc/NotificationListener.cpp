@@ -25,7 +25,7 @@ constexpr long kCloseHandshakeMs = 1000;
 }  // namespace
 
 // Set up before the thread starts; afterwards everything here but `stopping`
-// is touched on the listener's thread only.
+// and `open` is touched on the listener's thread only.
 struct NotificationListener::Connection {
     Connection(NotificationQueue& target, std::string address)
         : queue(target), url(std::move(address)) {}
@@ -45,6 +45,7 @@ struct NotificationListener::Connection {
     long retryMs = kFirstRetryMs;
     bool lossLogged = false;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> open{false};
 };
 
 void NotificationListener::Connection::setUp() {
@@ -59,6 +60,7 @@ void NotificationListener::Connection::setUp() {
     client.set_open_handler([this](websocketpp::connection_hdl) {
         retryMs = kFirstRetryMs;
         lossLogged = false;
+        open = true;
     });
     client.set_fail_handler([this](websocketpp::connection_hdl) { onConnectionLost(); });
     client.set_close_handler([this](websocketpp::connection_hdl) { onConnectionLost(); });
@@ -84,6 +86,7 @@ void NotificationListener::Connection::connect() {
 
 void NotificationListener::Connection::onConnectionLost() {
     current.reset();
+    open = false;
     if (!lossLogged && !stopping) {
         // Once per loss, not once per retry while the engine is away.
         logLine("rpc notify error(ThreadNotify): rpc client exit");
@@ -158,6 +161,10 @@ void NotificationListener::stop() {
     }
     m_connection->client.get_io_service().post([this] { m_connection->close(); });
     m_thread.join();
+}
+
+bool NotificationListener::connected() const {
+    return m_connection->open;
 }
 
 void NotificationListener::ThreadNotify() {

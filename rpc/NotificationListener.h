@@ -26,6 +26,8 @@ public:
     void start();
     // Closes the connection and waits for the thread to end.
     void stop();
+    // Whether the connection to the engine is open right now. Any thread.
+    bool connected() const;
 
 private:
     struct Connection;
