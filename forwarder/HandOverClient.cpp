@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#include "forwarder/HandOverClient.h"
+#include <cerrno>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "tasks/HandOverReceiverProtocol.h"
+
+namespace vexel {
+
+namespace {
+
+bool sendAll(int fd, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t count = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        sent += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+// The receiver's one-byte answer; a refusal when none comes in time.
+char readReply(int fd, std::chrono::milliseconds limit) {
+    pollfd watched{fd, POLLIN, 0};
+    if (::poll(&watched, 1, static_cast<int>(limit.count())) <= 0) {
+        return kHandOverRefused;
+    }
+    char reply = kHandOverRefused;
+    return ::read(fd, &reply, 1) == 1 ? reply : kHandOverRefused;
+}
+
+}  // namespace
+
+HandOverClient::HandOverClient(std::string socketPath) : m_socketPath(std::move(socketPath)) {}
+
+int HandOverClient::connectToReceiver() const {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (m_socketPath.empty() || m_socketPath.size() >= sizeof address.sun_path) {
+        return -1;
+    }
+    m_socketPath.copy(address.sun_path, m_socketPath.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+HandOverClient::Result HandOverClient::send(const std::string& path) const {
+    const int fd = connectToReceiver();
+    if (fd < 0) {
+        return Result::NoReceiver;
+    }
+    const auto length = encodeHandOverLength(static_cast<std::uint32_t>(path.size()));
+    const std::string record = std::string(length.data(), length.size()) + path;
+    const bool sent = sendAll(fd, record) && ::shutdown(fd, SHUT_WR) == 0;
+    const char reply = sent ? readReply(fd, kReplyTimeLimit) : kHandOverRefused;
+    ::close(fd);
+    return reply == kHandOverAccepted ? Result::Accepted : Result::Refused;
+}
+
+}  // namespace vexel

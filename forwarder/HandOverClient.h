@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace vexel {
+
+// The sending side of the hand-over socket: one path per connection.
+class HandOverClient {
+public:
+    enum class Result {
+        Accepted,
+        // The main program took the connection but refused the record, or did
+        // not answer in time.
+        Refused,
+        // Nothing accepts connections on the socket.
+        NoReceiver,
+    };
+
+    static constexpr std::chrono::milliseconds kReplyTimeLimit{5000};
+
+    explicit HandOverClient(std::string socketPath);
+
+    // Sends `path` and waits for the main program's answer.
+    Result send(const std::string& path) const;
+
+private:
+    int connectToReceiver() const;
+
+    std::string m_socketPath;
+};
+
+}  // namespace vexel

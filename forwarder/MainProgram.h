@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+
+#include <sys/types.h>
+
+namespace vexel {
+
+// The main program `vexel` as the forwarder sees it: found among this user's
+// processes, or started.
+class MainProgram {
+public:
+    static constexpr const char* kExecutableName = "vexel";
+
+    // True when a process of this user runs an executable named "vexel".
+    static bool running();
+
+    // Starts it in a session of its own, with no terminal: the executable next
+    // to `ownExecutable` when there is one, else "vexel" on PATH. False when it
+    // could not be started.
+    bool start(const std::string& ownExecutable);
+    // True once the process started here has ended (it may have found another
+    // copy running).
+    bool startedProcessEnded();
+
+private:
+    pid_t m_pid = -1;
+    bool m_ended = false;
+};
+
+}  // namespace vexel

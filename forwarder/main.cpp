@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+// vexel-open: run by the desktop with the path of a .torrent file. It hands the
+// path to the running vexel, starting vexel first when none runs, and ends.
+//
+// Exit codes: 0 the path was handed over; 1 it was not (the user was told
+// why); 2 no file name was given.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "forwarder/HandOverClient.h"
+#include "forwarder/MainProgram.h"
+#include "platform/RuntimeDir.h"
+#include "tasks/HandOverReceiverProtocol.h"
+
+namespace {
+
+using vexel::HandOverClient;
+using vexel::MainProgram;
+
+constexpr int kExitHandedOver = 0;
+constexpr int kExitNotHandedOver = 1;
+constexpr int kExitNoFile = 2;
+// How long a main program that is starting gets to open its socket.
+constexpr std::chrono::seconds kStartTimeLimit{10};
+constexpr std::chrono::milliseconds kRetryInterval{10};
+
+// The first argument that is not a flag; everything after "--" is one.
+std::string fileArgument(int argc, char** argv) {
+    bool flagsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (!flagsEnded && argument == "--") {
+            flagsEnded = true;
+            continue;
+        }
+        if (flagsEnded || (!argument.empty() && argument[0] != '-')) {
+            return argument;
+        }
+    }
+    return {};
+}
+
+// The main program does not share our working folder.
+std::string absolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
+std::string ownExecutable() {
+    std::error_code error;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+bool desktopAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// On standard error, and as a message box when there is a desktop to show it.
+void tell(int argc, char** argv, const char* text, const char* caption) {
+    std::fprintf(stderr, "vexel-open: %s: %s\n", caption, text);
+    if (!desktopAvailable()) {
+        return;
+    }
+    QApplication application(argc, argv);
+    QMessageBox::information(nullptr, QString::fromUtf8(caption), QString::fromUtf8(text));
+}
+
+// Keeps trying until the socket accepts or the time is up. Gives up early when
+// the copy we started has ended and no other copy runs.
+HandOverClient::Result waitAndSend(const HandOverClient& client, const std::string& path,
+                                   MainProgram* started) {
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeLimit;
+    for (;;) {
+        const HandOverClient::Result result = client.send(path);
+        if (result != HandOverClient::Result::NoReceiver) {
+            return result;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return result;
+        }
+        if (started != nullptr && started->startedProcessEnded() && !MainProgram::running()) {
+            return result;
+        }
+        std::this_thread::sleep_for(kRetryInterval);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string file = fileArgument(argc, argv);
+    if (file.empty()) {
+        tell(argc, argv, "没有检测到有文件", "提醒");
+        return kExitNoFile;
+    }
+    const std::string path = absolutePath(file);
+    const std::string folder = vexel::runtimeDir();
+    const HandOverClient client(
+        folder.empty() ? std::string() : folder + "/" + std::string(vexel::kHandOverSocketName));
+
+    HandOverClient::Result result = client.send(path);
+    if (result == HandOverClient::Result::NoReceiver) {
+        if (MainProgram::running()) {
+            // Still starting, or stuck: give it the same time as a fresh start.
+            result = waitAndSend(client, path, nullptr);
+        } else {
+            MainProgram program;
+            if (program.start(ownExecutable())) {
+                result = waitAndSend(client, path, &program);
+            }
+        }
+    }
+    switch (result) {
+        case HandOverClient::Result::Accepted:
+            return kExitHandedOver;
+        case HandOverClient::Result::NoReceiver:
+            if (MainProgram::running()) {
+                tell(argc, argv, "没有找到窗口", "提示");
+                return kExitNotHandedOver;
+            }
+            break;
+        case HandOverClient::Result::Refused:
+            break;
+    }
+    tell(argc, argv, "发送消息失败", "提示");
+    return kExitNotHandedOver;
+}
