@@ -4,9 +4,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QCloseEvent>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
+#include <QUrl>
 
 #include <cstdlib>
 
@@ -14,11 +17,21 @@
 #include "app/SystemInfo.h"
 #include "app/UserPrompt.h"
 #include "app/WindowGeometry.h"
+#include "app/engine/EngineConfig.h"
 #include "app/log/Logger.h"
 #include "i18n/ShowMessageBox.h"
 #include "i18n/Translator.h"
+#include "platform/FrontEnd.h"
 #include "platform/InstanceLock.h"
 #include "platform/RuntimeDir.h"
+#include "platform/linux/LogindPowerControl.h"
+#include "rpc/NotificationListener.h"
+#include "tasks/CAddTaskDialog.h"
+#include "tasks/HandOverReceiver.h"
+#include "ui/DesktopNotifier.h"
+#include "ui/QtUserPrompt.h"
+#include "ui/StatusPoll.h"
+#include "ui/TrayIcon.h"
 
 namespace vexel {
 
@@ -37,9 +50,23 @@ std::string homeFolder()
 }  // namespace
 
 CDrovantDlg::CDrovantDlg()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : m_tray(std::make_unique<TrayIcon>()),
+      m_notifier(std::make_unique<DesktopNotifier>([this](const QString& text, int timeoutMs) {
+          m_tray->icon().showMessage(QStringLiteral("Vexel"), text, QSystemTrayIcon::NoIcon,
+                                     timeoutMs);
+      })),
+      m_prompt(std::make_unique<QtUserPrompt>(this, *m_notifier)),
+      m_power(std::make_unique<LogindPowerControl>()),
+      m_statusPoll(std::make_unique<StatusPoll>([this] { return m_rpc.getGlobalStat(); }, *m_power,
+                                                m_autoShutdown,
+                                                [this](const std::string& text) {
+                                                    showSpeedText(text);
+                                                }))
 {
-    setWindowTitle(QStringLiteral("Vexel"));
+    connect(this, &FloatingWindow::frontEndRequested, this, &CDrovantDlg::activateFrontEnd);
+    connect(this, &FloatingWindow::commandChosen, this, &CDrovantDlg::onMenuCommand);
+    connect(m_tray.get(), &TrayIcon::frontEndRequested, this, &CDrovantDlg::activateFrontEnd);
+    connect(m_tray.get(), &TrayIcon::menuRequested, this, &FloatingWindow::ShowMenu);
 }
 
 CDrovantDlg::~CDrovantDlg() = default;
@@ -50,6 +77,7 @@ CDrovantDlg::StartResult CDrovantDlg::OnInitDialog()
         activateFrontEnd();
         return StartResult::Exit;
     }
+    startHandOverReceiver();
     m_paths = AppPaths::forExecutable(currentExecutablePath());
     Translator::global().loadLanguage(m_paths.exeDir);
     const std::string home = homeFolder();
@@ -64,10 +92,47 @@ CDrovantDlg::StartResult CDrovantDlg::OnInitDialog()
     Logger::global().Init(m_paths.configDir, "vexel_log", m_developerMode);
     logLine("=====================Vexel Start Running============================");
     GetApplicationVersion();
-    m_showWidget = settings.readInt("isshowwidget", 1) != 0;
+    setShowWidget(settings.readInt("isshowwidget", 1) != 0);
+    AddTrayIcon();
     placeWindow();
+    if (settings.readInt("isstartariang", 1) != 0) {
+        activateFrontEnd();
+    }
+    if (!startEngine()) {
+        return StartResult::Exit;
+    }
+    startNotifyThread();
     setThreadLanguage();
+    // The desktop session is ending: the same sequence as an exit, before the
+    // session manager takes the program down.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { shutdown(); });
     return StartResult::Running;
+}
+
+void CDrovantDlg::requestExit()
+{
+    shutdown();
+    QCoreApplication::quit();
+}
+
+void CDrovantDlg::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    requestExit();
+}
+
+void CDrovantDlg::shutdown()
+{
+    if (m_shutdownDone) {
+        return;
+    }
+    m_shutdownDone = true;
+    const SettingsFile settings(m_paths.iniPath);
+    settings.writeInt("windowtop", y());
+    settings.writeInt("windowleft", x());
+    m_upnp.DeletePortMapping();
+    m_rpc.shoutdownAria2();
+    logLine("Vexel: exit");
 }
 
 bool CDrovantDlg::takeSingleInstanceLock()
@@ -79,6 +144,47 @@ bool CDrovantDlg::takeSingleInstanceLock()
     }
     m_instanceLock = std::make_unique<InstanceLock>(folder + "/vexel.lock");
     return m_instanceLock->tryAcquire();
+}
+
+void CDrovantDlg::mapPorts(const SettingsFile& settings)
+{
+    m_upnpStatus = UpnpMapper::kSwitchedOff;
+    if (settings.readInt("upnp", 1) == 0) {
+        logLine("UPNP info(OnInitDialog): upnp is off");
+        return;
+    }
+    m_upnpStatus = m_upnp.InitUpnp();
+    if (m_upnp.listenPort() && m_upnp.dhtListenPort()) {
+        m_listenPort = *m_upnp.listenPort();
+        m_dhtListenPort = *m_upnp.dhtListenPort();
+    }
+}
+
+bool CDrovantDlg::startEngine()
+{
+    EngineConfigInput config{m_paths.confPath, m_paths.configDir, m_paths.engineLogPath,
+                             m_paths.downloadDir, static_cast<int>(m_listenPort),
+                             static_cast<int>(m_dhtListenPort), m_developerMode};
+    m_rpcSecret = EngineConfig::prepare(config);
+    m_paths.downloadDir = config.downloadDir;
+    if (m_engineProcess.startAndLog(m_paths.siblingPath(EngineProcess::kEngineName),
+                                    m_paths.confPath) != 0) {
+        ShowMessageBox(nullptr, translate("initial_rpc_failed"), translate("error"),
+                       MessageStyle::IconError);
+        return false;
+    }
+    if (!m_rpc.initial(m_rpcSecret)) {
+        logLine("rpc error: initial vexel rpc client failed");
+        ShowMessageBox(nullptr, translate("error"), translate("error"), MessageStyle::IconError);
+        return false;
+    }
+    return true;
+}
+
+void CDrovantDlg::startNotifyThread()
+{
+    m_notificationListener = std::make_unique<NotificationListener>(m_notifications);
+    m_notificationListener->start();
 }
 
 void CDrovantDlg::placeWindow()
@@ -97,8 +203,94 @@ void CDrovantDlg::placeWindow()
 
 void CDrovantDlg::activateFrontEnd()
 {
-    // Brings up the web front-end; wired with the tray and the menu.
+    // Also runs before the paths are formed, in a second copy of the program.
+    vexel::activateFrontEnd(AppPaths::forExecutable(currentExecutablePath()).exeDir);
 }
+
+void CDrovantDlg::AddTrayIcon()
+{
+    if (m_tray->AddTrayIcon()) {
+        return;
+    }
+    ShowMessageBox(this,
+                   translate("show_tray_error") + "（" + std::to_string(TrayIcon::kNoTrayError) +
+                       "）",
+                   translate("error"), MessageStyle::IconError);
+}
+
+void CDrovantDlg::PollStatus()
+{
+    m_statusPoll->PollStatus();
+}
+
+UserPrompt& CDrovantDlg::userPrompt()
+{
+    return *m_prompt;
+}
+
+void CDrovantDlg::onMenuCommand(MenuCommand command)
+{
+    switch (command) {
+        case MenuCommand::AddDownload:
+            addDownloadCommand();
+            break;
+        case MenuCommand::OpenFolder:
+            QDesktopServices::openUrl(
+                QUrl::fromLocalFile(QString::fromStdString(m_paths.downloadDir)));
+            break;
+        case MenuCommand::ResourceNav:
+            QDesktopServices::openUrl(QUrl(QString::fromLatin1(kResourceNavigationUrl)));
+            break;
+        case MenuCommand::Config:
+            OpenSettings();
+            break;
+        case MenuCommand::Widget:
+            toggleWidget(m_paths.iniPath);
+            break;
+        case MenuCommand::UseTips:
+            useTipsCommand();
+            break;
+        case MenuCommand::Exit:
+            requestExit();
+            break;
+    }
+}
+
+void CDrovantDlg::addDownloadCommand()
+{
+    CAddTaskDialog dialog(isChineseLocale(), this);
+    dialog.exec();
+    if (const auto text = CAddTaskDialog::textToQueue(dialog.userText())) {
+        pushRequest(TaskRequest{TaskKind::Add, *text, {}});
+    }
+}
+
+void CDrovantDlg::startHandOverReceiver()
+{
+    m_handOver = std::make_unique<HandOverReceiver>(
+        HandOverReceiver::defaultSocketPath(), [this](const std::string& path) {
+            // Thread: the receiver's thread; the path is taken on the UI thread.
+            QMetaObject::invokeMethod(
+                this, [this, path] { OnCopyData(path); }, Qt::QueuedConnection);
+        });
+    m_handOver->start();
+}
+
+void CDrovantDlg::OnCopyData(const std::string& text)
+{
+    takeHandedOverPath(
+        text, [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt);
+}
+
+void CDrovantDlg::pushRequest(const TaskRequest& request)
+{
+    // The worker's queue; wired with the worker.
+    (void)request;
+}
+
+void CDrovantDlg::OpenSettings() {}
+
+void CDrovantDlg::useTipsCommand() {}
 
 void CDrovantDlg::setThreadLanguage()
 {

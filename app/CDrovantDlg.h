@@ -1,22 +1,37 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QWidget>
-
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "app/AppPaths.h"
+#include "app/engine/EngineProcess.h"
+#include "rpc/NotificationQueue.h"
+#include "rpc/RpcClient.h"
+#include "tasks/TaskRequest.h"
+#include "upnp/UpnpMapper.h"
+#include "ui/FloatingWindow.h"
+#include "ui/MenuEntries.h"
 
 namespace vexel {
 
+class HandOverReceiver;
 class InstanceLock;
+class NotificationListener;
+class SettingsFile;
+class DesktopNotifier;
+class LogindPowerControl;
+class QtUserPrompt;
+class StatusPoll;
+class TrayIcon;
+class UserPrompt;
 
 // The main controller and, at the same time, the small floating speed window.
 // It owns every long-lived object of a run; its start-up runs on the
 // user-interface thread before the event loop starts.
-class CDrovantDlg : public QWidget {
+class CDrovantDlg : public FloatingWindow {
     Q_OBJECT
 
 public:
@@ -29,25 +44,66 @@ public:
     // copy runs, or a fatal failure was shown.
     StartResult OnInitDialog();
 
+    // Ends the run: the shutdown sequence, then the event loop.
+    void requestExit();
+    // The shutdown sequence; runs once per run, whichever path asks first.
+    void shutdown();
+
+    // The once-a-second status poll. Thread: the worker thread.
+    void PollStatus();
+    // Message boxes and notices for the core. Thread: any thread.
+    UserPrompt& userPrompt();
+
     const AppPaths& paths() const { return m_paths; }
     bool developerMode() const { return m_developerMode; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     bool takeSingleInstanceLock();
+    void mapPorts(const SettingsFile& settings);
+    bool startEngine();
+    void startNotifyThread();
     void placeWindow();
     void activateFrontEnd();
+    void AddTrayIcon();
+    void onMenuCommand(MenuCommand command);
+    // The dialogs behind these commands open here once they exist.
+    void addDownloadCommand();
+    // Takes .torrent paths from vexel-open from right after the instance lock.
+    void startHandOverReceiver();
+    // A path handed over by vexel-open: logged, queued when it is a .torrent
+    // file, announced either way.
+    void OnCopyData(const std::string& text);
+    void pushRequest(const TaskRequest& request);
+    void OpenSettings();
+    void useTipsCommand();
     void setThreadLanguage();
 
     std::unique_ptr<InstanceLock> m_instanceLock;
+    UpnpMapper m_upnp;
     AppPaths m_paths;
-    bool m_autoShutdown = false;
+    // Written by the user-interface thread, read by the status poll.
+    std::atomic<bool> m_autoShutdown{false};
     std::uint32_t m_listenPort = 4388;
     std::uint32_t m_dhtListenPort = 5800;
     int m_upnpStatus = -5;
+    RpcClient m_rpc;
+    EngineProcess m_engineProcess;
     std::string m_rpcSecret;
-    bool m_showWidget = false;
+    NotificationQueue m_notifications;
+    std::unique_ptr<NotificationListener> m_notificationListener;
     bool m_preventSleep = false;
     bool m_developerMode = false;
+    bool m_shutdownDone = false;
+    std::unique_ptr<TrayIcon> m_tray;
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    std::unique_ptr<QtUserPrompt> m_prompt;
+    std::unique_ptr<LogindPowerControl> m_power;
+    std::unique_ptr<StatusPoll> m_statusPoll;
+    // Last: it is destroyed first, so its thread ends before what it posts to.
+    std::unique_ptr<HandOverReceiver> m_handOver;
 };
 
 }  // namespace vexel

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "app/CDrovantDlg.h"
+#include "app/SignalExit.h"
 
 int main(int argc, char** argv)
 {
@@ -11,6 +12,9 @@ int main(int argc, char** argv)
     if (controller.OnInitDialog() == vexel::CDrovantDlg::StartResult::Exit) {
         return 0;
     }
+    vexel::SignalExit exitSignals;
+    QObject::connect(&exitSignals, &vexel::SignalExit::exitRequested, &controller,
+                     &vexel::CDrovantDlg::requestExit, Qt::QueuedConnection);
     controller.show();
     return app.exec();
 }

@@ -55,6 +55,10 @@ void Logger::Init(const std::string& folder, const std::string& baseName, bool e
     m_basePath = folder + "/" + baseName;
     m_sizeLimit = sizeLimitBytes;
     m_initialised = true;
+    if (m_file.is_open()) {
+        m_file.close();
+    }
+    m_file.clear();
     m_enabled = enabled;
     std::vector<std::string> early;
     early.swap(m_early);

@@ -7,7 +7,15 @@ BIN=${VEXEL_BIN:?VEXEL_BIN must name the folder with the built programs}
 pids=()
 SANDBOX=$(mktemp -d /tmp/vexel-e2e-XXXXXX)
 
+# The children of a process (the engine that vexel started), so they are stopped too.
+children_of() {
+    ps -o pid= --ppid "$1" 2>/dev/null || true
+}
+
 cleanup() {
+    for pid in "${pids[@]}"; do
+        for child in $(children_of "$pid"); do pids+=("$child"); done
+    done
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
@@ -49,6 +57,20 @@ start_vexel() {
     "$BIN/vexel" >>"$SANDBOX/vexel.out" 2>&1 &
     VEXEL_PID=$!
     pids+=($VEXEL_PID)
+}
+
+# stop_vexel: asks the program to end (SIGTERM) and waits until it and the
+# engine it started are gone, so the next start finds the engine port free.
+stop_vexel() {
+    local engines
+    engines=$(children_of "$VEXEL_PID")
+    kill "$VEXEL_PID" 2>/dev/null || true
+    wait_exit "$VEXEL_PID" 10 || fail "vexel did not end on SIGTERM"
+    for pid in $engines; do
+        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -0 "$pid" 2>/dev/null && fail "the engine $pid did not end"
+    done
+    return 0
 }
 
 # wait_window NAME [SECONDS]: prints the id of the first visible window of the

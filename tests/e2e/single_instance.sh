@@ -17,8 +17,7 @@ wait_exit $second 5 || fail "second copy still running"
 after=$(find "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" -printf '%p %s\n' | sort)
 [ "$before" = "$after" ] || fail "second copy changed files: $(diff <(echo "$before") <(echo "$after"))"
 kill -0 $first || fail "first copy was disturbed"
-kill $first
-wait $first 2>/dev/null || true
+stop_vexel
 
 # Two at the same moment.
 "$BIN/vexel" >>"$SANDBOX/a.out" 2>&1 &

@@ -13,8 +13,7 @@ check_screen() {
     local geometry
     geometry=$(window_geometry "$id")
     [ "$geometry" = "50 40 $expected" ] || fail "window on $screen at '$geometry', wanted '50 40 $expected'"
-    kill "$VEXEL_PID"
-    wait "$VEXEL_PID" 2>/dev/null || true
+    stop_vexel
 }
 
 check_screen 1920x1080 "136 34"
