@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace vexel {
+
+// The running processes whose executable file name is exactly `exeName`
+// (case-sensitive, the bare name of the program file), in ascending id order.
+// Processes of other users that cannot be inspected are left out.
+std::vector<pid_t> findProcessesByName(const std::string& exeName);
+
+}  // namespace vexel

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "tests/support/PrivateBus.h"
+#include <sstream>
+#include <thread>
+
+#include <unistd.h>
+
+#include "tests/support/Sandbox.h"
+
+namespace vexel::test {
+
+namespace {
+
+constexpr auto kStartLimit = std::chrono::seconds(10);
+constexpr auto kPollStep = std::chrono::milliseconds(50);
+
+}  // namespace
+
+PrivateBus::PrivateBus(const std::string& folder) : m_folder(folder) {
+    const std::string output = folder + "/dbus-daemon.out";
+    m_daemon = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nosyslog",
+                                 "--address=unix:dir=" + folder, "--print-address=1"},
+        output);
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::istringstream lines(readFile(output));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("unix:", 0) == 0) {
+                m_address = line;
+                return;
+            }
+        }
+        std::this_thread::sleep_for(kPollStep);
+    }
+}
+
+PrivateBus::~PrivateBus() {
+    m_mocks.clear();
+    m_daemon.reset();
+}
+
+std::string PrivateBus::mockLog(const std::string& templateName) const {
+    return m_folder + "/" + templateName + ".log";
+}
+
+bool PrivateBus::startMock(const std::string& templateName, const std::string& busName) {
+    if (m_address.empty()) {
+        return false;
+    }
+    // Debian's dbusmock imports only under the system interpreter.
+    m_mocks.push_back(std::make_unique<ChildProcess>(
+        std::vector<std::string>{"env", "DBUS_SESSION_BUS_ADDRESS=" + m_address,
+                                 "DBUS_SYSTEM_BUS_ADDRESS=" + m_address, "/usr/bin/python3", "-m",
+                                 "dbusmock", "--template", templateName, "-l",
+                                 mockLog(templateName)},
+        m_folder + "/" + templateName + ".out"));
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (nameOwned(busName)) {
+            return true;
+        }
+        std::this_thread::sleep_for(kPollStep);
+    }
+    return false;
+}
+
+bool PrivateBus::nameOwned(const std::string& busName) const {
+    ChildProcess query(
+        {"dbus-send", "--bus=" + m_address, "--print-reply", "--dest=org.freedesktop.DBus",
+         "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + busName},
+        m_folder + "/name-query.out");
+    query.waitFor(std::chrono::seconds(5));
+    const std::string answer = readFile(m_folder + "/name-query.out");
+    ::unlink((m_folder + "/name-query.out").c_str());
+    return answer.find("boolean true") != std::string::npos;
+}
+
+std::vector<std::string> PrivateBus::waitForCalls(const std::string& templateName,
+                                                  const std::string& method, std::size_t count,
+                                                  std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::vector<std::string> calls;
+    do {
+        calls.clear();
+        std::istringstream lines(readFile(mockLog(templateName)));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(" " + method + " ") != std::string::npos) {
+                calls.push_back(line);
+            }
+        }
+        if (calls.size() >= count) {
+            break;
+        }
+        std::this_thread::sleep_for(kPollStep);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return calls;
+}
+
+}  // namespace vexel::test

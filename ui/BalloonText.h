@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vexel {
+
+// A notice holds at most 255 characters, as the notice field always has; a
+// longer UTF-8 text is cut after its 255th character, never inside one.
+constexpr std::size_t kBalloonMaxCharacters = 255;
+
+std::string cutBalloonText(std::string_view text);
+
+}  // namespace vexel

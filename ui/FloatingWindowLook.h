@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QFont>
+#include <QPixmap>
+#include <QRegion>
+#include <QString>
+
+class QPainter;
+
+namespace vexel {
+
+// What the floating window shows: its background picture stretched over the
+// whole window and the last speed text in the language's font and place.
+// User-interface thread only.
+class FloatingWindowLook {
+public:
+    explicit FloatingWindowLook(bool chinese);
+
+    void setSpeedText(const QString& text) { m_speedText = text; }
+    const QString& speedText() const { return m_speedText; }
+
+    void paint(QPainter& painter, const QSize& client) const;
+
+    // The window's shape: a rectangle with rounded corners (10 × 10 ellipse).
+    static QRegion shape(const QSize& size);
+
+private:
+    QPixmap m_background;
+    QFont m_font;
+    bool m_chinese;
+    QString m_speedText;
+};
+
+}  // namespace vexel
