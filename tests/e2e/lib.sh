@@ -40,7 +40,8 @@ export LANG=C.UTF-8
 unset LC_ALL LC_MESSAGES
 export QT_QPA_PLATFORM=xcb
 
-# start_xvfb WIDTHxHEIGHT: a private X server; sets DISPLAY.
+# start_xvfb WIDTHxHEIGHT [notray]: a private X server with a tray, as a
+# desktop has, unless "notray" is given; sets DISPLAY.
 start_xvfb() {
     local fifo
     fifo=$(mktemp -u "$SANDBOX/displayfd.XXXXXX")
@@ -50,6 +51,19 @@ start_xvfb() {
     local number
     read -r -t 10 number <"$fifo" || fail "Xvfb did not start"
     export DISPLAY=:$number
+    [ "${2:-}" = notray ] || start_tray
+}
+
+# start_tray: a real XEmbed tray (trayer) at the top right of the display.
+start_tray() {
+    trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel \
+        --height 32 >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 50); do
+        xdotool search --class trayer >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "trayer did not start"
 }
 
 # start_vexel: starts the main program in the background; sets VEXEL_PID.

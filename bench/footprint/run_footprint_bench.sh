@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Idle footprint of the running vexel (the engine it starts is not counted):
+# PSS and anonymous PSS from /proc/PID/smaps_rollup, CPU time and voluntary
+# context switches (wakeups) of all its threads over DURATION seconds (60).
+# Run inside a private D-Bus session: `dbus-run-session -- bash THIS`.
+source "$(dirname "$0")/../../tests/e2e/lib.sh"
+duration=${DURATION:-60}
+# The notification and power services must never be the machine's real ones.
+export DBUS_SYSTEM_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:?run inside dbus-run-session}
+
+rollup_kb() {
+    awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/smaps_rollup"
+}
+
+cpu_ticks() {
+    # utime + stime of the whole process (fields 14 and 15 after the name).
+    sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+}
+
+wakeups() {
+    cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { sum += $2 } END { print sum }'
+}
+
+start_xvfb 1920x1080
+settings isstartariang=0
+start_vexel
+wait_window Vexel >/dev/null || fail "no floating window"
+sleep 5  # start-up settles; the engine answers and the poll runs
+
+ticks_per_second=$(getconf CLK_TCK)
+cpu_before=$(cpu_ticks "$VEXEL_PID")
+wakeups_before=$(wakeups "$VEXEL_PID")
+sleep "$duration"
+cpu_after=$(cpu_ticks "$VEXEL_PID")
+wakeups_after=$(wakeups "$VEXEL_PID")
+
+pss=$(rollup_kb "$VEXEL_PID" Pss)
+anon=$(rollup_kb "$VEXEL_PID" Pss_Anon)
+rss=$(rollup_kb "$VEXEL_PID" Rss)
+threads=$(ls /proc/"$VEXEL_PID"/task | wc -l)
+awk -v pss="$pss" -v anon="$anon" -v rss="$rss" -v threads="$threads" \
+    -v cpu=$((cpu_after - cpu_before)) -v hz="$ticks_per_second" \
+    -v wake=$((wakeups_after - wakeups_before)) -v secs="$duration" 'BEGIN {
+    printf "vexel idle footprint over %d s (engine not counted), %d threads\n", secs, threads
+    printf "  PSS            %6.1f MB   (goal < 26 MB)\n", pss / 1024
+    printf "  anonymous PSS  %6.1f MB   (goal < 5 MB)\n", anon / 1024
+    printf "  RSS            %6.1f MB\n", rss / 1024
+    printf "  CPU            %6.3f %% of one core   (goal < 0.05 %%)\n", 100 * cpu / hz / secs
+    printf "  wakeups        %6.2f /s   (voluntary context switches, all threads; goal <= 2)\n", wake / secs
+}'
+for task in /proc/"$VEXEL_PID"/task/*; do
+    printf '    thread %-16s %s voluntary switches in total\n' "$(cat "$task/comm")" \
+        "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status")"
+done
+stop_vexel

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The floating window and the tray icon: the icon sits in a real tray, a right
+# click on the window opens the seven-item menu, a double click starts the
+# front-end, "exit" ends the program; without a tray an error box comes first
+# and the program goes on.
+source "$(dirname "$0")/lib.sh"
+ARTIFACTS=$BIN/../artifacts
+mkdir -p "$ARTIFACTS"
+
+# tray_holds_icon: true when a window of the program sits inside trayer's panel.
+tray_holds_icon() {
+    xwininfo -root -tree | awk '
+        /"panel": \("panel" "trayer"\)/ { match($0, /^ */); depth = RLENGTH; inside = 1; next }
+        inside { match($0, /^ */); if (RLENGTH <= depth) inside = 0 }
+        inside && /\("vexel" "vexel"\)/ { found = 1 }
+        END { exit found ? 0 : 1 }'
+}
+
+# popup_menu MAIN: prints the id of a visible window of the program other than MAIN.
+popup_menu() {
+    local id
+    for _ in $(seq 50); do
+        for id in $(xdotool search --onlyvisible --class vexel 2>/dev/null || true); do
+            [ "$id" = "$1" ] && continue
+            # The tray icon lives in the panel; the menu is a window of its own on the root.
+            [ "$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}')" -le 1 ] && continue
+            echo "$id"
+            return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+start_xvfb 1920x1080
+# A stand-in front-end on PATH; it records its process id when started.
+mkdir -p "$SANDBOX/path"
+cp "$BIN/fake_front_end" "$SANDBOX/path/AriaNg_Native"
+export PATH=$SANDBOX/path:$PATH VEXEL_FAKE_FRONT_END_MARK=$SANDBOX/front-end.pids
+settings developerMode=1 windowtop=40 windowleft=50 isstartariang=0
+start_vexel
+window=$(wait_window Vexel) || fail "no floating window"
+
+for _ in $(seq 50); do tray_holds_icon && break; sleep 0.1; done
+tray_holds_icon || fail "the tray icon is not embedded: $(xwininfo -root -tree)"
+[ ! -e "$VEXEL_FAKE_FRONT_END_MARK" ] || fail "front-end started although isstartariang=0"
+
+xdotool mousemove --sync 100 57 click --repeat 2 --delay 80 1
+for _ in $(seq 50); do [ -s "$VEXEL_FAKE_FRONT_END_MARK" ] && break; sleep 0.1; done
+[ -s "$VEXEL_FAKE_FRONT_END_MARK" ] || fail "a double click did not start the front-end"
+pids+=($(cat "$VEXEL_FAKE_FRONT_END_MARK"))
+
+xdotool mousemove --sync 100 57 click 3
+menu=$(popup_menu "$window") || fail "a right click opened no menu"
+read -r menu_x menu_y menu_width menu_height < <(window_geometry "$menu")
+# Seven plain text items, no separators.
+[ "$menu_height" -ge $((7 * 16)) ] && [ "$menu_height" -le $((7 * 32)) ] ||
+    fail "menu height $menu_height does not fit seven items"
+import -window root -crop 400x300+0+0 "$ARTIFACTS/status_display_menu.png"
+
+engines=$(children_of "$VEXEL_PID")
+# The last item is "exit".
+xdotool mousemove --sync $((menu_x + menu_width / 2)) $((menu_y + menu_height - 12)) click 1
+wait_exit "$VEXEL_PID" 15 || fail "exit did not end the program"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
+for pid in $engines; do
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+done
+
+# No tray: the error box, then the program goes on.
+start_xvfb 1920x1080 notray
+start_vexel
+box=$(wait_window Error) || fail "no error box without a tray"
+import -window "$box" "$ARTIFACTS/status_display_no_tray.png"
+press_key "$box" Return
+wait_window Vexel >/dev/null || fail "no floating window after the tray error"
+stop_vexel
+echo "status_display: ok"
