@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The floating window and the tray icon: the icon sits in a real tray, a right
 # click on the window opens the seven-item menu, a double click starts the
-# front-end, "exit" ends the program; without a tray an error box comes first
+# front-end, a click on the icon shows its window, "exit" ends the program; without a tray an error box comes first
 # and the program goes on.
 source "$(dirname "$0")/lib.sh"
 ARTIFACTS=$BIN/../artifacts
@@ -48,7 +48,19 @@ tray_holds_icon || fail "the tray icon is not embedded: $(xwininfo -root -tree)"
 xdotool mousemove --sync 100 57 click --repeat 2 --delay 80 1
 for _ in $(seq 50); do [ -s "$VEXEL_FAKE_FRONT_END_MARK" ] && break; sleep 0.1; done
 [ -s "$VEXEL_FAKE_FRONT_END_MARK" ] || fail "a double click did not start the front-end"
-pids+=($(cat "$VEXEL_FAKE_FRONT_END_MARK"))
+front_end=$(cat "$VEXEL_FAKE_FRONT_END_MARK")
+pids+=($front_end)
+
+# A left click on the tray icon shows the running front-end's hidden window.
+xdotool search --onlyvisible --pid "$front_end" >/dev/null 2>&1 && fail "front-end window shown too early"
+xdotool mousemove --sync 1908 16 click 1
+for _ in $(seq 50); do
+    xdotool search --onlyvisible --pid "$front_end" >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xdotool search --onlyvisible --pid "$front_end" >/dev/null 2>&1 ||
+    fail "a click on the tray icon did not show the front-end's window"
+[ "$(wc -l <"$VEXEL_FAKE_FRONT_END_MARK")" = 1 ] || fail "a second front-end was started"
 
 xdotool mousemove --sync 100 57 click 3
 menu=$(popup_menu "$window") || fail "a right click opened no menu"
