@@ -26,6 +26,7 @@
 #include "platform/RuntimeDir.h"
 #include "platform/linux/LogindPowerControl.h"
 #include "rpc/NotificationListener.h"
+#include "tasks/Worker.h"
 #include "tasks/CAddTaskDialog.h"
 #include "tasks/HandOverReceiver.h"
 #include "ui/DesktopNotifier.h"
@@ -93,6 +94,7 @@ CDrovantDlg::StartResult CDrovantDlg::OnInitDialog()
     logLine("=====================Vexel Start Running============================");
     GetApplicationVersion();
     setShowWidget(settings.readInt("isshowwidget", 1) != 0);
+    mapPorts(settings);
     AddTrayIcon();
     placeWindow();
     if (settings.readInt("isstartariang", 1) != 0) {
@@ -101,7 +103,9 @@ CDrovantDlg::StartResult CDrovantDlg::OnInitDialog()
     if (!startEngine()) {
         return StartResult::Exit;
     }
+    m_preventSleep = settings.readInt("ispreventsystemsleep", 0) != 0;
     startNotifyThread();
+    startWorker();
     setThreadLanguage();
     // The desktop session is ending: the same sequence as an exit, before the
     // session manager takes the program down.
@@ -127,11 +131,21 @@ void CDrovantDlg::shutdown()
         return;
     }
     m_shutdownDone = true;
+    terminateFrontEnd();
     const SettingsFile settings(m_paths.iniPath);
     settings.writeInt("windowtop", y());
     settings.writeInt("windowleft", x());
+    if (m_worker) {
+        m_worker->saveEngineOptions();
+    }
     m_upnp.DeletePortMapping();
+    if (m_worker) {
+        // The requests queued before run first; the wait has no limit.
+        m_worker->pushRequest(TaskRequest{TaskKind::Exit, {}, {}});
+        m_worker->join();
+    }
     m_rpc.shoutdownAria2();
+    m_tray->remove();
     logLine("Vexel: exit");
 }
 
@@ -185,6 +199,14 @@ void CDrovantDlg::startNotifyThread()
 {
     m_notificationListener = std::make_unique<NotificationListener>(m_notifications);
     m_notificationListener->start();
+}
+
+void CDrovantDlg::startWorker()
+{
+    m_worker = std::make_unique<Worker>(m_rpc, *m_prompt, m_notifications, m_paths.confPath,
+                                        m_developerMode);
+    m_worker->setStatusPoll([this] { PollStatus(); });
+    m_worker->start();
 }
 
 void CDrovantDlg::placeWindow()
@@ -284,8 +306,9 @@ void CDrovantDlg::OnCopyData(const std::string& text)
 
 void CDrovantDlg::pushRequest(const TaskRequest& request)
 {
-    // The worker's queue; wired with the worker.
-    (void)request;
+    if (m_worker) {
+        m_worker->pushRequest(request);
+    }
 }
 
 void CDrovantDlg::OpenSettings() {}

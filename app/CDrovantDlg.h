@@ -27,6 +27,7 @@ class QtUserPrompt;
 class StatusPoll;
 class TrayIcon;
 class UserPrompt;
+class Worker;
 
 // The main controller and, at the same time, the small floating speed window.
 // It owns every long-lived object of a run; its start-up runs on the
@@ -65,6 +66,7 @@ private:
     void mapPorts(const SettingsFile& settings);
     bool startEngine();
     void startNotifyThread();
+    void startWorker();
     void placeWindow();
     void activateFrontEnd();
     void AddTrayIcon();
@@ -102,6 +104,8 @@ private:
     std::unique_ptr<QtUserPrompt> m_prompt;
     std::unique_ptr<LogindPowerControl> m_power;
     std::unique_ptr<StatusPoll> m_statusPoll;
+    // Joined before the objects it uses go.
+    std::unique_ptr<Worker> m_worker;
     // Last: it is destroyed first, so its thread ends before what it posts to.
     std::unique_ptr<HandOverReceiver> m_handOver;
 };

@@ -14,4 +14,8 @@ constexpr const char* kFrontEndTitle = "Vexel";
 // missing or has no window.
 void activateFrontEnd(const std::string& exeDir);
 
+// Ends the first running front-end at once, without a chance to close itself.
+// Nothing is reported when none runs or it cannot be ended.
+void terminateFrontEnd();
+
 }  // namespace vexel

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/FrontEnd.h"
 
+#include <signal.h>
+
 #include "platform/DetachedProcess.h"
 #include "platform/ProcessList.h"
 #include "platform/WindowRaise.h"
@@ -16,6 +18,13 @@ void activateFrontEnd(const std::string& exeDir) {
     const std::string program = findProgram(exeDir, kFrontEndName);
     if (!program.empty()) {
         startDetached(program, {});
+    }
+}
+
+void terminateFrontEnd() {
+    const auto running = findProcessesByName(kFrontEndName);
+    if (!running.empty()) {
+        ::kill(running.front(), SIGKILL);
     }
 }
 

@@ -46,8 +46,9 @@ start_xvfb() {
     local fifo
     fifo=$(mktemp -u "$SANDBOX/displayfd.XXXXXX")
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fifo" &
-    pids+=($!)
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fifo" 2>/dev/null &
+    XVFB_PID=$!
+    pids+=($XVFB_PID)
     local number
     read -r -t 10 number <"$fifo" || fail "Xvfb did not start"
     export DISPLAY=:$number
@@ -55,11 +56,19 @@ start_xvfb() {
 }
 
 # start_tray: a real XEmbed tray (trayer) at the top right of the display.
+# stop_xvfb: ends the X server and tray of the last start_xvfb.
+stop_xvfb() {
+    kill ${TRAY_PID:-} $XVFB_PID 2>/dev/null || true
+    wait ${TRAY_PID:-} $XVFB_PID 2>/dev/null || true
+    TRAY_PID=
+}
+
 start_tray() {
     trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel \
         --height 32 >/dev/null 2>&1 &
-    pids+=($!)
-    for _ in $(seq 50); do
+    TRAY_PID=$!
+    pids+=($TRAY_PID)
+    for _ in $(seq 100); do
         xdotool search --class trayer >/dev/null 2>&1 && return 0
         sleep 0.1
     done

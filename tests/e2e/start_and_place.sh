@@ -14,6 +14,7 @@ check_screen() {
     geometry=$(window_geometry "$id")
     [ "$geometry" = "50 40 $expected" ] || fail "window on $screen at '$geometry', wanted '50 40 $expected'"
     stop_vexel
+    stop_xvfb
 }
 
 check_screen 1920x1080 "136 34"
