@@ -144,6 +144,11 @@ void CDrovantDlg::shutdown()
         m_worker->pushRequest(TaskRequest{TaskKind::Exit, {}, {}});
         m_worker->join();
     }
+    // Nobody takes engine events any more; stopped first so it does not log
+    // the engine closing the connection after the last line.
+    if (m_notificationListener) {
+        m_notificationListener->stop();
+    }
     m_rpc.shoutdownAria2();
     m_tray->remove();
     logLine("Vexel: exit");
