@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Times RUNS starts and exits of vexel (UPnP off, no front-end) under Xvfb with
+# a tray: from exec to the floating window being mapped, to the engine it
+# started answering aria2.getGlobalStat with the installation's secret, and to
+# vexel's own first status poll (one second after the worker starts, by
+# design); and from SIGTERM to the vexel process gone.
+source "$(dirname "$0")/../../tests/e2e/lib.sh"
+runs=${RUNS:-20}
+start_xvfb 1920x1080
+settings upnp=0 isstartariang=0 developerMode=0
+
+now_ms() { date +%s%3N; }
+
+stat_answers() {
+    local secret=$1
+    curl -s -m 1 -d "{\"jsonrpc\":\"2.0\",\"method\":\"aria2.getGlobalStat\",\"params\":[\"token:$secret\"],\"id\":\"b\"}" \
+        http://127.0.0.1:2800/jsonrpc 2>/dev/null | grep -q '"result"'
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+
+: >"$SANDBOX/window" >"$SANDBOX/engine" >"$SANDBOX/exit"
+for run in $(seq "$runs"); do
+    t0=$(now_ms)
+    start_vexel
+    until xdotool search --onlyvisible --name '^Vexel$' >/dev/null 2>&1; do sleep 0.005; done
+    echo $(($(now_ms) - t0)) >>"$SANDBOX/window"
+    secret=""
+    for _ in $(seq 2000); do
+        secret=$(grep '^rpc-secret=' "$HOME/.Vexel/aria2.conf" 2>/dev/null | cut -d= -f2 | tr -d '\r')
+        [ -n "$secret" ] && stat_answers "$secret" && break
+        sleep 0.005
+    done
+    echo $(($(now_ms) - t0)) >>"$SANDBOX/engine"
+    engines=$(children_of "$VEXEL_PID")
+    t1=$(now_ms)
+    kill "$VEXEL_PID"
+    while kill -0 "$VEXEL_PID" 2>/dev/null; do sleep 0.005; done
+    echo $(($(now_ms) - t1)) >>"$SANDBOX/exit"
+    wait "$VEXEL_PID" 2>/dev/null || true
+    for pid in $engines; do
+        while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+    done
+done
+
+echo "start-up and exit over $runs runs (UPnP off, no front-end), milliseconds:"
+echo "  exec -> floating window mapped: median $(median <"$SANDBOX/window")"
+echo "  exec -> engine answers getGlobalStat: median $(median <"$SANDBOX/engine")"
+echo "  exec -> vexel's first status poll: engine-ready + up to 1000 (the poll runs once a second)"
+echo "  SIGTERM -> vexel process gone: median $(median <"$SANDBOX/exit")"
