@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "forwarder/MainProgram.h"
-#include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <system_error>
+#include <fstream>
+#include <sstream>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,31 +16,26 @@ extern char** environ;
 
 namespace vexel {
 
-namespace {
-
-// The base name of the program a process runs; empty when it is not ours to see.
-std::string executableName(const std::filesystem::path& processFolder) {
-    std::error_code error;
-    const std::filesystem::path target =
-        std::filesystem::read_symlink(processFolder / "exe", error);
-    return error ? std::string() : target.filename().string();
-}
-
-bool ownedByUs(const std::filesystem::path& processFolder) {
-    struct stat info {};
-    return ::stat(processFolder.c_str(), &info) == 0 && info.st_uid == ::geteuid();
-}
-
-}  // namespace
-
-bool MainProgram::running() {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
+bool MainProgram::running(const std::string& lockPath) {
+    struct stat lockFile {};
+    if (::stat(lockPath.c_str(), &lockFile) != 0) {
+        return false;
+    }
+    // Lines like "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10961876 0 EOF"; waiters
+    // carry "->" and hold nothing.
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, file;
+        if (!(fields >> number >> kind >> mode >> access >> pid >> file) || kind != "FLOCK") {
             continue;
         }
-        if (ownedByUs(entry.path()) && executableName(entry.path()) == kExecutableName) {
+        unsigned major = 0, minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(file.c_str(), "%x:%x:%llu", &major, &minor, &inode) == 3 &&
+            major == ::major(lockFile.st_dev) && minor == ::minor(lockFile.st_dev) &&
+            inode == lockFile.st_ino) {
             return true;
         }
     }

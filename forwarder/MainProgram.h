@@ -7,14 +7,16 @@
 
 namespace vexel {
 
-// The main program `vexel` as the forwarder sees it: found among this user's
-// processes, or started.
+// The main program `vexel` as the forwarder sees it: running when it holds its
+// single-instance lock, or started.
 class MainProgram {
 public:
     static constexpr const char* kExecutableName = "vexel";
 
-    // True when a process of this user runs an executable named "vexel".
-    static bool running();
+    // True when some process holds the exclusive lock on `lockPath`, as the
+    // running main program does for its whole run. Looks without locking, so a
+    // main program starting at this moment is not disturbed.
+    static bool running(const std::string& lockPath);
 
     // Starts it in a session of its own, with no terminal: the executable next
     // to `ownExecutable` when there is one, else "vexel" on PATH. False when it

@@ -12,8 +12,7 @@
 #include <system_error>
 #include <thread>
 
-#include <QApplication>
-#include <QMessageBox>
+#include <dlfcn.h>
 
 #include "forwarder/HandOverClient.h"
 #include "forwarder/MainProgram.h"
@@ -31,6 +30,9 @@ constexpr int kExitNoFile = 2;
 // How long a main program that is starting gets to open its socket.
 constexpr std::chrono::seconds kStartTimeLimit{10};
 constexpr std::chrono::milliseconds kRetryInterval{10};
+constexpr const char* kMessageModule = "vexel-open-message.so";
+// The main program holds this file in its runtime folder locked while it runs.
+constexpr const char* kInstanceLockName = "vexel.lock";
 
 // The first argument that is not a flag; everything after "--" is one.
 std::string fileArgument(int argc, char** argv) {
@@ -71,20 +73,41 @@ bool desktopAvailable() {
     return false;
 }
 
+// The message-box module: beside the executable (a build tree), else in the
+// installed library folder.
+void* loadMessageModule() {
+    const std::string beside =
+        (std::filesystem::path(ownExecutable()).parent_path() / kMessageModule).string();
+    void* module = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        const std::string installed = std::string(VEXEL_OPEN_MODULE_DIR "/") + kMessageModule;
+        module = ::dlopen(installed.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    return module;
+}
+
 // On standard error, and as a message box when there is a desktop to show it.
-void tell(int argc, char** argv, const char* text, const char* caption) {
+void tell(const char* text, const char* caption) {
     std::fprintf(stderr, "vexel-open: %s: %s\n", caption, text);
     if (!desktopAvailable()) {
         return;
     }
-    QApplication application(argc, argv);
-    QMessageBox::information(nullptr, QString::fromUtf8(caption), QString::fromUtf8(text));
+    void* module = loadMessageModule();
+    if (module == nullptr) {
+        std::fprintf(stderr, "vexel-open: no message box: %s\n", ::dlerror());
+        return;
+    }
+    using ShowMessage = void (*)(const char*, const char*);
+    const auto show = reinterpret_cast<ShowMessage>(::dlsym(module, "vexelOpenShowMessage"));
+    if (show != nullptr) {
+        show(text, caption);
+    }
 }
 
 // Keeps trying until the socket accepts or the time is up. Gives up early when
 // the copy we started has ended and no other copy runs.
 HandOverClient::Result waitAndSend(const HandOverClient& client, const std::string& path,
-                                   MainProgram* started) {
+                                   const std::string& lockPath, MainProgram* started) {
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeLimit;
     for (;;) {
         const HandOverClient::Result result = client.send(path);
@@ -94,7 +117,8 @@ HandOverClient::Result waitAndSend(const HandOverClient& client, const std::stri
         if (std::chrono::steady_clock::now() >= deadline) {
             return result;
         }
-        if (started != nullptr && started->startedProcessEnded() && !MainProgram::running()) {
+        if (started != nullptr && started->startedProcessEnded() &&
+            !MainProgram::running(lockPath)) {
             return result;
         }
         std::this_thread::sleep_for(kRetryInterval);
@@ -106,23 +130,25 @@ HandOverClient::Result waitAndSend(const HandOverClient& client, const std::stri
 int main(int argc, char** argv) {
     const std::string file = fileArgument(argc, argv);
     if (file.empty()) {
-        tell(argc, argv, "没有检测到有文件", "提醒");
+        tell("没有检测到有文件", "提醒");
         return kExitNoFile;
     }
     const std::string path = absolutePath(file);
+    // Without a private runtime folder neither side has a socket or a lock.
     const std::string folder = vexel::runtimeDir();
     const HandOverClient client(
         folder.empty() ? std::string() : folder + "/" + std::string(vexel::kHandOverSocketName));
+    const std::string lockPath = folder.empty() ? std::string() : folder + "/" + kInstanceLockName;
 
     HandOverClient::Result result = client.send(path);
     if (result == HandOverClient::Result::NoReceiver) {
-        if (MainProgram::running()) {
+        if (MainProgram::running(lockPath)) {
             // Still starting, or stuck: give it the same time as a fresh start.
-            result = waitAndSend(client, path, nullptr);
+            result = waitAndSend(client, path, lockPath, nullptr);
         } else {
             MainProgram program;
             if (program.start(ownExecutable())) {
-                result = waitAndSend(client, path, &program);
+                result = waitAndSend(client, path, lockPath, &program);
             }
         }
     }
@@ -130,14 +156,14 @@ int main(int argc, char** argv) {
         case HandOverClient::Result::Accepted:
             return kExitHandedOver;
         case HandOverClient::Result::NoReceiver:
-            if (MainProgram::running()) {
-                tell(argc, argv, "没有找到窗口", "提示");
+            if (MainProgram::running(lockPath)) {
+                tell("没有找到窗口", "提示");
                 return kExitNotHandedOver;
             }
             break;
         case HandOverClient::Result::Refused:
             break;
     }
-    tell(argc, argv, "发送消息失败", "提示");
+    tell("发送消息失败", "提示");
     return kExitNotHandedOver;
 }

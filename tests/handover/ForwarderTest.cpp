@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include "platform/RuntimeDir.h"
 #include "tasks/HandOverReceiver.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Sandbox.h"
@@ -16,6 +22,23 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::readFile;
+
+// Waits until another process holds the exclusive lock on `path`.
+bool heldByAnother(const std::string& path, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (held) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
 
 class ForwarderTest : public ::testing::Test {
 protected:
@@ -123,12 +146,11 @@ TEST_F(ForwarderTest, NoMainProgramToStart) {
 }
 
 TEST_F(ForwarderTest, MainProgramThatNeverAcceptsIsNotFound) {
-    // A stand-in main program: a copy of sleep named "vexel", which runs but
-    // never opens the hand-over socket.
-    const std::string fakeMain = m_sandbox.path("fake/vexel");
-    std::filesystem::create_directories(m_sandbox.path("fake"));
-    std::filesystem::copy_file("/usr/bin/sleep", fakeMain);
-    test::ChildProcess neverAccepts({fakeMain, "60"});
+    // A stand-in main program: it holds the single-instance lock, as a running
+    // vexel does, but never opens the hand-over socket.
+    const std::string lock = runtimeDir() + "/vexel.lock";
+    test::ChildProcess neverAccepts({"flock", "--exclusive", lock, "sleep", "60"});
+    ASSERT_TRUE(heldByAnother(lock, 10s));
 
     const std::string output = m_sandbox.path("out.txt");
     test::ChildProcess child({lonelyForwarder(), "/tmp/a.torrent"}, output);

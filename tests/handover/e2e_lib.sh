@@ -1,0 +1,142 @@
+# SPDX-License-Identifier: MIT
+# Pieces shared by the hand-over's whole-program tests (tests/e2e/handover_*.sh),
+# sourced after tests/e2e/lib.sh.
+
+# start_notification_mock: a notification server on the private session bus;
+# what it was asked to show goes to $SANDBOX/notify.log.
+start_notification_mock() {
+    /usr/bin/python3 -m dbusmock --template notification_daemon -l "$SANDBOX/notify.log" \
+        >"$SANDBOX/dbusmock.out" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 50); do
+        gdbus introspect --session -d org.freedesktop.Notifications -o /org/freedesktop/Notifications \
+            >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "the notification mock did not start"
+}
+
+# wait_notification TEXT [SECONDS]
+wait_notification() {
+    local deadline=$((SECONDS + ${2:-10}))
+    while [ $SECONDS -lt $deadline ]; do
+        grep -qF -- "$1" "$SANDBOX/notify.log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# A tag that makes names unique to this run: the engine may save into a folder
+# shared between runs, where an older download of the same name would clash.
+RUN_ID=${SANDBOX##*-}
+
+# make_torrent PATH: a small payload beside PATH and a torrent of it; the
+# torrent's name inside is the payload's name, PATH's base name without ".torrent".
+make_torrent() {
+    local torrent=$1 payload
+    payload="$(dirname "$torrent")/$(basename "$torrent" .torrent)"
+    mkdir -p "$(dirname "$torrent")"
+    head -c 65536 /dev/urandom >"$payload"
+    mktorrent -a http://127.0.0.1:6969/announce -o "$torrent" "$payload" >/dev/null
+    rm -f "$payload"
+}
+
+# quiet_engine: an engine configuration that keeps the engine on this machine
+# (no DHT, peer exchange, local discovery or outside trackers); the program
+# completes the rest of the file at its start.
+quiet_engine() {
+    mkdir -p "$HOME/.Vexel"
+    printf '%s\n' enable-dht=false enable-dht6=false bt-enable-lpd=false \
+        enable-peer-exchange=false bt-tracker=http://127.0.0.1:6969/announce \
+        >"$HOME/.Vexel/aria2.conf"
+}
+
+# rpc METHOD [PARAMS...]: one engine call with this installation's secret;
+# prints the answer.
+rpc() {
+    local method=$1 secret
+    shift
+    secret=$(sed -n 's/^rpc-secret=//p' "$HOME/.Vexel/aria2.conf" | tr -d '\r')
+    local params="\"token:$secret\""
+    for param in "$@"; do params="$params,$param"; done
+    curl -s --max-time 2 http://127.0.0.1:2800/jsonrpc \
+        -d "{\"jsonrpc\":\"2.0\",\"id\":\"t\",\"method\":\"$method\",\"params\":[$params]}"
+}
+
+# engine_torrents: the names of the torrents the engine lists, one a line;
+# downloads that ended in an error do not count.
+engine_torrents() {
+    {
+        rpc aria2.tellActive
+        echo
+        rpc aria2.tellWaiting 0 100
+        echo
+        rpc aria2.tellStopped 0 100
+        echo
+    } | /usr/bin/python3 -c '
+import json, sys
+for line in sys.stdin:
+    if line.strip():
+        for entry in json.loads(line).get("result", []):
+            name = entry.get("bittorrent", {}).get("info", {}).get("name")
+            if name and entry.get("status") != "error":
+                print(name)
+'
+}
+
+# wait_engine_lists NAME [SECONDS]
+wait_engine_lists() {
+    local deadline=$((SECONDS + ${2:-10}))
+    while [ $SECONDS -lt $deadline ]; do
+        engine_torrents 2>/dev/null | grep -qxF -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# vexel_pid: the process that holds the single-instance lock in this sandbox
+# (a vexel started by vexel-open is not our child).
+vexel_pid() {
+    fuser "$XDG_RUNTIME_DIR/vexel/vexel.lock" 2>/dev/null | tr -s ' ' '\n' | grep -m1 .
+}
+
+# wait_socket [SECONDS]: until the running vexel accepts hand-overs.
+wait_socket() {
+    local deadline=$((SECONDS + ${1:-10}))
+    while [ $SECONDS -lt $deadline ]; do
+        [ -S "$XDG_RUNTIME_DIR/vexel/handover.sock" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# wait_engine_port_free: the engine's RPC port is fixed; another whole program
+# (or its engine, which takes a few seconds to end) may still hold it.
+wait_engine_port_free() {
+    local deadline=$((SECONDS + 120))
+    while [ $SECONDS -lt $deadline ]; do
+        [ -z "$(ss -Htln 'sport = :2800')" ] && return 0
+        sleep 0.5
+    done
+    fail "port 2800 stays taken: $(ss -Htlnp 'sport = :2800')"
+}
+
+# start_tray: an XEmbed tray on the display, so the program's icon has a home.
+start_tray() {
+    trayer --edge top --align right --widthtype pixel --width 120 >"$SANDBOX/trayer.out" 2>&1 &
+    pids+=($!)
+    sleep 0.5
+}
+
+# prepare_desktop: an X server with a tray, a notification server, a quiet
+# engine configuration and developer mode, and the engine's port free.
+prepare_desktop() {
+    # Nothing may reach the machine's real system bus.
+    export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
+    start_xvfb 1920x1080
+    start_tray
+    settings developerMode=1 isstartariang=0
+    quiet_engine
+    start_notification_mock
+    wait_engine_port_free
+}
