@@ -25,7 +25,7 @@ cleanup() {
     done
     rm -rf "$SANDBOX"
 }
-trap cleanup EXIT
+trap "set +e; cleanup" EXIT
 
 fail() {
     echo "FAIL: $*" >&2
