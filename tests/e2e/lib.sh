@@ -145,3 +145,19 @@ settings() {
 log_file() {
     echo "$HOME/.Vexel/vexel_log.txt"
 }
+
+# popup_menu MAIN: prints the id of a visible window of the program other than MAIN.
+popup_menu() {
+    local id
+    for _ in $(seq 50); do
+        for id in $(xdotool search --onlyvisible --class vexel 2>/dev/null || true); do
+            [ "$id" = "$1" ] && continue
+            # The tray icon lives in the panel; the menu is a window of its own on the root.
+            [ "$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}')" -le 1 ] && continue
+            echo "$id"
+            return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}

@@ -16,22 +16,6 @@ tray_holds_icon() {
         END { exit found ? 0 : 1 }'
 }
 
-# popup_menu MAIN: prints the id of a visible window of the program other than MAIN.
-popup_menu() {
-    local id
-    for _ in $(seq 50); do
-        for id in $(xdotool search --onlyvisible --class vexel 2>/dev/null || true); do
-            [ "$id" = "$1" ] && continue
-            # The tray icon lives in the panel; the menu is a window of its own on the root.
-            [ "$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}')" -le 1 ] && continue
-            echo "$id"
-            return 0
-        done
-        sleep 0.1
-    done
-    return 1
-}
-
 start_xvfb 1920x1080
 # A stand-in front-end on PATH; it records its process id when started.
 mkdir -p "$SANDBOX/path"
