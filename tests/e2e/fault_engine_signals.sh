@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The engine stopped (SIGSTOP): the menu still opens, and a torrent handed over
+# meanwhile reaches the engine after SIGCONT. The engine killed (SIGKILL): the
+# program keeps running with its window and logs the failed request.
+if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
+    VEXEL_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../handover/e2e_lib.sh"
+prepare_desktop
+settings developerMode=1 isstartariang=0 upnp=0 windowtop=40 windowleft=50
+start_vexel
+window=$(wait_window Vexel 20) || fail "no floating window"
+log=$(log_file)
+for _ in $(seq 100); do
+    grep -q 'get globaloption successfully' "$log" 2>/dev/null && break
+    sleep 0.1
+done
+engine=$(children_of "$VEXEL_PID" | head -1 | tr -d ' ')
+[ -n "$engine" ] || fail "no engine"
+pids+=("$engine")
+
+kill -STOP "$engine"
+make_torrent "$SANDBOX/stopped/stopped-$RUN_ID.torrent"
+"$BIN/vexel-open" "$SANDBOX/stopped/stopped-$RUN_ID.torrent" || fail "vexel-open exit code $?"
+sleep 10
+xdotool mousemove --sync 100 57 click 3
+menu=$(popup_menu "$window") || { kill -CONT "$engine"; fail "no menu while the engine is stopped"; }
+# The menu may already be gone; Escape only tidies up.
+xdotool key Escape 2>/dev/null || true
+kill -CONT "$engine"
+wait_engine_lists "stopped-$RUN_ID" 60 || fail "the torrent handed over meanwhile is missing: $(engine_torrents)"
+
+kill -KILL "$engine"
+lines_before=$(grep -c 'rpc error' "$log" || true)
+make_torrent "$SANDBOX/killed/killed-$RUN_ID.torrent"
+"$BIN/vexel-open" "$SANDBOX/killed/killed-$RUN_ID.torrent" || fail "vexel-open exit code $?"
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
+    [ "$(grep -c 'rpc error' "$log" || true)" -gt "$lines_before" ] && break
+    sleep 0.2
+done
+[ "$(grep -c 'rpc error' "$log" || true)" -gt "$lines_before" ] ||
+    fail "no failed request logged: $(tail -5 "$log")"
+sleep 2
+kill -0 "$VEXEL_PID" || fail "vexel ended with the engine"
+wait_window Vexel >/dev/null || fail "the floating window is gone"
+echo "fault_engine_signals: ok"
