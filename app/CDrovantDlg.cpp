@@ -25,11 +25,18 @@
 #include "platform/InstanceLock.h"
 #include "platform/RuntimeDir.h"
 #include "platform/linux/LogindPowerControl.h"
+#include "platform/linux/LogindSleepInhibitor.h"
+#include "platform/linux/XdgDesktopIntegration.h"
 #include "rpc/NotificationListener.h"
 #include "tasks/Worker.h"
 #include "tasks/CAddTaskDialog.h"
+#include "settings/SettingsCommand.h"
 #include "tasks/HandOverReceiver.h"
+#include "ui/CAboutDlg.h"
+#include "ui/CQuestionDlg.h"
 #include "ui/DesktopNotifier.h"
+#include "ui/DownloadsWindow.h"
+#include "ui/OpenProjectPage.h"
 #include "ui/QtUserPrompt.h"
 #include "ui/StatusPoll.h"
 #include "ui/TrayIcon.h"
@@ -104,6 +111,10 @@ CDrovantDlg::StartResult CDrovantDlg::OnInitDialog()
         return StartResult::Exit;
     }
     m_preventSleep = settings.readInt("ispreventsystemsleep", 0) != 0;
+    m_sleepInhibitor = std::make_unique<LogindSleepInhibitor>();
+    if (m_preventSleep) {
+        m_sleepInhibitor->acquire();
+    }
     startNotifyThread();
     startWorker();
     setThreadLanguage();
@@ -197,6 +208,11 @@ bool CDrovantDlg::startEngine()
         ShowMessageBox(nullptr, translate("error"), translate("error"), MessageStyle::IconError);
         return false;
     }
+    // The engine listens a few milliseconds after it starts. Links handed over
+    // at start-up are queued at once and would fail against a port that is not
+    // open yet, so give it a moment; an engine that never listens only costs
+    // this wait.
+    m_rpc.waitForEngine(std::chrono::seconds(2));
     return true;
 }
 
@@ -231,7 +247,17 @@ void CDrovantDlg::placeWindow()
 void CDrovantDlg::activateFrontEnd()
 {
     // Also runs before the paths are formed, in a second copy of the program.
-    vexel::activateFrontEnd(AppPaths::forExecutable(currentExecutablePath()).exeDir);
+    if (vexel::activateFrontEnd(AppPaths::forExecutable(currentExecutablePath()).exeDir)) {
+        return;
+    }
+    // No front-end installed: the own downloads list, once the engine runs.
+    if (m_rpc.port() == 0) {
+        return;
+    }
+    if (!m_downloads) {
+        m_downloads = std::make_unique<DownloadsWindow>(m_rpc);
+    }
+    m_downloads->showAndRaise();
 }
 
 void CDrovantDlg::AddTrayIcon()
@@ -266,7 +292,7 @@ void CDrovantDlg::onMenuCommand(MenuCommand command)
                 QUrl::fromLocalFile(QString::fromStdString(m_paths.downloadDir)));
             break;
         case MenuCommand::ResourceNav:
-            QDesktopServices::openUrl(QUrl(QString::fromLatin1(kResourceNavigationUrl)));
+            openProjectPage(ProjectPage::ResourceNavigation);
             break;
         case MenuCommand::Config:
             OpenSettings();
@@ -316,9 +342,30 @@ void CDrovantDlg::pushRequest(const TaskRequest& request)
     }
 }
 
-void CDrovantDlg::OpenSettings() {}
+void CDrovantDlg::OpenSettings()
+{
+    XdgDesktopIntegration integration(m_paths.exePath, *m_prompt);
+    SettingsCommand command(SettingsContext{m_rpc, integration, *m_sleepInhibitor, *m_prompt,
+                                            m_paths.iniPath, m_paths.confPath, m_rpcSecret,
+                                            m_developerMode, m_upnpStatus, m_autoShutdown,
+                                            m_preventSleep, isChineseLocale(), this});
+    command.OpenSettings();
+}
 
-void CDrovantDlg::useTipsCommand() {}
+void CDrovantDlg::useTipsCommand()
+{
+    CQuestionDlg introDialog(isChineseLocale(), this);
+    introDialog.setDeveloperModeValue(m_developerMode ? 1 : 0);
+    introDialog.exec();
+    m_developerMode = introDialog.developerModeValue() != 0;
+    SettingsFile(m_paths.iniPath).writeInt("developerMode", m_developerMode ? 1 : 0);
+}
+
+void CDrovantDlg::showAbout()
+{
+    CAboutDlg dialog(this);
+    dialog.exec();
+}
 
 void CDrovantDlg::setThreadLanguage()
 {

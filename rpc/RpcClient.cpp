@@ -1,5 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "rpc/RpcClient.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -143,6 +150,57 @@ void RpcClient::shoutdownAria2() {
     logLine("rpc info(shoutdownAria2):  shutdown aria2 successfully");
 }
 
+nlohmann::json RpcClient::multicall(const nlohmann::json& calls) {
+    nlohmann::json withToken = nlohmann::json::array();
+    for (const auto& entry : calls) {
+        nlohmann::json params = nlohmann::json::array({"token:" + m_secret});
+        for (const auto& param : entry.value("params", nlohmann::json::array())) {
+            params.push_back(param);
+        }
+        withToken.push_back({{"methodName", entry.value("methodName", "")}, {"params", params}});
+    }
+    // The body is this program's own lists, never outside text of unbounded
+    // size, so it has no buffer limit beyond memory.
+    const std::string body = JsonRpc::requestBody(
+        "system.multicall",
+        withToken.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    Reply reply = perform(body);
+    if (!reply.ok || !reply.result.is_array()) {
+        logLine("rpc error(multicall): error occur! recv msg:\n" + reply.text.substr(0, 1000));
+        return nullptr;
+    }
+    return std::move(reply.result);
+}
+
+bool RpcClient::pause(const std::string& gid) {
+    return gidCall("aria2.pause", gid);
+}
+
+bool RpcClient::unpause(const std::string& gid) {
+    return gidCall("aria2.unpause", gid);
+}
+
+bool RpcClient::remove(const std::string& gid) {
+    return gidCall("aria2.remove", gid);
+}
+
+bool RpcClient::removeDownloadResult(const std::string& gid) {
+    return gidCall("aria2.removeDownloadResult", gid);
+}
+
+bool RpcClient::gidCall(const char* method, const std::string& gid) {
+    const Reply reply = call(method, JsonRpc::quote(gid), kRequestBufferSize);
+    if (!reply.ok) {
+        logLine(std::string("rpc error(") + method + "): error occur! recv msg:\n" + reply.text);
+    }
+    return reply.ok;
+}
+
+long RpcClient::requestsSent() const {
+    const std::lock_guard lock(m_requestLock);
+    return m_requestsSent;
+}
+
 long RpcClient::connectionsOpened() const {
     const std::lock_guard lock(m_requestLock);
     return m_connectionsOpened;
@@ -175,6 +233,7 @@ RpcClient::Reply RpcClient::perform(const std::string& body) {
         if (m_curl == nullptr) {
             return reply;
         }
+        ++m_requestsSent;
         curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, body.c_str());
         curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         // A failed transfer (engine not listening) leaves the answer empty.
@@ -199,6 +258,30 @@ std::size_t RpcClient::appendResponse(char* data, std::size_t size, std::size_t 
     const std::size_t bytes = size * count;
     static_cast<RpcClient*>(self)->m_responseText.append(data, bytes);
     return bytes;
+}
+
+bool RpcClient::waitForEngine(std::chrono::milliseconds limit) const
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(m_port));
+    ::inet_pton(AF_INET, m_host.c_str(), &address.sin_addr);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool listening =
+            fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (listening) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 }  // namespace vexel
