@@ -25,18 +25,11 @@
 #include "platform/InstanceLock.h"
 #include "platform/RuntimeDir.h"
 #include "platform/linux/LogindPowerControl.h"
-#include "platform/linux/LogindSleepInhibitor.h"
-#include "platform/linux/XdgDesktopIntegration.h"
 #include "rpc/NotificationListener.h"
 #include "tasks/Worker.h"
 #include "tasks/CAddTaskDialog.h"
-#include "settings/SettingsCommand.h"
 #include "tasks/HandOverReceiver.h"
-#include "ui/CAboutDlg.h"
-#include "ui/CQuestionDlg.h"
 #include "ui/DesktopNotifier.h"
-#include "ui/DownloadsWindow.h"
-#include "ui/OpenProjectPage.h"
 #include "ui/QtUserPrompt.h"
 #include "ui/StatusPoll.h"
 #include "ui/TrayIcon.h"
@@ -111,10 +104,6 @@ CDrovantDlg::StartResult CDrovantDlg::OnInitDialog()
         return StartResult::Exit;
     }
     m_preventSleep = settings.readInt("ispreventsystemsleep", 0) != 0;
-    m_sleepInhibitor = std::make_unique<LogindSleepInhibitor>();
-    if (m_preventSleep) {
-        m_sleepInhibitor->acquire();
-    }
     startNotifyThread();
     startWorker();
     setThreadLanguage();
@@ -247,17 +236,7 @@ void CDrovantDlg::placeWindow()
 void CDrovantDlg::activateFrontEnd()
 {
     // Also runs before the paths are formed, in a second copy of the program.
-    if (vexel::activateFrontEnd(AppPaths::forExecutable(currentExecutablePath()).exeDir)) {
-        return;
-    }
-    // No front-end installed: the own downloads list, once the engine runs.
-    if (m_rpc.port() == 0) {
-        return;
-    }
-    if (!m_downloads) {
-        m_downloads = std::make_unique<DownloadsWindow>(m_rpc);
-    }
-    m_downloads->showAndRaise();
+    vexel::activateFrontEnd(AppPaths::forExecutable(currentExecutablePath()).exeDir);
 }
 
 void CDrovantDlg::AddTrayIcon()
@@ -292,7 +271,7 @@ void CDrovantDlg::onMenuCommand(MenuCommand command)
                 QUrl::fromLocalFile(QString::fromStdString(m_paths.downloadDir)));
             break;
         case MenuCommand::ResourceNav:
-            openProjectPage(ProjectPage::ResourceNavigation);
+            QDesktopServices::openUrl(QUrl(QString::fromLatin1(kResourceNavigationUrl)));
             break;
         case MenuCommand::Config:
             OpenSettings();
@@ -342,30 +321,9 @@ void CDrovantDlg::pushRequest(const TaskRequest& request)
     }
 }
 
-void CDrovantDlg::OpenSettings()
-{
-    XdgDesktopIntegration integration(m_paths.exePath, *m_prompt);
-    SettingsCommand command(SettingsContext{m_rpc, integration, *m_sleepInhibitor, *m_prompt,
-                                            m_paths.iniPath, m_paths.confPath, m_rpcSecret,
-                                            m_developerMode, m_upnpStatus, m_autoShutdown,
-                                            m_preventSleep, isChineseLocale(), this});
-    command.OpenSettings();
-}
+void CDrovantDlg::OpenSettings() {}
 
-void CDrovantDlg::useTipsCommand()
-{
-    CQuestionDlg introDialog(isChineseLocale(), this);
-    introDialog.setDeveloperModeValue(m_developerMode ? 1 : 0);
-    introDialog.exec();
-    m_developerMode = introDialog.developerModeValue() != 0;
-    SettingsFile(m_paths.iniPath).writeInt("developerMode", m_developerMode ? 1 : 0);
-}
-
-void CDrovantDlg::showAbout()
-{
-    CAboutDlg dialog(this);
-    dialog.exec();
-}
+void CDrovantDlg::useTipsCommand() {}
 
 void CDrovantDlg::setThreadLanguage()
 {
