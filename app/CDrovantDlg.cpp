@@ -25,11 +25,17 @@
 #include "platform/InstanceLock.h"
 #include "platform/RuntimeDir.h"
 #include "platform/linux/LogindPowerControl.h"
+#include "platform/linux/LogindSleepInhibitor.h"
+#include "platform/linux/XdgDesktopIntegration.h"
 #include "rpc/NotificationListener.h"
 #include "tasks/Worker.h"
 #include "tasks/CAddTaskDialog.h"
+#include "settings/SettingsCommand.h"
 #include "tasks/HandOverReceiver.h"
+#include "ui/CAboutDlg.h"
+#include "ui/CQuestionDlg.h"
 #include "ui/DesktopNotifier.h"
+#include "ui/OpenProjectPage.h"
 #include "ui/QtUserPrompt.h"
 #include "ui/StatusPoll.h"
 #include "ui/TrayIcon.h"
@@ -104,6 +110,10 @@ CDrovantDlg::StartResult CDrovantDlg::OnInitDialog()
         return StartResult::Exit;
     }
     m_preventSleep = settings.readInt("ispreventsystemsleep", 0) != 0;
+    m_sleepInhibitor = std::make_unique<LogindSleepInhibitor>();
+    if (m_preventSleep) {
+        m_sleepInhibitor->acquire();
+    }
     startNotifyThread();
     startWorker();
     setThreadLanguage();
@@ -271,7 +281,7 @@ void CDrovantDlg::onMenuCommand(MenuCommand command)
                 QUrl::fromLocalFile(QString::fromStdString(m_paths.downloadDir)));
             break;
         case MenuCommand::ResourceNav:
-            QDesktopServices::openUrl(QUrl(QString::fromLatin1(kResourceNavigationUrl)));
+            openProjectPage(ProjectPage::ResourceNavigation);
             break;
         case MenuCommand::Config:
             OpenSettings();
@@ -321,9 +331,30 @@ void CDrovantDlg::pushRequest(const TaskRequest& request)
     }
 }
 
-void CDrovantDlg::OpenSettings() {}
+void CDrovantDlg::OpenSettings()
+{
+    XdgDesktopIntegration integration(m_paths.exePath, *m_prompt);
+    SettingsCommand command(SettingsContext{m_rpc, integration, *m_sleepInhibitor, *m_prompt,
+                                            m_paths.iniPath, m_paths.confPath, m_rpcSecret,
+                                            m_developerMode, m_upnpStatus, m_autoShutdown,
+                                            m_preventSleep, isChineseLocale(), this});
+    command.OpenSettings();
+}
 
-void CDrovantDlg::useTipsCommand() {}
+void CDrovantDlg::useTipsCommand()
+{
+    CQuestionDlg introDialog(isChineseLocale(), this);
+    introDialog.setDeveloperModeValue(m_developerMode ? 1 : 0);
+    introDialog.exec();
+    m_developerMode = introDialog.developerModeValue() != 0;
+    SettingsFile(m_paths.iniPath).writeInt("developerMode", m_developerMode ? 1 : 0);
+}
+
+void CDrovantDlg::showAbout()
+{
+    CAboutDlg dialog(this);
+    dialog.exec();
+}
 
 void CDrovantDlg::setThreadLanguage()
 {

@@ -23,6 +23,7 @@ class NotificationListener;
 class SettingsFile;
 class DesktopNotifier;
 class LogindPowerControl;
+class LogindSleepInhibitor;
 class QtUserPrompt;
 class StatusPoll;
 class TrayIcon;
@@ -54,6 +55,9 @@ public:
     void PollStatus();
     // Message boxes and notices for the core. Thread: any thread.
     UserPrompt& userPrompt();
+
+    // The about box; for the window's system-menu entry.
+    void showAbout();
 
     const AppPaths& paths() const { return m_paths; }
     bool developerMode() const { return m_developerMode; }
@@ -97,6 +101,8 @@ private:
     NotificationQueue m_notifications;
     std::unique_ptr<NotificationListener> m_notificationListener;
     bool m_preventSleep = false;
+    // Held while sleep prevention is on.
+    std::unique_ptr<LogindSleepInhibitor> m_sleepInhibitor;
     bool m_developerMode = false;
     bool m_shutdownDone = false;
     std::unique_ptr<TrayIcon> m_tray;

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+namespace vexel {
+
+// Starting with the user's session and opening .torrent files with the
+// program. Each check reads the system's state again; the changes report their
+// own failures to the user and the log.
+class DesktopIntegration {
+public:
+    virtual ~DesktopIntegration() = default;
+
+    // True when autostart runs this copy of the program.
+    virtual bool isAutostart() = 0;
+    virtual bool WriteReg() = 0;
+    virtual bool DeleteReg() = 0;
+    // True when .torrent files open with this copy's forwarder.
+    virtual bool checkFileRelation() = 0;
+    virtual void createFileRelation() = 0;
+    virtual void deleteFileRelation() = 0;
+};
+
+}  // namespace vexel
