@@ -150,6 +150,57 @@ void RpcClient::shoutdownAria2() {
     logLine("rpc info(shoutdownAria2):  shutdown aria2 successfully");
 }
 
+nlohmann::json RpcClient::multicall(const nlohmann::json& calls) {
+    nlohmann::json withToken = nlohmann::json::array();
+    for (const auto& entry : calls) {
+        nlohmann::json params = nlohmann::json::array({"token:" + m_secret});
+        for (const auto& param : entry.value("params", nlohmann::json::array())) {
+            params.push_back(param);
+        }
+        withToken.push_back({{"methodName", entry.value("methodName", "")}, {"params", params}});
+    }
+    // The body is this program's own lists, never outside text of unbounded
+    // size, so it has no buffer limit beyond memory.
+    const std::string body = JsonRpc::requestBody(
+        "system.multicall",
+        withToken.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    Reply reply = perform(body);
+    if (!reply.ok || !reply.result.is_array()) {
+        logLine("rpc error(multicall): error occur! recv msg:\n" + reply.text.substr(0, 1000));
+        return nullptr;
+    }
+    return std::move(reply.result);
+}
+
+bool RpcClient::pause(const std::string& gid) {
+    return gidCall("aria2.pause", gid);
+}
+
+bool RpcClient::unpause(const std::string& gid) {
+    return gidCall("aria2.unpause", gid);
+}
+
+bool RpcClient::remove(const std::string& gid) {
+    return gidCall("aria2.remove", gid);
+}
+
+bool RpcClient::removeDownloadResult(const std::string& gid) {
+    return gidCall("aria2.removeDownloadResult", gid);
+}
+
+bool RpcClient::gidCall(const char* method, const std::string& gid) {
+    const Reply reply = call(method, JsonRpc::quote(gid), kRequestBufferSize);
+    if (!reply.ok) {
+        logLine(std::string("rpc error(") + method + "): error occur! recv msg:\n" + reply.text);
+    }
+    return reply.ok;
+}
+
+long RpcClient::requestsSent() const {
+    const std::lock_guard lock(m_requestLock);
+    return m_requestsSent;
+}
+
 long RpcClient::connectionsOpened() const {
     const std::lock_guard lock(m_requestLock);
     return m_connectionsOpened;
@@ -182,6 +233,7 @@ RpcClient::Reply RpcClient::perform(const std::string& body) {
         if (m_curl == nullptr) {
             return reply;
         }
+        ++m_requestsSent;
         curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, body.c_str());
         curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         // A failed transfer (engine not listening) leaves the answer empty.

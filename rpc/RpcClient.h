@@ -46,6 +46,16 @@ public:
     nlohmann::json getGlobalStat();
     // The engine ends soon after it answered; the outcome is only logged.
     void shoutdownAria2();
+    // One system.multicall: `calls` is an array of {"methodName", "params"}
+    // whose params lack the token, which is put first here. The answer's
+    // "result" array, or JSON null.
+    nlohmann::json multicall(const nlohmann::json& calls);
+    // One download by its gid; false when the engine refused.
+    bool pause(const std::string& gid);
+    bool unpause(const std::string& gid);
+    bool remove(const std::string& gid);
+    // Drops a stopped download from the engine's list of results.
+    bool removeDownloadResult(const std::string& gid);
 
     // Waits until the engine accepts connections on the RPC port, at most
     // `limit`; false when it did not. Takes no lock and sends no request.
@@ -55,6 +65,8 @@ public:
     int port() const { return m_port; }
     // How many TCP connections the handle has opened so far (keep-alive check).
     long connectionsOpened() const;
+    // How many requests have been sent so far.
+    long requestsSent() const;
 
 private:
     // One finished request: whether the answer was a JSON-RPC result, the
@@ -69,6 +81,8 @@ private:
     // bufferSize; an oversized body is not sent and gives a failed Reply.
     Reply call(const char* method, const std::string& extraParams, std::size_t bufferSize);
     Reply perform(const std::string& body);
+    // A method that takes one gid and answers with it.
+    bool gidCall(const char* method, const std::string& gid);
     std::string tokenParam() const;
 
     static std::size_t appendResponse(char* data, std::size_t size, std::size_t count, void* self);
@@ -82,6 +96,7 @@ private:
     mutable std::mutex m_requestLock;
     std::string m_responseText;
     long m_connectionsOpened = 0;
+    long m_requestsSent = 0;
 };
 
 }  // namespace vexel

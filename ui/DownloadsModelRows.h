@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace vexel {
+
+// The states the engine reports for a download.
+enum class DownloadState { Active, Waiting, Paused, Complete, Error, Removed, Unknown };
+
+// Which downloads the list shows.
+enum class DownloadFilter { All, Active, Waiting, Finished, Failed };
+
+// One download as the list shows it.
+struct DownloadRow {
+    std::string gid;
+    std::string name;
+    std::string dir;
+    DownloadState state = DownloadState::Unknown;
+    std::uint64_t totalLength = 0;
+    std::uint64_t completedLength = 0;
+    std::uint64_t downloadSpeed = 0;
+    std::uint64_t uploadSpeed = 0;
+    std::string errorCode;
+    std::string errorMessage;
+
+    // Done share in per mille; 0 while the size is unknown.
+    int progressPerMille() const;
+};
+
+// The sums the status bar shows.
+struct DownloadTotals {
+    std::size_t count = 0;
+    std::size_t active = 0;
+    std::uint64_t downloadSpeed = 0;
+    std::uint64_t uploadSpeed = 0;
+};
+
+// Turns the engine's answers into the rows of the downloads list. Needs no
+// window, so it also runs on the refresh thread.
+class DownloadsModelRows {
+public:
+    // The members each list asks for: the rest of a status is not shown.
+    static nlohmann::json statusKeys();
+    // The one system.multicall of a refresh: active, waiting, stopped.
+    static nlohmann::json refreshCalls();
+
+    // The rows of a refresh answer (the multicall's result array). Lists
+    // the engine refused, and entries without a gid, give no rows.
+    static std::vector<DownloadRow> fromMulticall(const nlohmann::json& result);
+    // One row of one status object; members may be missing or wrong-typed.
+    static DownloadRow fromStatus(const nlohmann::json& status);
+
+    static bool matches(const DownloadRow& row, DownloadFilter filter);
+    static DownloadTotals totals(const std::vector<DownloadRow>& rows);
+};
+
+}  // namespace vexel
