@@ -61,8 +61,10 @@ protected:
         return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
     }
 
-    const std::string m_dropQuestion =
-        translate("all_changes_will_be_dropped") + " | " + translate("prompt");
+    static std::string dropQuestion() {
+        return translate("all_changes_will_be_dropped") + " | " + translate("prompt");
+    }
+
     test::Sandbox m_sandbox;
     test::LogCapture m_log;
     test::FakeQuestionPrompt m_prompt;
@@ -214,7 +216,7 @@ TEST_F(ConfigDialogTest, CancelCloseAndKeysAskBeforeDropping) {
     EXPECT_TRUE(dialog->isVisible());
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_THAT(m_prompt.shown(), ElementsAre(m_dropQuestion, m_dropQuestion, m_dropQuestion));
+    EXPECT_THAT(m_prompt.shown(), ElementsAre(dropQuestion(), dropQuestion(), dropQuestion()));
     EXPECT_EQ(m_prompt.styles().front(), MessageStyle::IconWarning | MessageStyle::OkCancel);
 
     m_prompt.answerWith(MessageAnswer::Ok);
