@@ -35,6 +35,7 @@
 #include "ui/CAboutDlg.h"
 #include "ui/CQuestionDlg.h"
 #include "ui/DesktopNotifier.h"
+#include "ui/DownloadsWindow.h"
 #include "ui/OpenProjectPage.h"
 #include "ui/QtUserPrompt.h"
 #include "ui/StatusPoll.h"
@@ -246,7 +247,17 @@ void CDrovantDlg::placeWindow()
 void CDrovantDlg::activateFrontEnd()
 {
     // Also runs before the paths are formed, in a second copy of the program.
-    vexel::activateFrontEnd(AppPaths::forExecutable(currentExecutablePath()).exeDir);
+    if (vexel::activateFrontEnd(AppPaths::forExecutable(currentExecutablePath()).exeDir)) {
+        return;
+    }
+    // No front-end installed: the own downloads list, once the engine runs.
+    if (m_rpc.port() == 0) {
+        return;
+    }
+    if (!m_downloads) {
+        m_downloads = std::make_unique<DownloadsWindow>(m_rpc);
+    }
+    m_downloads->showAndRaise();
 }
 
 void CDrovantDlg::AddTrayIcon()

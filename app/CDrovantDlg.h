@@ -22,6 +22,7 @@ class InstanceLock;
 class NotificationListener;
 class SettingsFile;
 class DesktopNotifier;
+class DownloadsWindow;
 class LogindPowerControl;
 class LogindSleepInhibitor;
 class QtUserPrompt;
@@ -112,6 +113,9 @@ private:
     std::unique_ptr<StatusPoll> m_statusPoll;
     // Joined before the objects it uses go.
     std::unique_ptr<Worker> m_worker;
+    // Opened when no web front-end is installed; its refresh thread uses
+    // m_rpc, so it goes before it.
+    std::unique_ptr<DownloadsWindow> m_downloads;
     // Last: it is destroyed first, so its thread ends before what it posts to.
     std::unique_ptr<HandOverReceiver> m_handOver;
 };

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 // One refresh of the downloads window with 1000 and with 10 000 downloads in
 // a real aria2c: the engine request (refresh thread), turning the answer into
-// rows (refresh thread) and the model update (user-interface thread).
+// rows (refresh thread) and the model update with the shown view's repaint
+// (user-interface thread).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTableView>
 
 #include "rpc/RpcClient.h"
 #include "tests/support/Sandbox.h"
@@ -51,7 +53,9 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The model is measured under a shown view, as the window uses it.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     vexel::test::Sandbox sandbox;
     vexel::test::TestEngine engine(sandbox.path("engine"));
     if (!engine.start()) {
@@ -88,18 +92,25 @@ int main(int argc, char** argv) {
 
             // A new list (first refresh, or downloads came or went) ...
             vexel::DownloadsModel model;
+            QTableView view;
+            view.resize(900, 420);
+            view.setModel(&model);
+            view.show();
+            QApplication::processEvents();
             start = Clock::now();
             model.setRows(std::move(fresh));
+            QApplication::processEvents();
             resetUpdate.push_back(msSince(start));
             // ... and the usual refresh where only the numbers changed.
             start = Clock::now();
             model.setRows(std::move(again));
+            QApplication::processEvents();
             sameUpdate.push_back(msSince(start));
         }
         std::printf(
             "downloads=%d rows=%zu  request(refresh thread)=%.1f ms  "
             "answer->rows(refresh thread)=%.1f ms  "
-            "model update(UI thread): new list=%.2f ms, same list=%.2f ms  "
+            "model update + view repaint(UI thread): new list=%.2f ms, same list=%.2f ms  "
             "(median of %d)\n",
             target, rows, median(request), median(parse), median(resetUpdate), median(sameUpdate),
             kRounds);

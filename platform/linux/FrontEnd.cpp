@@ -9,16 +9,18 @@
 
 namespace vexel {
 
-void activateFrontEnd(const std::string& exeDir) {
+bool activateFrontEnd(const std::string& exeDir) {
     const auto running = findProcessesByName(kFrontEndName);
     if (!running.empty()) {
         raiseWindow(kFrontEndTitle, running.front());
-        return;
+        return true;
     }
     const std::string program = findProgram(exeDir, kFrontEndName);
-    if (!program.empty()) {
-        startDetached(program, {});
+    if (program.empty()) {
+        return false;
     }
+    startDetached(program, {});
+    return true;
 }
 
 void terminateFrontEnd() {

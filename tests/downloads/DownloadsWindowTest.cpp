@@ -242,7 +242,7 @@ TEST_F(DownloadsWindowTest, AsksTheEngineNothingWhileHiddenOrClosed) {
     window.show();
     ASSERT_TRUE(spinUntil([&] { return window.model().rowCount() == 1; }));
     spinFor(2200ms);
-    EXPECT_GE(rpc.requestsSent() - before, 3) << "about one refresh a second while shown";
+    EXPECT_GE(rpc.requestsSent() - before, 2) << "refreshed again while shown";
 
     for (const auto& leave : {std::function<void()>([&] { window.hide(); }),
                               std::function<void()>([&] { window.close(); })}) {

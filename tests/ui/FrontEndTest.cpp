@@ -85,15 +85,17 @@ TEST_F(FrontEndTest, StartsTheFrontEndFromTheProgramFolderOnlyWhenNoneRuns) {
     const std::string exeDir = m_sandbox.path("app") + "/";
     install(exeDir, kFrontEndName);
     ::setenv("PATH", "/usr/bin:/bin", 1);
+    // None runs and none can be found: the caller shows its own window.
+    EXPECT_FALSE(activateFrontEnd(m_sandbox.path("empty/")));
 
-    activateFrontEnd(exeDir);
+    EXPECT_TRUE(activateFrontEnd(exeDir));
     const auto started = waitForMarks(1);
     ASSERT_EQ(started.size(), 1u);
     // Started detached: it is not our child, so no zombie is left behind.
     EXPECT_NE(parentOf(started[0]), ::getpid());
     EXPECT_EQ(findProcessesByName(kFrontEndName), started);
 
-    activateFrontEnd(exeDir);
+    EXPECT_TRUE(activateFrontEnd(exeDir));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(markedPids(), started);
 }
