@@ -26,9 +26,14 @@ configure() {
 
 # build BUILD TARGETS...: builds quietly, shows the end of the log on failure.
 build() {
-    local dir=$1
+    local dir=$1 target known=() present=()
     shift
-    cmake --build "$dir" -j "$jobs" --target "$@" >"$dir/sanitizer-build.log" 2>&1 || {
+    # A test group that is not in this tree is left out.
+    mapfile -t known < <(ninja -C "$dir" -t targets all | cut -d: -f1)
+    for target in "$@"; do
+        printf '%s\n' "${known[@]}" | grep -qx "$target" && present+=("$target")
+    done
+    cmake --build "$dir" -j "$jobs" --target "${present[@]}" >"$dir/sanitizer-build.log" 2>&1 || {
         tail -n 60 "$dir/sanitizer-build.log"
         return 1
     }
