@@ -5,10 +5,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEXEL_BUILD_DIR:-$root/build}
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
-# The sanitizer builds first, so CTest's summary stays the last line.
-# VEXEL_SKIP_HARDENING=1 leaves them out of a quick local run.
+# The sanitizer builds and the fuzzers first, so CTest's summary stays the last
+# line. VEXEL_SKIP_HARDENING=1 leaves them out of a quick local run.
 if [ -z "${VEXEL_SKIP_HARDENING:-}" ]; then
     bash "$root/scripts/test-sanitizers.sh"
+    bash "$root/scripts/fuzz.sh"
 fi
 cd "$build"
 # A private session bus that also stands in for the system bus, so no test can

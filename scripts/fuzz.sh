@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of tests/fuzz with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer too) into build-fuzz/, and runs each for a bounded
+# time over its committed seed corpus. A crash fails the run; its input is left
+# in build-fuzz/artifacts/ to be kept as a seed in tests/fuzz/corpus/<target>/.
+#   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VEXEL_FUZZ_BUILD_DIR:-$root/build-fuzz}
+seconds=${1:-20}
+shift || true
+jobs=${VEXEL_JOBS:-2}
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    targets=(fuzz_conf_store fuzz_settings_file fuzz_translator fuzz_json_rpc
+        fuzz_link_classification fuzz_format_speed fuzz_hand_over)
+fi
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DVEXEL_BUILD_GUI=OFF -DVEXEL_BUILD_BENCH=OFF \
+    -DVEXEL_SANITIZE=fuzzer-no-link,address,undefined >/dev/null
+cmake --build "$build" -j "$jobs" --target "${targets[@]}" >"$build/fuzz-build.log" 2>&1 || {
+    tail -n 60 "$build/fuzz-build.log"
+    exit 1
+}
+
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+mkdir -p "$build/artifacts"
+status=0
+for target in "${targets[@]}"; do
+    # New inputs go to a scratch folder; the committed seeds are only read.
+    scratch=$build/corpus/$target
+    mkdir -p "$scratch" "$root/tests/fuzz/corpus/$target"
+    log=$build/$target.log
+    echo "== $target (${seconds}s)"
+    if "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -max_len=4096 -artifact_prefix="$build/artifacts/$target-" \
+        "$scratch" "$root/tests/fuzz/corpus/$target" >"$log" 2>&1; then
+        grep -E '^(Done|#[0-9]+.*DONE)' "$log" | tail -n 1 || true
+    else
+        status=1
+        echo "FAIL: $target found a fault; see $log and $build/artifacts/" >&2
+        grep -E -A25 '(ERROR:|runtime error:|deadly signal|==ERROR)' "$log" | head -n 60 >&2 || tail -n 40 "$log" >&2
+    fi
+done
+exit $status

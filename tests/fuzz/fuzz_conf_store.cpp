@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// The engine configuration file: any bytes load, and what loads survives a
+// save and a second load unchanged.
+#include <cstdlib>
+
+#include "app/engine/ConfStore.h"
+#include "tests/fuzz/FuzzFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string path = vexel::fuzz::inputFile(data, size, ".conf");
+    vexel::ConfStore first(false);
+    if (!first.Load(path)) {
+        return 0;
+    }
+    first.Get("rpc-secret");
+    first.Set("rpc-listen-port", "6800");
+    if (first.Save(path) != 1) {
+        return 0;
+    }
+    vexel::ConfStore second(false);
+    if (!second.Load(path) || second.options() != first.options()) {
+        std::abort();
+    }
+    return 0;
+}

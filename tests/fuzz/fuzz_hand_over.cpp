@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// The hand-over record, sent over the real socket to a running receiver: every
+// input is answered or dropped at the time limit, and an accepted path is
+// exactly the announced bytes.
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "app/UserPrompt.h"
+#include "tasks/HandOverReceiver.h"
+#include "tasks/HandOverReceiverProtocol.h"
+
+namespace {
+
+class SilentPrompt : public vexel::UserPrompt {
+public:
+    int messageBox(const std::string&, const std::string&, int) override {
+        return vexel::MessageAnswer::Ok;
+    }
+    void balloon(const std::string&, int) override {}
+};
+
+std::mutex pathsLock;
+std::string lastPath;
+
+vexel::HandOverReceiver& receiver() {
+    static vexel::HandOverReceiver instance(
+        "/tmp/vexel-fuzz-" + std::to_string(::getpid()) + ".sock",
+        // Thread: the receiver's thread.
+        [](const std::string& path) {
+            std::lock_guard lock(pathsLock);
+            lastPath = path;
+        },
+        std::chrono::milliseconds(100));
+    static const bool started = instance.start();
+    if (!started) {
+        std::abort();
+    }
+    return instance;
+}
+
+int connectTo(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        std::abort();
+    }
+    return fd;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string socketPath = receiver().socketPath();
+    {
+        std::lock_guard lock(pathsLock);
+        lastPath.clear();
+    }
+    const int fd = connectTo(socketPath);
+    // The peer may close early; a failed send is one of the cases.
+    (void)::send(fd, data, size, MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    pollfd waiting{fd, POLLIN, 0};
+    char answer = vexel::kHandOverRefused;
+    const bool answered = ::poll(&waiting, 1, 2000) == 1 && ::recv(fd, &answer, 1, 0) == 1;
+    ::close(fd);
+    if (answered && answer == vexel::kHandOverAccepted) {
+        std::string path;
+        {
+            std::lock_guard lock(pathsLock);
+            path = lastPath;
+        }
+        const auto length =
+            size >= 4 ? vexel::decodeHandOverLength(reinterpret_cast<const char*>(data)) : 0;
+        if (size != 4 + length ||
+            path != std::string(reinterpret_cast<const char*>(data) + 4, length)) {
+            std::abort();
+        }
+        SilentPrompt prompt;
+        vexel::takeHandedOverPath(
+            path, [](const vexel::TaskRequest&) {}, prompt);
+    }
+    return 0;
+}
