@@ -4,11 +4,14 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdlib>
@@ -126,6 +129,18 @@ CDrovantDlg::StartResult CDrovantDlg::OnInitDialog()
 
 void CDrovantDlg::requestExit()
 {
+    // A box or dialog may be open, and the worker may be waiting for its
+    // answer: joining the worker from inside that box's loop would wait for
+    // ever. Close it first and exit once its loop has returned.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+        QTimer::singleShot(50, this, &CDrovantDlg::requestExit);
+        return;
+    }
     shutdown();
     QCoreApplication::quit();
 }

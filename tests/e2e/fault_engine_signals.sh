@@ -45,4 +45,9 @@ done
 sleep 2
 kill -0 "$VEXEL_PID" || fail "vexel ended with the engine"
 wait_window Vexel >/dev/null || fail "the floating window is gone"
+# The refused torrent's box may still be open, with the worker waiting for it:
+# an exit request still ends the program.
+kill "$VEXEL_PID"
+wait_exit "$VEXEL_PID" 20 || fail "vexel did not end with the engine gone"
+grep -q 'Vexel: exit' "$log" || fail "no exit line"
 echo "fault_engine_signals: ok"
