@@ -158,6 +158,10 @@ void CDrovantDlg::shutdown()
     }
     m_shutdownDone = true;
     terminateFrontEnd();
+    // A hidden downloads list asks the engine nothing more.
+    if (m_downloads) {
+        m_downloads->hide();
+    }
     const SettingsFile settings(m_paths.iniPath);
     settings.writeInt("windowtop", y());
     settings.writeInt("windowleft", x());
