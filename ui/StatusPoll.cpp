@@ -33,7 +33,13 @@ void StatusPoll::PollStatus() {
     const int speed = readCount(stats, "downloadSpeed");
     const int active = readCount(stats, "numActive");
     // A negative speed becomes a huge unsigned value and so the empty text.
-    m_speed(FormatSpeed(static_cast<std::uint64_t>(static_cast<std::int64_t>(speed))));
+    std::string text = FormatSpeed(static_cast<std::uint64_t>(static_cast<std::int64_t>(speed)));
+    // An unchanged text is not handed on: an idle program then wakes the
+    // user-interface thread not at all.
+    if (!m_lastText || text != *m_lastText) {
+        m_speed(text);
+        m_lastText = std::move(text);
+    }
 
     // Waiting and stopped downloads do not hold the shutdown back. A refused
     // power-off is asked for again at every later poll.

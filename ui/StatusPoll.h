@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace vexel {
@@ -37,6 +38,8 @@ private:
     PowerControl& m_power;
     const std::atomic<bool>& m_autoShutdown;
     SpeedSink m_speed;
+    // Worker thread only.
+    std::optional<std::string> m_lastText;
 };
 
 }  // namespace vexel

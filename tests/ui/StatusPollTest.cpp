@@ -116,7 +116,8 @@ TEST_F(StatusPollTest, NoShutdownWhileActiveOrNotArmed) {
     m_reply = {{"downloadSpeed", "0"}};
     status.PollStatus();
     EXPECT_EQ(powerOffCalls(0), 0u);
-    EXPECT_EQ(m_texts.size(), 3u);
+    // The second "0" poll changes nothing on screen and is not handed on.
+    EXPECT_EQ(m_texts.size(), 2u);
 }
 
 TEST_F(StatusPollTest, UnreachableEngineKeepsTheLastTextAndMakesNoShutdownTest) {
