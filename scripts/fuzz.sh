@@ -3,6 +3,9 @@
 # UndefinedBehaviorSanitizer too) into build-fuzz/, and runs each for a bounded
 # time over its committed seed corpus. A crash fails the run; its input is left
 # in build-fuzz/artifacts/ to be kept as a seed in tests/fuzz/corpus/<target>/.
+# The random seed is fixed (VEXEL_FUZZ_SEED, default 1) so that a run in CI
+# replays what a longer run here already went through; set another seed to
+# explore further.
 #   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,6 +13,7 @@ build=${VEXEL_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${1:-20}
 shift || true
 jobs=${VEXEL_JOBS:-2}
+seed=${VEXEL_FUZZ_SEED:-1}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(fuzz_conf_store fuzz_settings_file fuzz_translator fuzz_json_rpc
@@ -34,7 +38,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$scratch" "$root/tests/fuzz/corpus/$target"
     log=$build/$target.log
     echo "== $target (${seconds}s)"
-    if "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    if "$build/bin/$target" -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 \
         -max_len=4096 -artifact_prefix="$build/artifacts/$target-" \
         "$scratch" "$root/tests/fuzz/corpus/$target" >"$log" 2>&1; then
         grep -E '^(Done|#[0-9]+.*DONE)' "$log" | tail -n 1 || true
