@@ -94,6 +94,35 @@ wait_engine_lists() {
     return 1
 }
 
+# start_slow_server FOLDER BYTES_PER_SECOND: serves FOLDER over HTTP on
+# 127.0.0.1 at a bounded rate, with range requests; sets HTTP_PORT.
+start_slow_server() {
+    local port_file=$SANDBOX/http.port
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../e2e/slow_http_server.py" "$1" "$2" "$port_file" &
+    pids+=($!)
+    for _ in $(seq 50); do
+        [ -s "$port_file" ] && break
+        sleep 0.1
+    done
+    HTTP_PORT=$(cat "$port_file" 2>/dev/null) || fail "the HTTP server did not start"
+}
+
+# download_dir: the folder the engine saves into, as the program wrote it.
+download_dir() {
+    sed -n 's/^dir=//p' "$HOME/.Vexel/aria2.conf" | tr -d '\r'
+}
+
+# wait_same_bytes ORIGINAL COPY [SECONDS]: until COPY holds ORIGINAL's bytes
+# (the engine may reserve the whole file first).
+wait_same_bytes() {
+    local deadline=$((SECONDS + ${3:-30}))
+    while [ $SECONDS -lt $deadline ]; do
+        cmp -s "$1" "$2" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 # vexel_pid: the process that holds the single-instance lock in this sandbox
 # (a vexel started by vexel-open is not our child).
 vexel_pid() {
