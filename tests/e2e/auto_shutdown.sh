@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Automatic shutdown end to end: armed in the settings dialog while a download
+# runs; once it has finished, the program asks logind to power off without
+# asking the user, and not before.
+# A bus of its own, which also stands in for the system bus.
+if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
+    VEXEL_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../handover/e2e_lib.sh"
+prepare_desktop
+
+/usr/bin/python3 -m dbusmock --system --template logind -l "$SANDBOX/logind.log" \
+    >"$SANDBOX/logind.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+    gdbus introspect --system -d org.freedesktop.login1 -o /org/freedesktop/login1 >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+# click_at WINDOW X Y: a left click at a point given in the dialog's own units
+# of a window WIDTH x HEIGHT units large.
+click_at() {
+    local x y width height
+    read -r x y width height < <(window_geometry "$1")
+    xdotool mousemove --sync $((x + width * $2 / $4)) $((y + height * $3 / $5)) click 1
+}
+
+payload=slow-$RUN_ID.bin
+mkdir -p "$SANDBOX/served"
+head -c 3000000 /dev/urandom >"$SANDBOX/served/$payload"
+# About half a minute of download: time enough to arm the shutdown.
+start_slow_server "$SANDBOX/served" 100000
+
+start_vexel
+window=$(wait_window Vexel) || fail "no floating window"
+for _ in $(seq 100); do rpc aria2.getVersion | grep -q result && break; sleep 0.1; done
+rpc aria2.addUri "[\"http://127.0.0.1:$HTTP_PORT/$payload\"]" | grep -q result || fail "addUri"
+
+# Menu item four of seven is "config".
+read -r wx wy ww wh < <(window_geometry "$window")
+xdotool mousemove --sync $((wx + ww / 2)) $((wy + wh / 2)) click 3
+menu=$(popup_menu "$window") || fail "a right click opened no menu"
+click_at "$menu" 1 7 2 14
+dialog=$(wait_window "Vexel Config" 10) || fail "the settings dialog did not open"
+# The automatic-shutdown box at (14, 151) and "confirm" at (213, 224) of 341 x 253.
+click_at "$dialog" 19 159 341 253
+click_at "$dialog" 238 231 341 253
+for _ in $(seq 50); do xdotool search --onlyvisible --name "Vexel Config" >/dev/null 2>&1 || break; sleep 0.1; done
+
+sleep 2
+grep -q PowerOff "$SANDBOX/logind.log" 2>/dev/null && fail "powered off while a download runs"
+for _ in $(seq 900); do
+    grep -q PowerOff "$SANDBOX/logind.log" 2>/dev/null && break
+    sleep 0.1
+done
+grep -q 'PowerOff False' "$SANDBOX/logind.log" || fail "no PowerOff(false): $(cat "$SANDBOX/logind.log")"
+cmp -s "$SANDBOX/served/$payload" "$(download_dir)/$payload" || fail "powered off before the download finished"
+grep -q 'Sytem operation: downloads are finished and auto shutdown' "$(log_file)" || fail "no log line"
+stop_vexel
+echo "auto_shutdown: ok"
