@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # A local HTTP file server that sends at a bounded rate, so a download is
 # still running when a test acts on it, and that answers range requests, so
-# the engine can resume a download.
+# the engine can resume a download. Each request's path and range go to
+# standard output, one line each.
 #   python3 slow_http_server.py FOLDER BYTES_PER_SECOND PORT_FILE
 import http.server
 import os
@@ -27,6 +28,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not os.path.isfile(path):
             self.send_error(404)
             return
+        print(self.command, self.path, self.headers.get("Range", "-"), flush=True)
         size = os.path.getsize(path)
         start, end = 0, size - 1
         ranged = re.fullmatch(r"bytes=(\d+)-(\d*)", self.headers.get("Range", ""))

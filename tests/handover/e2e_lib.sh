@@ -95,10 +95,12 @@ wait_engine_lists() {
 }
 
 # start_slow_server FOLDER BYTES_PER_SECOND: serves FOLDER over HTTP on
-# 127.0.0.1 at a bounded rate, with range requests; sets HTTP_PORT.
+# 127.0.0.1 at a bounded rate, with range requests; sets HTTP_PORT. The
+# requests it answered are listed in $SANDBOX/http.log.
 start_slow_server() {
     local port_file=$SANDBOX/http.port
-    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../e2e/slow_http_server.py" "$1" "$2" "$port_file" &
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../e2e/slow_http_server.py" "$1" "$2" "$port_file" \
+        >>"$SANDBOX/http.log" &
     pids+=($!)
     for _ in $(seq 50); do
         [ -s "$port_file" ] && break
