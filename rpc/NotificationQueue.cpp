@@ -5,20 +5,21 @@
 namespace vexel {
 
 void NotificationQueue::push(EngineNotification notification) {
+    if (!balloonTextKey(notification.event)) {
+        return;
+    }
     const std::lock_guard guard(m_lock);
     m_queue.push_back(std::move(notification));
 }
 
 std::optional<EngineNotification> NotificationQueue::takeNextWithBalloon() {
     const std::lock_guard guard(m_lock);
-    while (!m_queue.empty()) {
-        EngineNotification front = std::move(m_queue.front());
-        m_queue.pop_front();
-        if (balloonTextKey(front.event)) {
-            return front;
-        }
+    if (m_queue.empty()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    EngineNotification front = std::move(m_queue.front());
+    m_queue.pop_front();
+    return front;
 }
 
 std::size_t NotificationQueue::size() const {

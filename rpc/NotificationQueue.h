@@ -9,13 +9,14 @@
 
 namespace vexel {
 
-// The engine events waiting to be shown, in arrival order. Filled by the
-// listener's thread, emptied by the worker.
+// The engine events waiting to be shown as balloons, in arrival order. Filled
+// by the listener's thread, emptied by the worker.
 class NotificationQueue {
 public:
+    // Keeps only events that show a balloon: the engine can announce thousands
+    // of starts at once, and they would only be dropped later.
     void push(EngineNotification notification);
-    // The oldest event that shows a balloon; events without one that stand
-    // before it are dropped on the way, so they cost no turn of their own.
+    // The oldest event waiting.
     std::optional<EngineNotification> takeNextWithBalloon();
     std::size_t size() const;
 

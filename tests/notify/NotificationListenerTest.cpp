@@ -80,7 +80,7 @@ TEST(ParseEngineNotification, GidLosesItsQuotationMarks) {
     EXPECT_EQ(numeric->gid, "12");
 }
 
-TEST(NotificationQueue, EventsWithoutBalloonCostNoTurn) {
+TEST(NotificationQueue, KeepsOnlyBalloonEventsInOrder) {
     NotificationQueue queue;
     for (const EngineEvent event :
          {EngineEvent::DownloadStart, EngineEvent::DownloadStart, EngineEvent::DownloadPause,
@@ -88,6 +88,7 @@ TEST(NotificationQueue, EventsWithoutBalloonCostNoTurn) {
           EngineEvent::DownloadStart}) {
         queue.push({"g", event});
     }
+    EXPECT_EQ(queue.size(), 2u);
     EXPECT_EQ(queue.takeNextWithBalloon()->event, EngineEvent::BtDownloadComplete);
     EXPECT_EQ(queue.takeNextWithBalloon()->event, EngineEvent::DownloadComplete);
     EXPECT_FALSE(queue.takeNextWithBalloon());
@@ -148,6 +149,29 @@ TEST_F(NotificationListenerTest, ReachesAServerThatStartsLater) {
     const std::string log = m_log.text();
     const std::string line = "rpc notify error(ThreadNotify): rpc client exit";
     EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+}
+
+// The test server is a fake engine here: the real one cannot be made to send
+// thousands of events at once.
+TEST_F(NotificationListenerTest, BurstOfStartsNeitherPilesUpNorDelaysTheBalloons) {
+    constexpr int kStarts = 10000;
+    test::TestWebSocketServer fakeEngine(m_port);
+    m_listener.start();
+    ASSERT_TRUE(fakeEngine.waitForConnections(1, 5s));
+
+    for (int i = 0; i < kStarts; ++i) {
+        fakeEngine.sendToAll(notification("aria2.onDownloadStart", "s" + std::to_string(i)));
+        if (i == kStarts / 2) {
+            fakeEngine.sendToAll(notification("aria2.onDownloadError", "e1"));
+        }
+    }
+    fakeEngine.sendToAll(notification("aria2.onDownloadComplete", "c1"));
+    ASSERT_TRUE(waitForQueued(m_queue, 2));
+    // Messages arrive in order: once the completion is queued, every start
+    // before it has been handled, and none of them is held.
+    EXPECT_EQ(m_queue.size(), 2u);
+    EXPECT_EQ(m_queue.takeNextWithBalloon()->gid, "e1");
+    EXPECT_EQ(m_queue.takeNextWithBalloon()->gid, "c1");
 }
 
 TEST_F(NotificationListenerTest, StopsWhileNoServerAnswers) {
