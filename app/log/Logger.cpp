@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 namespace vexel {
 
@@ -68,9 +69,8 @@ void Logger::Init(const std::string& folder, const std::string& baseName, bool e
     ::mkdir(folder.c_str(), 0700);
     openFile();
     for (const auto& line : early) {
-        m_file << line;
+        appendLine(line);
     }
-    m_file.flush();
 }
 
 bool Logger::enabled() const
@@ -87,7 +87,33 @@ std::string Logger::currentFilePath() const
 
 void Logger::openFile()
 {
-    m_file.open(m_basePath + ".txt", std::ios::out | std::ios::app | std::ios::binary);
+    const std::string path = m_basePath + ".txt";
+    m_file.open(path, std::ios::out | std::ios::app | std::ios::binary);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    m_size = error ? 0 : size;
+}
+
+void Logger::appendLine(const std::string& line)
+{
+    // A file that could not be opened stays silent.
+    if (!m_file) {
+        return;
+    }
+    // One write per line so that a reader never sees half a line.
+    m_file << line;
+    m_file.flush();
+    if (m_file) {
+        m_size += line.size();
+        return;
+    }
+    // A full disk: the part of the line that got through is cut off again, and
+    // the file reopened so that later lines are written once there is room.
+    m_file.close();
+    m_file.clear();
+    std::error_code ignored;
+    std::filesystem::resize_file(m_basePath + ".txt", m_size, ignored);
+    openFile();
 }
 
 void Logger::Write(std::string_view message)
@@ -102,11 +128,8 @@ void Logger::Write(std::string_view message)
     if (!m_enabled) {
         return;
     }
-    // One write per line so that a reader never sees half a line.
-    m_file << formatLine(message);
-    m_file.flush();
-    const auto size = m_file.tellp();
-    if (size >= 0 && static_cast<std::uint64_t>(size) >= m_sizeLimit) {
+    appendLine(formatLine(message));
+    if (m_size >= m_sizeLimit) {
         Rotate();
     }
 }

@@ -33,6 +33,7 @@ public:
 private:
     void Rotate();
     void openFile();
+    void appendLine(const std::string& line);
 
     mutable std::mutex m_lock;
     std::string m_basePath;
@@ -40,6 +41,8 @@ private:
     bool m_initialised = false;
     bool m_enabled = false;
     std::ofstream m_file;
+    // The size of the file as far as whole lines were written to it.
+    std::uint64_t m_size = 0;
     // Lines written before Init (the language choice comes before the log can
     // be opened); kept for the file when developer mode turns out to be on.
     std::vector<std::string> m_early;
