@@ -17,7 +17,8 @@ seed=${VEXEL_FUZZ_SEED:-1}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(fuzz_conf_store fuzz_settings_file fuzz_translator fuzz_json_rpc
-        fuzz_link_classification fuzz_format_speed fuzz_hand_over)
+        fuzz_link_classification fuzz_format_speed fuzz_hand_over fuzz_format_limit
+        fuzz_tracker_list)
 fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

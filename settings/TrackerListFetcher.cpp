@@ -66,8 +66,15 @@ TrackerFetchResult TrackerListFetcher::fetch(const std::string& url,
     if (curl_easy_perform(curl) != CURLE_OK) {
         return result;
     }
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.httpStatus);
-    if (result.httpStatus < 200 || result.httpStatus > 299) {
+    long httpStatus = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &httpStatus);
+    return resultOfReply(httpStatus, body);
+}
+
+TrackerFetchResult TrackerListFetcher::resultOfReply(long httpStatus, std::string_view body) {
+    TrackerFetchResult result;
+    result.httpStatus = httpStatus;
+    if (httpStatus < 200 || httpStatus > 299) {
         result.outcome = TrackerFetchResult::Outcome::HttpError;
         return result;
     }

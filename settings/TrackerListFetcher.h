@@ -42,6 +42,8 @@ public:
     TrackerFetchResult fetch(const std::string& url,
                              const std::atomic<bool>* cancel = nullptr) const;
 
+    // The outcome of a finished transfer: its status and the body as it came.
+    static TrackerFetchResult resultOfReply(long httpStatus, std::string_view body);
     // The body with every carriage return left out, line feeds kept.
     static std::string withoutCarriageReturns(std::string_view body);
 
