@@ -367,7 +367,7 @@ void CDrovantDlg::OpenSettings()
     SettingsCommand command(SettingsContext{m_rpc, integration, *m_sleepInhibitor, *m_prompt,
                                             m_paths.iniPath, m_paths.confPath, m_rpcSecret,
                                             m_developerMode, m_upnpStatus, m_autoShutdown,
-                                            m_preventSleep, isChineseLocale(), this});
+                                            m_preventSleep, isChineseLocale(), this, {}});
     command.OpenSettings();
 }
 

@@ -190,7 +190,7 @@ TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
 }
 
 TEST_F(ConfigDialogTest, ConfirmSwitchesAutostartAndAssociation) {
-    auto dialog = shown({"0", "0"});
+    auto dialog = shown({"0", "0", "", ""});
     control<QComboBox>(*dialog, ConfigDialog::kUploadBox)->setCurrentIndex(0);
     control<QCheckBox>(*dialog, ConfigDialog::kAutostart)->setChecked(true);
     control<QCheckBox>(*dialog, ConfigDialog::kAssociation)->setChecked(true);
@@ -199,7 +199,7 @@ TEST_F(ConfigDialogTest, ConfirmSwitchesAutostartAndAssociation) {
     EXPECT_TRUE(m_integration.isAutostart());
     EXPECT_TRUE(m_integration.checkFileRelation());
 
-    auto again = shown({"0", "0"});
+    auto again = shown({"0", "0", "", ""});
     control<QCheckBox>(*again, ConfigDialog::kAutostart)->setChecked(false);
     control<QCheckBox>(*again, ConfigDialog::kAssociation)->setChecked(false);
     click(*again, ConfigDialog::kConfirm);
@@ -237,7 +237,7 @@ TEST_F(ConfigDialogTest, CancelCloseAndKeysAskBeforeDropping) {
 }
 
 TEST_F(ConfigDialogTest, EnterRunsConfirm) {
-    auto dialog = shown({"1M", "2M"});
+    auto dialog = shown({"1M", "2M", "", ""});
     control<QLineEdit>(*dialog, ConfigDialog::kSecret)->setFocus();
     QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
     EXPECT_EQ(dialog->result(), ConfigDialog::kAccepted);

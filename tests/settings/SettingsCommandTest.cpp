@@ -60,7 +60,7 @@ protected:
     SettingsCommand command() {
         return SettingsCommand(SettingsContext{
             m_rpc, m_integration, *m_inhibitor, m_prompt, m_sandbox.path("Vexel.ini"),
-            m_engine.confPath(), m_engine.secret(), false, 2, m_autoShutdown, m_preventSleep});
+            m_engine.confPath(), m_engine.secret(), false, 2, m_autoShutdown, m_preventSleep, false, nullptr, {}});
     }
 
     std::string option(const char* name) {
