@@ -58,9 +58,20 @@ protected:
     }
 
     SettingsCommand command() {
-        return SettingsCommand(SettingsContext{
-            m_rpc, m_integration, *m_inhibitor, m_prompt, m_sandbox.path("Vexel.ini"),
-            m_engine.confPath(), m_engine.secret(), false, 2, m_autoShutdown, m_preventSleep, false, nullptr, {}});
+        return SettingsCommand(SettingsContext{m_rpc,
+                                               m_integration,
+                                               *m_inhibitor,
+                                               m_prompt,
+                                               m_sandbox.path("Vexel.ini"),
+                                               m_engine.confPath(),
+                                               m_engine.secret(),
+                                               false,
+                                               2,
+                                               m_autoShutdown,
+                                               m_preventSleep,
+                                               false,
+                                               nullptr,
+                                               {}});
     }
 
     std::string option(const char* name) {
