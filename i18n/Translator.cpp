@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/NameValueLines.h"
 #include "app/log/Logger.h"
 
 namespace vexel {
@@ -73,29 +74,12 @@ bool Translator::loadLanguage(const std::string& exeDir,
 
 bool Translator::loadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (equals == std::string::npos) {
-            continue;
-        }
-        std::string key = removeSpaces(line.substr(0, equals));
-        std::string value = line.substr(equals + 1);
+    return readNameValueLines(path, [this](const std::string& rawKey, std::string value) {
+        std::string key = removeSpaces(rawKey);
         if (!key.empty() && !value.empty()) {
             m_translations.emplace(std::move(key), std::move(value));
         }
-    }
-    return true;
+    });
 }
 
 std::string Translator::translate(const std::string& key) const

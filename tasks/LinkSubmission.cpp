@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/NameValueLines.h"
 #include "app/UserPrompt.h"
 #include "i18n/Translator.h"
 #include "rpc/RpcClient.h"
@@ -11,16 +12,6 @@
 namespace vexel {
 
 namespace {
-
-// Only the space character: tabs and line breaks are part of the text.
-std::string trimSpaces(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
 
 // The link to send, or nothing when the text cannot be taken as one.
 std::optional<std::string> linkToSend(const std::string& trimmed, LinkKind kind) {
@@ -37,6 +28,7 @@ std::optional<std::string> linkToSend(const std::string& trimmed, LinkKind kind)
 }  // namespace
 
 void submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target) {
+    // Only the space character: tabs and line breaks are part of the text.
     const std::string trimmed = trimSpaces(target);
     const LinkKind kind = classifyLink(trimmed);
     const std::optional<std::string> link =

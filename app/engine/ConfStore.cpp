@@ -1,21 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/engine/ConfStore.h"
-#include <fstream>
 
 #include "app/AtomicFile.h"
+#include "app/NameValueLines.h"
 
 namespace vexel {
 
 namespace {
-
-std::string trimSpaces(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
 
 bool breaksLine(const std::string& text) {
     return text.find_first_of("\r\n") != std::string::npos;
@@ -24,32 +15,16 @@ bool breaksLine(const std::string& text) {
 }  // namespace
 
 bool ConfStore::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::string line;
-    while (std::getline(in, line)) {
-        // The file is written with CR LF line ends; the CR is not part of the value.
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        const auto equal = line.find('=');
-        if (equal == std::string::npos) {
-            continue;
-        }
-        std::string name = trimSpaces(line.substr(0, equal));
-        std::string value = trimSpaces(line.substr(equal + 1));
+    const auto keep = [this](const std::string& rawName, const std::string& rawValue) {
+        std::string name = trimSpaces(rawName);
+        std::string value = trimSpaces(rawValue);
         if (name.empty() || value.empty()) {
-            continue;
+            return;
         }
         // The first occurrence of a name wins.
         m_options.emplace(std::move(name), std::move(value));
-    }
-    return true;
+    };
+    return readNameValueLines(path, keep);
 }
 
 int ConfStore::Save(const std::string& path) const {
