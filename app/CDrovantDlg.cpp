@@ -10,7 +10,9 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMenu>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 
@@ -104,6 +106,7 @@ CDrovantDlg::StartResult CDrovantDlg::OnInitDialog()
     logLine("=====================Vexel Start Running============================");
     GetApplicationVersion();
     setShowWidget(settings.readInt("isshowwidget", 1) != 0);
+    addSystemMenu();
     mapPorts(settings);
     AddTrayIcon();
     placeWindow();
@@ -378,6 +381,18 @@ void CDrovantDlg::useTipsCommand()
     introDialog.exec();
     m_developerMode = introDialog.developerModeValue() != 0;
     SettingsFile(m_paths.iniPath).writeInt("developerMode", m_developerMode ? 1 : 0);
+}
+
+void CDrovantDlg::addSystemMenu()
+{
+    // The window has no frame and so no system menu; Alt+Space, the key that
+    // opens one, offers its about entry.
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("关于 Drovant(&A)..."), this, &CDrovantDlg::showAbout);
+        menu.exec(mapToGlobal(QPoint(0, height())));
+    });
 }
 
 void CDrovantDlg::showAbout()

@@ -57,8 +57,6 @@ public:
     // Message boxes and notices for the core. Thread: any thread.
     UserPrompt& userPrompt();
 
-    // The about box; for the window's system-menu entry.
-    void showAbout();
 
     const AppPaths& paths() const { return m_paths; }
     bool developerMode() const { return m_developerMode; }
@@ -69,6 +67,9 @@ protected:
 private:
     bool takeSingleInstanceLock();
     void mapPorts(const SettingsFile& settings);
+    void addSystemMenu();
+    // The about box; the system menu's entry.
+    void showAbout();
     bool startEngine();
     void startNotifyThread();
     void startWorker();

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
+
+#include "ui/DialogUnits.h"
 
 namespace vexel {
 
@@ -26,7 +27,6 @@ struct UnitRect {
 struct DialogTemplate {
     const char* caption;
     const char* fontFamily;
-    int fontPoints;
     int width, height;
     const char* confirmText;
     UnitRect confirm;
@@ -38,7 +38,6 @@ struct DialogTemplate {
 constexpr DialogTemplate kEnglish{
     "Add new download",
     "Times New Roman",
-    9,
     285,
     70,
     "Confirm",
@@ -51,7 +50,6 @@ constexpr DialogTemplate kEnglish{
 constexpr DialogTemplate kChinese{
     "新增下载",
     "宋体",
-    9,
     274,
     70,
     "新增下载",
@@ -61,55 +59,32 @@ constexpr DialogTemplate kChinese{
     {19, 43, 217, 10},
 };
 
-// Dialog units are a quarter of the font's average character width and an
-// eighth of its height; the average is taken over the 52 Latin letters.
-class UnitScale {
-public:
-    explicit UnitScale(const QFont& font) {
-        const QFontMetrics metrics(font);
-        const int letters = metrics.horizontalAdvance(
-            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-        m_baseX = (letters / 26 + 1) / 2;
-        m_baseY = metrics.height();
-    }
-    int x(int units) const { return units * m_baseX / 4; }
-    int y(int units) const { return units * m_baseY / 8; }
-    QRect rect(const UnitRect& r) const { return {x(r.x), y(r.y), x(r.width), y(r.height)}; }
-
-private:
-    int m_baseX = 0;
-    int m_baseY = 0;
-};
+QRect pixels(const DialogUnits& units, const UnitRect& r) {
+    return units.rect(r.x, r.y, r.width, r.height);
+}
 
 }  // namespace
 
 CAddTaskDialog::CAddTaskDialog(bool chinese, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+    : QDialog(parent, DialogUnits::kDialogFlags) {
     const DialogTemplate& form = chinese ? kChinese : kEnglish;
-    setObjectName(QString::number(kDialogId));
-    setWindowTitle(QString::fromUtf8(form.caption));
-    QFont font(QString::fromUtf8(form.fontFamily));
-    font.setPointSize(form.fontPoints);
-    setFont(font);
+    const DialogUnits units = DialogUnits::setUpDialog(
+        *this, kDialogId, QString::fromUtf8(form.caption), form.fontFamily);
     setAcceptDrops(true);
-    const UnitScale scale(font);
 
     m_confirm = new QPushButton(QString::fromUtf8(form.confirmText), this);
-    m_confirm->setObjectName(QString::number(kConfirmId));
-    m_confirm->setGeometry(scale.rect(form.confirm));
+    DialogUnits::place(m_confirm, kConfirmId, pixels(units, form.confirm));
     // Enter belongs to the dialog, which takes the edit box whatever has focus.
     m_confirm->setAutoDefault(false);
     connect(m_confirm, &QPushButton::clicked, this, &CAddTaskDialog::confirm);
 
     m_edit = new QLineEdit(this);
-    m_edit->setObjectName(QString::number(kEditId));
-    m_edit->setGeometry(scale.rect(form.edit));
+    DialogUnits::place(m_edit, kEditId, pixels(units, form.edit));
 
     m_support = new QLabel(QString::fromUtf8(form.supportText), this);
-    m_support->setGeometry(scale.rect(form.support));
+    DialogUnits::place(m_support, 0, pixels(units, form.support));
 
-    setFixedSize(scale.x(form.width), scale.y(form.height));
+    setFixedSize(units.x(form.width), units.y(form.height));
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen != nullptr) {
         const QSize desktop = screen->geometry().size();

@@ -25,8 +25,4 @@ struct MenuEntry {
 // while the floating window is shown and showing while it is hidden.
 std::array<MenuEntry, 7> menuEntries(bool showWidget);
 
-// The resource navigation page on the program's web site.
-constexpr const char* kResourceNavigationUrl =
-    "https://vexel.example.org/index.php/2020/06/23/source-website-collection/";
-
 }  // namespace vexel

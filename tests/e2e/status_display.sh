@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The floating window and the tray icon: the icon sits in a real tray, a right
 # click on the window opens the seven-item menu, a double click starts the
-# front-end, a click on the icon shows its window, "exit" ends the program; without a tray an error box comes first
+# front-end, a click on the icon shows its window, Alt+Space offers the about
+# box, "exit" ends the program; without a tray an error box comes first
 # and the program goes on.
 source "$(dirname "$0")/lib.sh"
 ARTIFACTS=$BIN/../artifacts
@@ -45,6 +46,14 @@ done
 xdotool search --onlyvisible --pid "$front_end" >/dev/null 2>&1 ||
     fail "a click on the tray icon did not show the front-end's window"
 [ "$(wc -l <"$VEXEL_FAKE_FRONT_END_MARK")" = 1 ] || fail "a second front-end was started"
+
+# Alt+Space, the system-menu key, offers the about box.
+press_key "$window" alt+space
+popup_menu "$window" >/dev/null || fail "Alt+Space opened no system menu"
+xdotool key Down Return
+about=$(wait_window "关于 Vexel") || fail "the system menu's entry opened no about box"
+press_key "$about" Return
+for _ in $(seq 50); do xdotool search --onlyvisible --name "关于 Vexel" >/dev/null 2>&1 || break; sleep 0.1; done
 
 xdotool mousemove --sync 100 57 click 3
 menu=$(popup_menu "$window") || fail "a right click opened no menu"
