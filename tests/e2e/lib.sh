@@ -161,3 +161,16 @@ popup_menu() {
     done
     return 1
 }
+
+# wait_engine_port_free: the engine's RPC port is fixed, and the engine of the
+# test before may still be ending after its program has gone; an engine started
+# meanwhile could not listen and would end at once.
+wait_engine_port_free() {
+    local deadline=$((SECONDS + 120))
+    while [ $SECONDS -lt $deadline ]; do
+        [ -z "$(ss -Htln 'sport = :2800')" ] && return 0
+        sleep 0.5
+    done
+    fail "port 2800 stays taken: $(ss -Htlnp 'sport = :2800')"
+}
+wait_engine_port_free

@@ -11,7 +11,6 @@ export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
 start_xvfb 1920x1080
 settings developerMode=1 upnp=0 isstartariang=0 windowtop=33 windowleft=44
 quiet_engine
-wait_engine_port_free
 
 # The session manager starts the applications of the user's start-up file;
 # this one only tells the test where the session manager listens.

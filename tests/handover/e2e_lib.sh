@@ -141,33 +141,13 @@ wait_socket() {
     return 1
 }
 
-# wait_engine_port_free: the engine's RPC port is fixed; another whole program
-# (or its engine, which takes a few seconds to end) may still hold it.
-wait_engine_port_free() {
-    local deadline=$((SECONDS + 120))
-    while [ $SECONDS -lt $deadline ]; do
-        [ -z "$(ss -Htln 'sport = :2800')" ] && return 0
-        sleep 0.5
-    done
-    fail "port 2800 stays taken: $(ss -Htlnp 'sport = :2800')"
-}
-
-# start_tray: an XEmbed tray on the display, so the program's icon has a home.
-start_tray() {
-    trayer --edge top --align right --widthtype pixel --width 120 >"$SANDBOX/trayer.out" 2>&1 &
-    pids+=($!)
-    sleep 0.5
-}
-
 # prepare_desktop: an X server with a tray, a notification server, a quiet
-# engine configuration and developer mode, and the engine's port free.
+# engine configuration and developer mode.
 prepare_desktop() {
     # Nothing may reach the machine's real system bus.
     export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
     start_xvfb 1920x1080
-    start_tray
     settings developerMode=1 isstartariang=0
     quiet_engine
     start_notification_mock
-    wait_engine_port_free
 }
