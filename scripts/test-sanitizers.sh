@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${VEXEL_JOBS:-2}
 
 # The core test programs (no Qt).
-asan_targets=(test_app test_engine test_handover test_i18n test_notify test_rpc
+asan_targets=(test_app test_diskfull test_engine test_handover test_i18n test_notify test_rpc
     test_settings test_tasks test_ui_core test_upnp)
 # The programs holding the threaded parts' tests, and those tests by suite.
 tsan_targets=(test_app test_notify test_rpc test_tasks)
