@@ -57,7 +57,6 @@ public:
     // Message boxes and notices for the core. Thread: any thread.
     UserPrompt& userPrompt();
 
-
     const AppPaths& paths() const { return m_paths; }
     bool developerMode() const { return m_developerMode; }
 

@@ -13,7 +13,7 @@ for i in $(seq 50); do
     make_torrent "$SANDBOX/bench/run$i-$RUN_ID.torrent"
 done
 # The engine answers once start-up is over.
-for _ in $(seq 100); do rpc aria2.getVersion 2>/dev/null | grep -q result && break; sleep 0.1; done
+wait_engine_answers || fail "the engine does not answer"
 
 secret=$(sed -n 's/^rpc-secret=//p' "$HOME/.Vexel/aria2.conf" | tr -d '\r')
 /usr/bin/python3 - "$BIN/vexel-open" "$SANDBOX/bench" "$secret" "$RUN_ID" <<'PY'

@@ -34,7 +34,7 @@ start_slow_server "$SANDBOX/served" 100000
 
 start_vexel
 window=$(wait_window Vexel) || fail "no floating window"
-for _ in $(seq 100); do rpc aria2.getVersion | grep -q result && break; sleep 0.1; done
+wait_engine_answers || fail "the engine does not answer"
 rpc aria2.addUri "[\"http://127.0.0.1:$HTTP_PORT/$payload\"]" | grep -q result || fail "addUri"
 
 # Menu item four of seven is "config".

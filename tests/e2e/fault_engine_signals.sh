@@ -12,10 +12,7 @@ settings developerMode=1 isstartariang=0 upnp=0 windowtop=40 windowleft=50
 start_vexel
 window=$(wait_window Vexel 20) || fail "no floating window"
 log=$(log_file)
-for _ in $(seq 100); do
-    grep -q 'get globaloption successfully' "$log" 2>/dev/null && break
-    sleep 0.1
-done
+wait_started || fail "start-up did not reach the engine"
 engine=$(children_of "$VEXEL_PID" | head -1 | tr -d ' ')
 [ -n "$engine" ] || fail "no engine"
 pids+=("$engine")

@@ -146,6 +146,16 @@ log_file() {
     echo "$HOME/.Vexel/vexel_log.txt"
 }
 
+# wait_started: until the developer log shows that start-up has reached the
+# engine (its options were read); false after 10 s.
+wait_started() {
+    for _ in $(seq 100); do
+        grep -q 'get globaloption successfully' "$(log_file)" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # popup_menu MAIN: prints the id of a visible window of the program other than MAIN.
 popup_menu() {
     local id

@@ -13,10 +13,7 @@ settings developerMode=1 isstartariang=0 upnp=0
 start_vexel
 wait_socket 20 || fail "vexel opened no hand-over socket"
 log=$(log_file)
-for _ in $(seq 100); do
-    grep -q 'get globaloption successfully' "$log" 2>/dev/null && break
-    sleep 0.1
-done
+wait_started || fail "start-up did not reach the engine"
 secret=$(sed -n 's/^rpc-secret=//p' "$HOME/.Vexel/aria2.conf" | tr -d '\r')
 [ ${#secret} -ge 16 ] || fail "no secret in aria2.conf"
 

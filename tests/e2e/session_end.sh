@@ -31,10 +31,7 @@ export SESSION_MANAGER
 start_vexel
 wait_window Vexel 20 >/dev/null || fail "no floating window"
 log=$(log_file)
-for _ in $(seq 100); do
-    grep -q 'get globaloption successfully' "$log" 2>/dev/null && break
-    sleep 0.1
-done
+wait_started || fail "start-up did not reach the engine"
 # The program registered with the session manager when it started.
 kill -TERM "$session_manager"
 wait_exit "$VEXEL_PID" 20 || fail "vexel did not end with the session"

@@ -10,10 +10,7 @@ settings developerMode=1 upnp=0 isstartariang=0 windowtop=5 windowleft=-20
 start_vexel
 wait_window Vexel >/dev/null || fail "no floating window"
 log=$(log_file)
-for _ in $(seq 100); do
-    grep -q 'get globaloption successfully' "$log" 2>/dev/null && break
-    sleep 0.1
-done
+wait_started || fail "start-up did not reach the engine"
 engines=$(children_of "$VEXEL_PID" | head -1 | tr -d " ")
 [ -n "$engines" ] || fail "no engine process"
 grep -q -- "--conf-path" "/proc/$engines/cmdline" || fail "engine command line"

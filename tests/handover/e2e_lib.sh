@@ -94,6 +94,15 @@ wait_engine_lists() {
     return 1
 }
 
+# wait_engine_answers: until the engine answers requests; false after 10 s.
+wait_engine_answers() {
+    for _ in $(seq 100); do
+        rpc aria2.getVersion 2>/dev/null | grep -q result && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # start_slow_server FOLDER BYTES_PER_SECOND: serves FOLDER over HTTP on
 # 127.0.0.1 at a bounded rate, with range requests; sets HTTP_PORT. The
 # requests it answered are listed in $SANDBOX/http.log.
