@@ -13,16 +13,14 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 
-void onSignal(int)
-{
+void onSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const auto ignored = ::write(g_pipe[1], &byte, 1);
 }
 
 }  // namespace
 
-SignalExit::SignalExit(QObject* parent) : QObject(parent)
-{
+SignalExit::SignalExit(QObject* parent) : QObject(parent) {
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;
     }
@@ -36,14 +34,12 @@ SignalExit::SignalExit(QObject* parent) : QObject(parent)
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-SignalExit::~SignalExit()
-{
+SignalExit::~SignalExit() {
     ::signal(SIGTERM, SIG_DFL);
     ::signal(SIGINT, SIG_DFL);
 }
 
-void SignalExit::readSignal()
-{
+void SignalExit::readSignal() {
     char buffer[16];
     while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {
     }

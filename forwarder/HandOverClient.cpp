@@ -7,7 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "tasks/HandOverReceiverProtocol.h"
+#include "core/handover/HandOverRecord.h"
 
 namespace vexel {
 

@@ -14,10 +14,10 @@
 
 #include <dlfcn.h>
 
+#include "core/handover/HandOverRecord.h"
 #include "forwarder/HandOverClient.h"
 #include "forwarder/MainProgram.h"
 #include "platform/RuntimeDir.h"
-#include "tasks/HandOverReceiverProtocol.h"
 
 namespace {
 

@@ -12,8 +12,8 @@ public:
 
     // True when autostart runs this copy of the program.
     virtual bool isAutostart() = 0;
-    virtual bool WriteReg() = 0;
-    virtual bool DeleteReg() = 0;
+    virtual bool enableAutostart() = 0;
+    virtual bool disableAutostart() = 0;
     // True when .torrent files open with this copy's forwarder.
     virtual bool checkFileRelation() = 0;
     virtual void createFileRelation() = 0;

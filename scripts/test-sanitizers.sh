@@ -8,10 +8,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${VEXEL_JOBS:-2}
 
 # The core test programs (no Qt).
-asan_targets=(test_app test_diskfull test_engine test_handover test_i18n test_notify test_rpc
-    test_settings test_tasks test_ui_core test_upnp)
+asan_targets=(test_base test_platform test_diskfull test_engine test_handover test_notify test_rpc
+    test_core_settings test_downloads test_status test_upnp)
 # The programs holding the threaded parts' tests, and those tests by suite.
-tsan_targets=(test_app test_notify test_rpc test_tasks)
+tsan_targets=(test_base test_notify test_rpc test_downloads)
 tsan_tests='^(Worker[A-Za-z]*Test|NotificationListenerTest|RpcClient[A-Za-z]*Test|Logger)\.'
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1

@@ -12,11 +12,11 @@
 #include <QApplication>
 #include <QTableView>
 
-#include "rpc/RpcClient.h"
+#include "core/downloads/DownloadsModelRows.h"
+#include "core/rpc/RpcClient.h"
+#include "gui/DownloadsModel.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TestEngine.h"
-#include "ui/DownloadsModel.h"
-#include "ui/DownloadsModelRows.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tasks/HandOverReceiver.h"
+#include "core/handover/HandOverReceiver.h"
 
 extern char** environ;
 

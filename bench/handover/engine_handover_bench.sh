@@ -5,7 +5,7 @@
 # engine lists it (aria2.tellActive / tellWaiting), median over 50 runs.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../tests/e2e/lib.sh"
-source "$here/../../tests/handover/e2e_lib.sh"
+source "$here/../../tests/e2e/handover_lib.sh"
 prepare_desktop
 start_vexel
 wait_socket 20 || fail "vexel opened no hand-over socket"

@@ -10,7 +10,7 @@
 
 #include <time.h>
 
-#include "rpc/RpcClient.h"
+#include "core/rpc/RpcClient.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TestEngine.h"
 

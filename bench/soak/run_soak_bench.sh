@@ -8,7 +8,7 @@
 # Run inside a private D-Bus session: `dbus-run-session -- bash THIS`.
 VEXEL_PRIVATE_BUS=1
 source "$(dirname "$0")/../../tests/e2e/lib.sh"
-source "$(dirname "$0")/../../tests/handover/e2e_lib.sh"
+source "$(dirname "$0")/../../tests/e2e/handover_lib.sh"
 duration=${DURATION:-600}
 
 rss_kb() {

@@ -5,7 +5,7 @@
 set -u
 program=$1
 runs=${2:-5}
-. "$(dirname "$0")/../../tests/upnp/gateway_netns.sh"
+. "$(dirname "$0")/../../tests/core/upnp/gateway_netns.sh"
 gw_skip_unless_able
 gw_setup
 timeout 120 ip netns exec "$GW_HOST" "$program" "no gateway" 1

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "upnp/UpnpMapper.h"
+#include "core/upnp/UpnpMapper.h"
 
 namespace {
 
@@ -27,10 +27,10 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         vexel::UpnpMapper mapper;
         const auto start = Clock::now();
-        const int status = mapper.InitUpnp();
+        const int status = mapper.initUpnp();
         initTimes.push_back(millisecondsSince(start));
         const auto deleteStart = Clock::now();
-        mapper.DeletePortMapping();
+        mapper.deletePortMapping();
         deleteTotal += millisecondsSince(deleteStart);
         std::printf("InitUpnp, %s, run %d: %.0f ms (status %d)\n", label.c_str(), run + 1,
                     initTimes.back(), status);

@@ -11,11 +11,11 @@
 
 #include <sys/resource.h>
 
-#include "app/UserPrompt.h"
-#include "rpc/NotificationListener.h"
-#include "rpc/NotificationQueue.h"
-#include "rpc/RpcClient.h"
-#include "tasks/Worker.h"
+#include "core/downloads/Worker.h"
+#include "core/rpc/NotificationListener.h"
+#include "core/rpc/NotificationQueue.h"
+#include "core/rpc/RpcClient.h"
+#include "platform/UserPrompt.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TestEngine.h"
 
@@ -29,9 +29,13 @@ constexpr int kPushes = 200;
 // Nobody to show anything to in a benchmark.
 class SilentPrompt : public vexel::UserPrompt {
 public:
-    int messageBox(const std::string& text, const std::string&, int) override {
-        std::fprintf(stderr, "message box: %s\n", text.c_str());
+    vexel::MessageAnswer messageBox(const std::string& text, const std::string& caption,
+                                    vexel::MessageStyle style) override {
+        showMessage(text, caption, style);
         return vexel::MessageAnswer::Ok;
+    }
+    void showMessage(const std::string& text, const std::string&, vexel::MessageStyle) override {
+        std::fprintf(stderr, "message box: %s\n", text.c_str());
     }
     void balloon(const std::string&, int) override {}
 };
@@ -112,7 +116,7 @@ int main(int argc, char** argv) {
     std::printf(
         "idle worker and listener: %.1f ms CPU in %.0f s = %.1f ms per 60 s = %.4f%% of one core\n",
         cpu * 1000, wall, cpu * 1000 * 60 / wall, cpu / wall * 100);
-    worker.pushRequest({vexel::TaskKind::Exit, {}, {}});
+    worker.pushRequest({vexel::TaskKind::Exit, {}});
     worker.join();
     listener.stop();
     return 0;

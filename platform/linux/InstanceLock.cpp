@@ -9,15 +9,13 @@ namespace vexel {
 
 InstanceLock::InstanceLock(std::string path) : m_path(std::move(path)) {}
 
-InstanceLock::~InstanceLock()
-{
+InstanceLock::~InstanceLock() {
     if (m_fd >= 0) {
         ::close(m_fd);
     }
 }
 
-bool InstanceLock::tryAcquire()
-{
+bool InstanceLock::tryAcquire() {
     if (m_fd >= 0) {
         return true;
     }

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/RuntimeDir.h"
+#include <cstdlib>
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 namespace vexel {
 
@@ -12,8 +11,7 @@ namespace {
 
 // A folder only this user can enter: created 0700, or an existing one that this
 // user owns and nobody else can use (someone may have made it first under /tmp).
-bool privateFolder(const std::string& path)
-{
+bool privateFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) == 0) {
         return true;
     }
@@ -24,8 +22,7 @@ bool privateFolder(const std::string& path)
 
 }  // namespace
 
-std::string runtimeDir()
-{
+std::string runtimeDir() {
     const char* base = std::getenv("XDG_RUNTIME_DIR");
     const std::string folder = base != nullptr && *base != '\0'
                                    ? std::string(base) + "/vexel"

@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/AppPaths.h"
-#include "app/AtomicFile.h"
-#include "app/UserPrompt.h"
-#include "app/log/Logger.h"
-#include "i18n/Translator.h"
+#include "base/AppPaths.h"
+#include "base/AtomicFile.h"
+#include "base/Logger.h"
+#include "base/Translator.h"
+#include "platform/UserPrompt.h"
 #include "platform/linux/DesktopEntryText.h"
 
 namespace vexel {
@@ -119,7 +119,7 @@ std::string XdgDesktopIntegration::openCommand() const {
 }
 
 void XdgDesktopIntegration::showError(const char* textKey) {
-    m_prompt.messageBox(translate(textKey), translate("error"), MessageStyle::IconError);
+    m_prompt.messageBox(translate(textKey), translate("error"), MessageIcon::Error);
 }
 
 std::string XdgDesktopIntegration::autostartEntry(bool hidden) const {
@@ -162,37 +162,37 @@ bool XdgDesktopIntegration::isAutostart() {
     return !value.empty() && value == m_exePath + " -auto";
 }
 
-bool XdgDesktopIntegration::WriteReg() {
+bool XdgDesktopIntegration::enableAutostart() {
     struct stat info {};
     if (::stat(m_exePath.c_str(), &info) != 0) {
         showError("cannot_find_exectable_program");
-        logLine("Reg error(WriteReg): cannot find exectable program");
+        logLine("Reg error(enableAutostart): cannot find exectable program");
         return false;
     }
     const std::string path = autostartPath();
     if (const int error = makeFolder(parentOf(path)); error != 0) {
         showError("open_registry_failed");
-        logLine("Reg error(WriteReg): open registry failed" + codeText(error));
+        logLine("Reg error(enableAutostart): open registry failed" + codeText(error));
         return false;
     }
     if (const int error = writeWhole(path, autostartEntry(false)); error != 0) {
         showError("write_registry_failed");
-        logLine("Reg error(WriteReg):write registry failed" + codeText(error));
+        logLine("Reg error(enableAutostart):write registry failed" + codeText(error));
         return false;
     }
     return true;
 }
 
-bool XdgDesktopIntegration::DeleteReg() {
+bool XdgDesktopIntegration::disableAutostart() {
     const std::string path = autostartPath();
     if (const int error = folderState(parentOf(path)); error != 0) {
         showError("open_registry_failed");
-        logLine("Reg error(DeleteReg): open registry failed" + codeText(error));
+        logLine("Reg error(disableAutostart): open registry failed" + codeText(error));
         return false;
     }
     if (const int error = writeWhole(path, autostartEntry(true)); error != 0) {
         showError("write_registry_failed");
-        logLine("Reg error(DeleteReg): write registery failed" + codeText(error));
+        logLine("Reg error(disableAutostart): write registery failed" + codeText(error));
         return false;
     }
     return true;
@@ -222,7 +222,7 @@ void XdgDesktopIntegration::createFileRelation() {
     }
     const auto fail = [this] {
         m_prompt.messageBox(translate("write_registry_failed"), translate("operation_failed"),
-                            MessageStyle::IconWarning);
+                            MessageIcon::Warning);
     };
     const std::string handler = handlerPath();
     if (makeFolder(parentOf(handler)) != 0 || writeWhole(handler, handlerEntry()) != 0) {

@@ -30,8 +30,8 @@ public:
     // none or it is switched off.
     std::string readReg();
     bool isAutostart() override;
-    bool WriteReg() override;
-    bool DeleteReg() override;
+    bool enableAutostart() override;
+    bool disableAutostart() override;
     bool checkFileRelation() override;
     void createFileRelation() override;
     void deleteFileRelation() override;

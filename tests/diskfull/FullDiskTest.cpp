@@ -13,9 +13,9 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include "app/SettingsFile.h"
-#include "app/engine/ConfStore.h"
-#include "app/log/Logger.h"
+#include "base/Logger.h"
+#include "base/SettingsFile.h"
+#include "core/engine/ConfStore.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Sandbox.h"
 
@@ -113,8 +113,8 @@ TEST_F(FullDisk, SettingsAndEngineConfigurationKeepTheirPreviousFiles) {
     const SettingsFile settings(m_folder + "/Vexel.ini");
     ASSERT_TRUE(settings.writeText("DownloadDir", "/home/user/Downloads"));
     ConfStore conf(false);
-    ASSERT_TRUE(conf.Set("rpc-secret", "old"));
-    ASSERT_EQ(conf.Save(m_folder + "/aria2.conf"), 1);
+    ASSERT_TRUE(conf.set("rpc-secret", "old"));
+    ASSERT_EQ(conf.save(m_folder + "/aria2.conf"), 1);
     const std::string settingsBefore = test::readFile(m_folder + "/Vexel.ini");
     const std::string confBefore = test::readFile(m_folder + "/aria2.conf");
     fillUp(m_folder);
@@ -122,8 +122,8 @@ TEST_F(FullDisk, SettingsAndEngineConfigurationKeepTheirPreviousFiles) {
     EXPECT_FALSE(settings.writeText("DownloadDir", std::string(8000, 'd')));
     EXPECT_FALSE(settings.writeInt("Language", 1));
     EXPECT_FALSE(SettingsFile(m_folder + "/New.ini").writeInt("Language", 1));
-    ASSERT_TRUE(conf.Set("rpc-secret", std::string(8000, 's')));
-    EXPECT_EQ(conf.Save(m_folder + "/aria2.conf"), -1);
+    ASSERT_TRUE(conf.set("rpc-secret", std::string(8000, 's')));
+    EXPECT_EQ(conf.save(m_folder + "/aria2.conf"), -1);
 
     EXPECT_EQ(test::readFile(m_folder + "/Vexel.ini"), settingsBefore);
     EXPECT_EQ(test::readFile(m_folder + "/aria2.conf"), confBefore);
@@ -135,13 +135,13 @@ TEST_F(FullDisk, LogKeepsWholeLinesAndWritesAgainOnceThereIsRoom) {
         return runInPrivateMount(m_sandbox);
     }
     Logger logger;
-    logger.Init(m_folder, "vexel_log", true);
-    logger.Write("before");
+    logger.init(m_folder, "vexel_log", true);
+    logger.write("before");
     fillUp(m_folder);
 
     // The first lines still fit in the file's last page; the long ones do not.
     for (int i = 0; i < 4; ++i) {
-        logger.Write(std::string(3000, 'a' + i));
+        logger.write(std::string(3000, 'a' + i));
     }
     const std::string full = test::readFile(m_folder + "/vexel_log.txt");
     ASSERT_FALSE(full.empty());
@@ -149,7 +149,7 @@ TEST_F(FullDisk, LogKeepsWholeLinesAndWritesAgainOnceThereIsRoom) {
     EXPECT_NE(full.find(" before\n"), std::string::npos);
 
     fs::remove(m_folder + "/fill");
-    logger.Write("after");
+    logger.write("after");
     const std::string later = test::readFile(m_folder + "/vexel_log.txt");
     EXPECT_EQ(later.substr(0, full.size()), full);
     EXPECT_EQ(later.substr(later.size() - 6), "after\n");

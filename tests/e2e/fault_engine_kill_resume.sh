@@ -6,7 +6,7 @@ if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
     VEXEL_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/../handover/e2e_lib.sh"
+source "$(dirname "$0")/handover_lib.sh"
 prepare_desktop
 # The engine writes its session and its download's progress every second
 # rather than every minute, so what it did a moment ago survives the kill.

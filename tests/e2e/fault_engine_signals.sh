@@ -6,7 +6,7 @@ if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
     VEXEL_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/../handover/e2e_lib.sh"
+source "$(dirname "$0")/handover_lib.sh"
 prepare_desktop
 settings developerMode=1 isstartariang=0 upnp=0 windowtop=40 windowleft=50
 start_vexel

@@ -2,7 +2,7 @@
 # vexel-open shows why nothing was handed over as a desktop message box and on
 # standard error: no file name given; no main program to start.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/../handover/e2e_lib.sh"
+source "$(dirname "$0")/handover_lib.sh"
 start_xvfb 1920x1080
 
 # check_box CAPTION TEXT EXIT_CODE COMMAND...: the box appears, Return closes it.

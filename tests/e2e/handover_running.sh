@@ -7,7 +7,7 @@ if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
     VEXEL_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/../handover/e2e_lib.sh"
+source "$(dirname "$0")/handover_lib.sh"
 prepare_desktop
 start_vexel
 wait_socket 20 || fail "vexel opened no hand-over socket"

@@ -6,7 +6,7 @@ if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
     VEXEL_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/../handover/e2e_lib.sh"
+source "$(dirname "$0")/handover_lib.sh"
 export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
 start_xvfb 1920x1080
 settings developerMode=1 upnp=0 isstartariang=0 windowtop=33 windowleft=44
@@ -38,7 +38,7 @@ wait_exit "$VEXEL_PID" 20 || fail "vexel did not end with the session"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
 [ "$(grep -c 'Vexel: exit' "$log")" = 1 ] || fail "the exit sequence ran $(grep -c 'Vexel: exit' "$log") times"
 tail -2 "$log" | cut -c16- >"$SANDBOX/tail.txt"
-printf 'rpc info(shoutdownAria2):  shutdown aria2 successfully\nVexel: exit\n' | diff - "$SANDBOX/tail.txt" ||
+printf 'rpc info(shutdownEngine):  shutdown aria2 successfully\nVexel: exit\n' | diff - "$SANDBOX/tail.txt" ||
     fail "log ending: $(tail -5 "$log")"
 grep -qx 'windowtop=33' "$HOME/.Vexel/Vexel.ini" || fail "position not kept: $(cat "$HOME/.Vexel/Vexel.ini")"
 echo "session_end: ok"

@@ -30,7 +30,7 @@ order=$(grep -o -e 'Vexel Start Running' -e 'OS information:' -e 'Program Inform
 expected='Vexel Start Running|OS information:|Program Information: |UPNP info(OnInitDialog): upnp is off|aria2 info: starting aria2c.exe succeed|rpc info(getGlobalOption)|'
 [ "$order" = "$expected" ] || fail "start-up order: $order"
 tail -2 "$log" | cut -c16- >"$SANDBOX/tail.txt"
-printf 'rpc info(shoutdownAria2):  shutdown aria2 successfully\nVexel: exit\n' | diff - "$SANDBOX/tail.txt" ||
+printf 'rpc info(shutdownEngine):  shutdown aria2 successfully\nVexel: exit\n' | diff - "$SANDBOX/tail.txt" ||
     fail "log ending: $(tail -5 "$log")"
 [ "$(grep -c 'Vexel: exit' "$log")" = 1 ] || fail "the sequence ran twice"
 

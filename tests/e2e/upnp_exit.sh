@@ -3,7 +3,7 @@
 # engine gets them, and at exit both mappings are deleted, DHT first, before
 # the engine is asked to shut down. Needs root for the network namespaces.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/../upnp/gateway_netns.sh"
+source "$(dirname "$0")/../core/upnp/gateway_netns.sh"
 gw_skip_unless_able
 gw_setup
 trap 'set +e; cleanup; gw_cleanup' EXIT
@@ -28,7 +28,7 @@ echo "$table" | grep -q "TCP *$listen->192.168.77.2:$listen" || fail "no TCP map
 
 stop_vexel
 deletes=$(grep -n 'DelePortMapping\|DeletePortMapping' "$log" | cut -d: -f1)
-shutdown=$(grep -n 'shoutdownAria2' "$log" | cut -d: -f1)
+shutdown=$(grep -n 'shutdownEngine' "$log" | cut -d: -f1)
 [ "$(echo "$deletes" | wc -l)" = 2 ] || fail "delete lines: $(grep -i dele "$log")"
 for line in $deletes; do
     [ "$line" -lt "$shutdown" ] || fail "a mapping was deleted after the engine shutdown"

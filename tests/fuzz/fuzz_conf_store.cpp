@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "app/engine/ConfStore.h"
+#include "core/engine/ConfStore.h"
 #include "tests/fuzz/FuzzFile.h"
 
 namespace {
@@ -23,16 +23,16 @@ std::map<std::string, std::string> withoutCommentNames(std::map<std::string, std
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = vexel::fuzz::inputFile(data, size, ".conf");
     vexel::ConfStore first(true);
-    if (!first.Load(path)) {
+    if (!first.load(path)) {
         return 0;
     }
-    first.Get("rpc-secret");
-    first.Set("rpc-listen-port", "6800");
-    if (first.Save(path) != 1) {
+    first.get("rpc-secret");
+    first.set("rpc-listen-port", "6800");
+    if (first.save(path) != 1) {
         return 0;
     }
     vexel::ConfStore second(true);
-    if (!second.Load(path) || second.options() != withoutCommentNames(first.options())) {
+    if (!second.load(path) || second.options() != withoutCommentNames(first.options())) {
         std::abort();
     }
     return 0;

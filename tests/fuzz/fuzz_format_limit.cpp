@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "settings/FormatLimit.h"
+#include "core/settings/FormatLimit.h"
 
 namespace {
 

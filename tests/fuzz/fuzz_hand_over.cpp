@@ -12,17 +12,19 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "app/UserPrompt.h"
-#include "tasks/HandOverReceiver.h"
-#include "tasks/HandOverReceiverProtocol.h"
+#include "core/handover/HandOverReceiver.h"
+#include "core/handover/HandOverRecord.h"
+#include "platform/UserPrompt.h"
 
 namespace {
 
 class SilentPrompt : public vexel::UserPrompt {
 public:
-    int messageBox(const std::string&, const std::string&, int) override {
+    vexel::MessageAnswer messageBox(const std::string&, const std::string&,
+                                    vexel::MessageStyle) override {
         return vexel::MessageAnswer::Ok;
     }
+    void showMessage(const std::string&, const std::string&, vexel::MessageStyle) override {}
     void balloon(const std::string&, int) override {}
 };
 

@@ -3,8 +3,8 @@
 // invalid, and a quoted text is always valid JSON holding the same bytes.
 #include <cstdlib>
 
-#include "rpc/EngineNotification.h"
-#include "rpc/JsonRpc.h"
+#include "core/rpc/EngineNotification.h"
+#include "core/rpc/JsonRpc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -2,7 +2,7 @@
 // The Settings file: any bytes read, and a written key reads back.
 #include <cstdlib>
 
-#include "app/SettingsFile.h"
+#include "base/SettingsFile.h"
 #include "tests/fuzz/FuzzFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "settings/TrackerListFetcher.h"
+#include "core/settings/TrackerListFetcher.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Language files: any bytes load without harm.
-#include "i18n/Translator.h"
+#include "base/Translator.h"
 #include "tests/fuzz/FuzzFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

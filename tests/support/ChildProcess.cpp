@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/ChildProcess.h"
+#include <thread>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -8,12 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <thread>
-
 namespace vexel::test {
 
-ChildProcess::ChildProcess(std::vector<std::string> argv, const std::string& logPath)
-{
+ChildProcess::ChildProcess(std::vector<std::string> argv, const std::string& logPath) {
     m_pid = ::fork();
     if (m_pid != 0) {
         return;
@@ -32,18 +30,15 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, const std::string& log
     ::_exit(127);
 }
 
-ChildProcess::~ChildProcess()
-{
+ChildProcess::~ChildProcess() {
     stop();
 }
 
-bool ChildProcess::running()
-{
+bool ChildProcess::running() {
     return m_pid > 0 && !m_status && !waitFor(std::chrono::milliseconds(0));
 }
 
-std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds limit)
-{
+std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds limit) {
     if (m_status || m_pid <= 0) {
         return m_status;
     }
@@ -59,8 +54,7 @@ std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds limit)
     return std::nullopt;
 }
 
-void ChildProcess::stop()
-{
+void ChildProcess::stop() {
     if (m_pid <= 0 || m_status) {
         return;
     }
@@ -71,8 +65,7 @@ void ChildProcess::stop()
     }
 }
 
-bool waitForPort(int port, std::chrono::milliseconds limit)
-{
+bool waitForPort(int port, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -5,7 +5,7 @@
 
 #include <stdlib.h>
 
-#include "app/log/Logger.h"
+#include "base/Logger.h"
 #include "tests/support/Sandbox.h"
 
 namespace vexel::test {
@@ -21,7 +21,7 @@ public:
             throw std::runtime_error("mkdtemp failed");
         }
         m_path = pattern;
-        Logger::global().Init(m_path, "vexel_log", true);
+        Logger::global().init(m_path, "vexel_log", true);
     }
     ~LogFolder() {
         std::error_code ignored;

@@ -1,20 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/Sandbox.h"
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace vexel::test {
 
-Sandbox::Sandbox()
-{
+Sandbox::Sandbox() {
     char pattern[] = "/tmp/vexel-test-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
@@ -31,28 +29,24 @@ Sandbox::Sandbox()
     ::setenv("XDG_CONFIG_DIRS", path("xdgdirs").c_str(), 1);
 }
 
-Sandbox::~Sandbox()
-{
+Sandbox::~Sandbox() {
     std::error_code ignored;
     std::filesystem::remove_all(m_root, ignored);
 }
 
-std::string readFile(const std::string& path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-void writeFile(const std::string& path, const std::string& content)
-{
+void writeFile(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
 }
 
-int freeTcpPort()
-{
+int freeTcpPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -65,8 +59,7 @@ int freeTcpPort()
     return ntohs(address.sin_port);
 }
 
-std::string binaryDir()
-{
+std::string binaryDir() {
     return VEXEL_TEST_BINARY_DIR;
 }
 

@@ -2,8 +2,8 @@
 #include "tests/support/TestEngine.h"
 #include <filesystem>
 
-#include "app/engine/ConfStore.h"
-#include "app/engine/EngineConfig.h"
+#include "core/engine/ConfStore.h"
+#include "core/engine/EngineConfig.h"
 #include "tests/support/Sandbox.h"
 
 namespace vexel::test {
@@ -30,7 +30,7 @@ TestEngine::TestEngine(const std::string& folder, std::map<std::string, std::str
     // Nothing may leave the machine: the prepared file names public trackers
     // and turns on DHT and local peer discovery.
     ConfStore conf(false);
-    conf.Load(m_confPath);
+    conf.load(m_confPath);
     for (const auto& [name, value] : std::map<std::string, std::string>{
              {"enable-dht", "false"},
              {"enable-dht6", "false"},
@@ -40,12 +40,12 @@ TestEngine::TestEngine(const std::string& folder, std::map<std::string, std::str
              {"disable-ipv6", "true"},
              {"seed-time", "0"},
          }) {
-        conf.Set(name, value);
+        conf.set(name, value);
     }
     for (const auto& [name, value] : options) {
-        conf.Set(name, value);
+        conf.set(name, value);
     }
-    conf.Save(m_confPath);
+    conf.save(m_confPath);
 }
 
 bool TestEngine::start() {

@@ -1,0 +1,381 @@
+// SPDX-License-Identifier: MIT
+#include "app/Application.h"
+#include <cstdlib>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+#include "base/Logger.h"
+#include "base/SettingsFile.h"
+#include "base/SystemInfo.h"
+#include "base/Translator.h"
+#include "core/downloads/Worker.h"
+#include "core/engine/EngineConfig.h"
+#include "core/handover/HandOverReceiver.h"
+#include "core/rpc/NotificationListener.h"
+#include "core/status/StatusPoll.h"
+#include "core/status/WindowGeometry.h"
+#include "gui/AboutDialog.h"
+#include "gui/AddDownloadDialog.h"
+#include "gui/DownloadsWindow.h"
+#include "gui/FloatingWindow.h"
+#include "gui/IntroDialog.h"
+#include "gui/MessageBox.h"
+#include "gui/OpenProjectPage.h"
+#include "gui/QtUserPrompt.h"
+#include "gui/SettingsCommand.h"
+#include "gui/TrayIcon.h"
+#include "platform/FrontEnd.h"
+#include "platform/InstanceLock.h"
+#include "platform/RuntimeDir.h"
+#include "platform/UserPrompt.h"
+#include "platform/dbus/DesktopNotifier.h"
+#include "platform/dbus/LogindPowerControl.h"
+#include "platform/dbus/LogindSleepInhibitor.h"
+#include "platform/linux/XdgDesktopIntegration.h"
+
+namespace vexel {
+
+namespace {
+
+std::string homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr) {
+        return home;
+    }
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry != nullptr ? entry->pw_dir : "";
+}
+
+}  // namespace
+
+Application::Application()
+    : m_window(std::make_unique<FloatingWindow>()),
+      m_tray(std::make_unique<TrayIcon>()),
+      m_notifier(std::make_unique<DesktopNotifier>([this](const QString& text, int timeoutMs) {
+          m_tray->icon().showMessage(QStringLiteral("Vexel"), text, QSystemTrayIcon::NoIcon,
+                                     timeoutMs);
+      })),
+      m_prompt(std::make_unique<QtUserPrompt>(m_window.get(), *m_notifier)),
+      m_power(std::make_unique<LogindPowerControl>()),
+      m_statusPoll(std::make_unique<StatusPoll>(
+          [this] { return m_rpc.getGlobalStat(); }, *m_power, m_autoShutdown,
+          [this](const std::string& text) { m_window->showSpeedText(text); })) {
+    FloatingWindow* window = m_window.get();
+    connect(window, &FloatingWindow::frontEndRequested, this, &Application::activateFrontEnd);
+    connect(window, &FloatingWindow::commandChosen, this, &Application::onMenuCommand);
+    connect(window, &FloatingWindow::aboutRequested, this, &Application::showAbout);
+    connect(window, &FloatingWindow::closeRequested, this, &Application::requestExit);
+    connect(m_tray.get(), &TrayIcon::frontEndRequested, this, &Application::activateFrontEnd);
+    connect(m_tray.get(), &TrayIcon::menuRequested, window, &FloatingWindow::showMenu);
+}
+
+Application::~Application() = default;
+
+Application::StartResult Application::start() {
+    if (!takeSingleInstanceLock()) {
+        activateFrontEnd();
+        return StartResult::Exit;
+    }
+    startHandOverReceiver();
+    m_paths = AppPaths::forExecutable(currentExecutablePath());
+    Translator::global().loadLanguage(m_paths.exeDir);
+    const std::string home = homeFolder();
+    m_paths.chooseDownloadDir(SettingsFile(m_paths.iniPath).readText("dir", ""), home);
+    if (!m_paths.chooseConfigDir(home)) {
+        showMessageBox(nullptr, translate("create_config_folder_failed"), translate("error"),
+                       MessageIcon::Error);
+        return StartResult::Exit;
+    }
+    const SettingsFile settings(m_paths.iniPath);
+    m_developerMode = settings.readInt("developerMode", 0) != 0;
+    Logger::global().init(m_paths.configDir, "vexel_log", m_developerMode);
+    logLine("=====================Vexel Start Running============================");
+    logProgramInformation();
+    m_window->setShowWidget(settings.readInt("isshowwidget", 1) != 0);
+    mapPorts(settings);
+    addTrayIcon();
+    placeWindow();
+    if (settings.readInt("isstartariang", 1) != 0) {
+        activateFrontEnd();
+    }
+    if (!startEngine()) {
+        return StartResult::Exit;
+    }
+    m_preventSleep = settings.readInt("ispreventsystemsleep", 0) != 0;
+    m_sleepInhibitor = std::make_unique<LogindSleepInhibitor>();
+    if (m_preventSleep) {
+        m_sleepInhibitor->acquire();
+    }
+    startNotifyThread();
+    startWorker();
+    setThreadLanguage();
+    // The desktop session is ending: the same sequence as an exit, before the
+    // session manager takes the program down.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { shutdown(); });
+    return StartResult::Running;
+}
+
+void Application::requestExit() {
+    // A box or dialog may be open, and the worker may be waiting for its
+    // answer: joining the worker from inside that box's loop would wait for
+    // ever. Close it first and exit once its loop has returned.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+        QTimer::singleShot(50, this, &Application::requestExit);
+        return;
+    }
+    shutdown();
+    QCoreApplication::quit();
+}
+
+void Application::shutdown() {
+    if (m_shutdownDone) {
+        return;
+    }
+    m_shutdownDone = true;
+    terminateFrontEnd();
+    // A hidden downloads list asks the engine nothing more.
+    if (m_downloads) {
+        m_downloads->hide();
+    }
+    const SettingsFile settings(m_paths.iniPath);
+    settings.writeInt("windowtop", m_window->y());
+    settings.writeInt("windowleft", m_window->x());
+    if (m_worker) {
+        m_worker->saveEngineOptions();
+    }
+    m_upnp.deletePortMapping();
+    if (m_worker) {
+        // The requests queued before run first; the wait has no limit.
+        m_worker->pushRequest(TaskRequest{TaskKind::Exit, {}});
+        m_worker->join();
+    }
+    // Nobody takes engine events any more; stopped first so it does not log
+    // the engine closing the connection after the last line.
+    if (m_notificationListener) {
+        m_notificationListener->stop();
+    }
+    m_rpc.shutdownEngine();
+    m_tray->remove();
+    logLine("Vexel: exit");
+}
+
+bool Application::takeSingleInstanceLock() {
+    const std::string folder = runtimeDir();
+    if (folder.empty()) {
+        // Without a private folder there is nowhere safe to lock; run anyway.
+        return true;
+    }
+    m_instanceLock = std::make_unique<InstanceLock>(folder + "/vexel.lock");
+    return m_instanceLock->tryAcquire();
+}
+
+void Application::mapPorts(const SettingsFile& settings) {
+    m_upnpStatus = UpnpMapper::kSwitchedOff;
+    if (settings.readInt("upnp", 1) == 0) {
+        logLine("UPNP info(OnInitDialog): upnp is off");
+        return;
+    }
+    m_upnpStatus = m_upnp.initUpnp();
+    if (m_upnp.listenPort() && m_upnp.dhtListenPort()) {
+        m_listenPort = *m_upnp.listenPort();
+        m_dhtListenPort = *m_upnp.dhtListenPort();
+    }
+}
+
+bool Application::startEngine() {
+    EngineConfigInput config{m_paths.confPath,
+                             m_paths.configDir,
+                             m_paths.engineLogPath,
+                             m_paths.downloadDir,
+                             static_cast<int>(m_listenPort),
+                             static_cast<int>(m_dhtListenPort),
+                             m_developerMode};
+    m_rpcSecret = EngineConfig::prepare(config);
+    m_paths.downloadDir = config.downloadDir;
+    if (m_engineProcess.startAndLog(m_paths.siblingPath(EngineProcess::kEngineName),
+                                    m_paths.confPath) != 0) {
+        showMessageBox(nullptr, translate("initial_rpc_failed"), translate("error"),
+                       MessageIcon::Error);
+        return false;
+    }
+    if (!m_rpc.initial(m_rpcSecret)) {
+        logLine("rpc error: initial vexel rpc client failed");
+        showMessageBox(nullptr, translate("error"), translate("error"), MessageIcon::Error);
+        return false;
+    }
+    // The engine listens a few milliseconds after it starts. Links handed over
+    // at start-up are queued at once and would fail against a port that is not
+    // open yet, so give it a moment; an engine that never listens only costs
+    // this wait.
+    m_rpc.waitForEngine(std::chrono::seconds(2));
+    return true;
+}
+
+void Application::startNotifyThread() {
+    m_notificationListener = std::make_unique<NotificationListener>(m_notifications);
+    m_notificationListener->start();
+}
+
+void Application::startWorker() {
+    m_worker = std::make_unique<Worker>(m_rpc, *m_prompt, m_notifications, m_paths.confPath,
+                                        m_developerMode);
+    m_worker->setStatusPoll([this] { pollStatus(); });
+    m_worker->start();
+}
+
+void Application::placeWindow() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize resolution = screen != nullptr ? screen->size() : QSize(1920, 1080);
+    const WindowSize size = floatingWindowSize(resolution.width(), resolution.height());
+    const SettingsFile settings(m_paths.iniPath);
+    const auto position =
+        storedWindowPosition(settings.readInt("windowtop", -1), settings.readInt("windowleft", -1));
+    if (position) {
+        m_window->move(position->left, position->top);
+    }
+    m_window->setFixedSize(size.width, size.height);
+}
+
+void Application::activateFrontEnd() {
+    // Also runs before the paths are formed, in a second copy of the program.
+    if (vexel::activateFrontEnd(AppPaths::forExecutable(currentExecutablePath()).exeDir)) {
+        return;
+    }
+    // No front-end installed: the own downloads list, once the engine runs.
+    if (m_rpc.port() == 0) {
+        return;
+    }
+    if (!m_downloads) {
+        m_downloads = std::make_unique<DownloadsWindow>(m_rpc);
+    }
+    m_downloads->showAndRaise();
+}
+
+void Application::addTrayIcon() {
+    if (m_tray->addTrayIcon()) {
+        return;
+    }
+    showMessageBox(
+        m_window.get(),
+        translate("show_tray_error") + "（" + std::to_string(TrayIcon::kNoTrayError) + "）",
+        translate("error"), MessageIcon::Error);
+}
+
+void Application::pollStatus() {
+    m_statusPoll->pollStatus();
+}
+
+UserPrompt& Application::userPrompt() {
+    return *m_prompt;
+}
+
+void Application::onMenuCommand(MenuCommand command) {
+    switch (command) {
+        case MenuCommand::AddDownload:
+            addDownloadCommand();
+            break;
+        case MenuCommand::OpenFolder:
+            QDesktopServices::openUrl(
+                QUrl::fromLocalFile(QString::fromStdString(m_paths.downloadDir)));
+            break;
+        case MenuCommand::ResourceNav:
+            openProjectPage(ProjectPage::ResourceNavigation);
+            break;
+        case MenuCommand::Config:
+            openSettings();
+            break;
+        case MenuCommand::Widget:
+            m_window->toggleWidget(m_paths.iniPath);
+            break;
+        case MenuCommand::UseTips:
+            useTipsCommand();
+            break;
+        case MenuCommand::Exit:
+            requestExit();
+            break;
+    }
+}
+
+void Application::addDownloadCommand() {
+    AddDownloadDialog dialog(currentLanguage() == Language::Chinese, m_window.get());
+    dialog.exec();
+    if (const auto text = AddDownloadDialog::textToQueue(dialog.userText())) {
+        pushRequest(TaskRequest{TaskKind::Add, *text});
+    }
+}
+
+void Application::startHandOverReceiver() {
+    m_handOver = std::make_unique<HandOverReceiver>(
+        HandOverReceiver::defaultSocketPath(), [this](const std::string& path) {
+            // Thread: the receiver's thread; the path is taken on the UI thread.
+            QMetaObject::invokeMethod(
+                this, [this, path] { onHandOver(path); }, Qt::QueuedConnection);
+        });
+    m_handOver->start();
+}
+
+void Application::onHandOver(const std::string& text) {
+    takeHandedOverPath(
+        text, [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt);
+}
+
+void Application::pushRequest(const TaskRequest& request) {
+    if (m_worker) {
+        m_worker->pushRequest(request);
+    }
+}
+
+void Application::openSettings() {
+    XdgDesktopIntegration integration(m_paths.exePath, *m_prompt);
+    SettingsCommand command(SettingsContext{m_rpc,
+                                            integration,
+                                            *m_sleepInhibitor,
+                                            *m_prompt,
+                                            m_paths.iniPath,
+                                            m_paths.confPath,
+                                            m_rpcSecret,
+                                            m_developerMode,
+                                            m_upnpStatus,
+                                            m_autoShutdown,
+                                            m_preventSleep,
+                                            currentLanguage() == Language::Chinese,
+                                            m_window.get(),
+                                            {}});
+    command.openSettings();
+}
+
+void Application::useTipsCommand() {
+    IntroDialog introDialog(currentLanguage() == Language::Chinese, m_window.get());
+    introDialog.setDeveloperModeValue(m_developerMode ? 1 : 0);
+    introDialog.exec();
+    m_developerMode = introDialog.developerModeValue() != 0;
+    SettingsFile(m_paths.iniPath).writeInt("developerMode", m_developerMode ? 1 : 0);
+}
+
+void Application::showAbout() {
+    AboutDialog dialog(m_window.get());
+    dialog.exec();
+}
+
+void Application::setThreadLanguage() {
+    QLocale::setDefault(currentLanguage() == Language::Chinese
+                            ? QLocale(QLocale::Chinese, QLocale::China)
+                            : QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+}  // namespace vexel

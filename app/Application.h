@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <QObject>
+
+#include "base/AppPaths.h"
+#include "core/downloads/TaskRequest.h"
+#include "core/engine/EngineProcess.h"
+#include "core/rpc/NotificationQueue.h"
+#include "core/rpc/RpcClient.h"
+#include "core/status/MenuEntries.h"
+#include "core/upnp/UpnpMapper.h"
+
+namespace vexel {
+
+class DesktopNotifier;
+class DownloadsWindow;
+class FloatingWindow;
+class HandOverReceiver;
+class InstanceLock;
+class LogindPowerControl;
+class LogindSleepInhibitor;
+class NotificationListener;
+class QtUserPrompt;
+class SettingsFile;
+class StatusPoll;
+class TrayIcon;
+class UserPrompt;
+class Worker;
+
+// The program: owns every long-lived object of a run, runs the start-up and
+// shutdown sequences and carries out the menu's commands. The floating window
+// is its view. Start-up runs on the user-interface thread before the event
+// loop starts.
+class Application : public QObject {
+    Q_OBJECT
+
+public:
+    enum class StartResult { Running, Exit };
+
+    Application();
+    ~Application() override;
+
+    // The start-up sequence. Exit means the program ends with code 0: another
+    // copy runs, or a fatal failure was shown.
+    StartResult start();
+
+    // Ends the run: the shutdown sequence, then the event loop.
+    void requestExit();
+    // The shutdown sequence; runs once per run, whichever path asks first.
+    void shutdown();
+
+    // The once-a-second status poll. Thread: the worker thread.
+    void pollStatus();
+    // Message boxes and notices for the core. Thread: any thread.
+    UserPrompt& userPrompt();
+
+    FloatingWindow& window() { return *m_window; }
+    const AppPaths& paths() const { return m_paths; }
+    bool developerMode() const { return m_developerMode; }
+
+private:
+    bool takeSingleInstanceLock();
+    void mapPorts(const SettingsFile& settings);
+    void showAbout();
+    bool startEngine();
+    void startNotifyThread();
+    void startWorker();
+    void placeWindow();
+    void activateFrontEnd();
+    void addTrayIcon();
+    void onMenuCommand(MenuCommand command);
+    void addDownloadCommand();
+    // Takes paths from vexel-open from right after the instance lock.
+    void startHandOverReceiver();
+    // A path handed over by vexel-open: logged, queued when it is a .torrent
+    // file, announced either way.
+    void onHandOver(const std::string& text);
+    void pushRequest(const TaskRequest& request);
+    void openSettings();
+    void useTipsCommand();
+    void setThreadLanguage();
+
+    std::unique_ptr<InstanceLock> m_instanceLock;
+    UpnpMapper m_upnp;
+    AppPaths m_paths;
+    // Written by the user-interface thread, read by the status poll.
+    std::atomic<bool> m_autoShutdown{false};
+    std::uint32_t m_listenPort = 4388;
+    std::uint32_t m_dhtListenPort = 5800;
+    int m_upnpStatus = -5;
+    RpcClient m_rpc;
+    EngineProcess m_engineProcess;
+    std::string m_rpcSecret;
+    NotificationQueue m_notifications;
+    std::unique_ptr<NotificationListener> m_notificationListener;
+    bool m_preventSleep = false;
+    // Held while sleep prevention is on.
+    std::unique_ptr<LogindSleepInhibitor> m_sleepInhibitor;
+    bool m_developerMode = false;
+    bool m_shutdownDone = false;
+    std::unique_ptr<FloatingWindow> m_window;
+    std::unique_ptr<TrayIcon> m_tray;
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    std::unique_ptr<QtUserPrompt> m_prompt;
+    std::unique_ptr<LogindPowerControl> m_power;
+    std::unique_ptr<StatusPoll> m_statusPoll;
+    // Joined before the objects it uses go.
+    std::unique_ptr<Worker> m_worker;
+    // Opened when no web front-end is installed; its refresh thread uses
+    // m_rpc, so it goes before it.
+    std::unique_ptr<DownloadsWindow> m_downloads;
+    // Last: it is destroyed first, so its thread ends before what it posts to.
+    std::unique_ptr<HandOverReceiver> m_handOver;
+};
+
+}  // namespace vexel

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#include "base/Translator.h"
+#include <cstdlib>
+#include <fstream>
+
+#include "base/Logger.h"
+#include "base/NameValueLines.h"
+
+namespace vexel {
+
+namespace {
+
+std::string removeSpaces(const std::string& text) {
+    std::string result;
+    for (const char c : text) {
+        if (c != ' ') {
+            result += c;
+        }
+    }
+    return result;
+}
+
+bool fileExists(const std::string& path) {
+    return std::ifstream(path).good();
+}
+
+}  // namespace
+
+Translator& Translator::global() {
+    static Translator instance;
+    return instance;
+}
+
+std::optional<std::string> Translator::userLocaleName() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return std::string(value);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string Translator::chooseLanguageFile(const std::optional<std::string>& localeName) {
+    if (!localeName) {
+        m_language = Language::English;
+        logLine("language info: not chinese user");
+        return "en.dat";
+    }
+    if (localeName->find("zh") != std::string::npos) {
+        m_language = Language::Chinese;
+        logLine("language info: chinsee user");
+        return "zh.dat";
+    }
+    return "en.dat";
+}
+
+bool Translator::loadLanguage(const std::string& exeDir,
+                              const std::optional<std::string>& localeName) {
+    const std::string fileName = chooseLanguageFile(localeName);
+    std::string path = exeDir + "language/" + fileName;
+    if (!fileExists(path)) {
+        path = std::string(VEXEL_DATA_DIR) + "/language/" + fileName;
+    }
+    return loadFile(path);
+}
+
+bool Translator::loadFile(const std::string& path) {
+    return readNameValueLines(path, [this](const std::string& rawKey, std::string value) {
+        std::string key = removeSpaces(rawKey);
+        if (!key.empty() && !value.empty()) {
+            m_translations.emplace(std::move(key), std::move(value));
+        }
+    });
+}
+
+std::string Translator::translate(const std::string& key) const {
+    const auto found = m_translations.find(key);
+    return found == m_translations.end() ? "No Translation:" + key : found->second;
+}
+
+std::string translate(const std::string& key) {
+    return Translator::global().translate(key);
+}
+
+Language currentLanguage() {
+    return Translator::global().language();
+}
+
+}  // namespace vexel

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+#include "core/downloads/DownloadsModelRows.h"
+#include <charconv>
+
+namespace vexel {
+
+namespace {
+
+// How many waiting and stopped downloads one refresh asks for at most.
+constexpr int kListLimit = 100000;
+
+// The engine sends numbers as strings; a missing or broken one counts 0.
+std::uint64_t number(const nlohmann::json& status, const char* key) {
+    const auto it = status.find(key);
+    if (it == status.end()) {
+        return 0;
+    }
+    if (it->is_number_unsigned()) {
+        return it->get<std::uint64_t>();
+    }
+    if (!it->is_string()) {
+        return 0;
+    }
+    const std::string& text = it->get_ref<const std::string&>();
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return 0;
+    }
+    return value;
+}
+
+std::string text(const nlohmann::json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) {
+        return {};
+    }
+    return it->get<std::string>();
+}
+
+DownloadState stateOf(const std::string& status) {
+    static const std::pair<const char*, DownloadState> kStates[] = {
+        {"active", DownloadState::Active}, {"waiting", DownloadState::Waiting},
+        {"paused", DownloadState::Paused}, {"complete", DownloadState::Complete},
+        {"error", DownloadState::Error},   {"removed", DownloadState::Removed},
+    };
+    for (const auto& [name, state] : kStates) {
+        if (status == name) {
+            return state;
+        }
+    }
+    return DownloadState::Unknown;
+}
+
+std::string lastPathPart(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A torrent's own name; else the first file's name, or the end of its first
+// link while the engine has not named the file yet.
+std::string nameOf(const nlohmann::json& status) {
+    const auto bittorrent = status.find("bittorrent");
+    if (bittorrent != status.end() && bittorrent->is_object()) {
+        const auto info = bittorrent->find("info");
+        if (info != bittorrent->end() && info->is_object()) {
+            const std::string name = text(*info, "name");
+            if (!name.empty()) {
+                return name;
+            }
+        }
+    }
+    const auto files = status.find("files");
+    if (files == status.end() || !files->is_array() || files->empty() ||
+        !files->front().is_object()) {
+        return {};
+    }
+    const nlohmann::json& first = files->front();
+    const std::string path = text(first, "path");
+    if (!path.empty()) {
+        return lastPathPart(path);
+    }
+    const auto uris = first.find("uris");
+    if (uris != first.end() && uris->is_array() && !uris->empty() && uris->front().is_object()) {
+        const std::string uri = text(uris->front(), "uri");
+        const std::string last = lastPathPart(uri);
+        return last.empty() ? uri : last;
+    }
+    return {};
+}
+
+}  // namespace
+
+int DownloadRow::progressPerMille() const {
+    if (totalLength == 0) {
+        return 0;
+    }
+    const std::uint64_t done = completedLength > totalLength ? totalLength : completedLength;
+    return static_cast<int>(done * 1000 / totalLength);
+}
+
+nlohmann::json DownloadsModelRows::statusKeys() {
+    return {"gid",           "status",      "totalLength", "completedLength",
+            "downloadSpeed", "uploadSpeed", "errorCode",   "errorMessage",
+            "dir",           "files",       "bittorrent"};
+}
+
+nlohmann::json DownloadsModelRows::refreshCalls() {
+    const nlohmann::json keys = statusKeys();
+    return nlohmann::json::array({
+        {{"methodName", "aria2.tellActive"}, {"params", {keys}}},
+        {{"methodName", "aria2.tellWaiting"}, {"params", {0, kListLimit, keys}}},
+        {{"methodName", "aria2.tellStopped"}, {"params", {0, kListLimit, keys}}},
+    });
+}
+
+std::vector<DownloadRow> DownloadsModelRows::fromMulticall(const nlohmann::json& result) {
+    std::vector<DownloadRow> rows;
+    if (!result.is_array()) {
+        return rows;
+    }
+    for (const auto& answer : result) {
+        // A list the engine answered is wrapped in a one-element array; a
+        // refused one is a fault object.
+        if (!answer.is_array() || answer.empty() || !answer.front().is_array()) {
+            continue;
+        }
+        for (const auto& status : answer.front()) {
+            if (!status.is_object() || text(status, "gid").empty()) {
+                continue;
+            }
+            rows.push_back(fromStatus(status));
+        }
+    }
+    return rows;
+}
+
+DownloadRow DownloadsModelRows::fromStatus(const nlohmann::json& status) {
+    DownloadRow row;
+    row.gid = text(status, "gid");
+    row.name = nameOf(status);
+    if (row.name.empty()) {
+        row.name = row.gid;
+    }
+    row.dir = text(status, "dir");
+    row.state = stateOf(text(status, "status"));
+    row.totalLength = number(status, "totalLength");
+    row.completedLength = number(status, "completedLength");
+    row.downloadSpeed = number(status, "downloadSpeed");
+    row.uploadSpeed = number(status, "uploadSpeed");
+    row.errorCode = text(status, "errorCode");
+    row.errorMessage = text(status, "errorMessage");
+    return row;
+}
+
+bool DownloadsModelRows::matches(const DownloadRow& row, DownloadFilter filter) {
+    switch (filter) {
+        case DownloadFilter::All:
+            return true;
+        case DownloadFilter::Active:
+            return row.state == DownloadState::Active;
+        case DownloadFilter::Waiting:
+            return row.state == DownloadState::Waiting || row.state == DownloadState::Paused;
+        case DownloadFilter::Finished:
+            return row.state == DownloadState::Complete;
+        case DownloadFilter::Failed:
+            return row.state == DownloadState::Error;
+    }
+    return false;
+}
+
+DownloadTotals DownloadsModelRows::totals(const std::vector<DownloadRow>& rows) {
+    DownloadTotals sums;
+    sums.count = rows.size();
+    for (const DownloadRow& row : rows) {
+        if (row.state == DownloadState::Active) {
+            ++sums.active;
+        }
+        sums.downloadSpeed += row.downloadSpeed;
+        sums.uploadSpeed += row.uploadSpeed;
+    }
+    return sums;
+}
+
+}  // namespace vexel

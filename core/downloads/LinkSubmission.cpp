@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#include "core/downloads/LinkSubmission.h"
+#include <optional>
+#include <string_view>
+
+#include "base/NameValueLines.h"
+#include "base/Translator.h"
+#include "core/downloads/LinkClassification.h"
+#include "core/rpc/RpcClient.h"
+#include "platform/UserPrompt.h"
+
+namespace vexel {
+
+namespace {
+
+// The link to send, or nothing when the text cannot be taken as one.
+std::optional<std::string> linkToSend(const std::string& trimmed, LinkKind kind) {
+    std::optional<std::string> link = trimmed;
+    if (kind == LinkKind::Thunder) {
+        link = decodeThunderLink(trimmed);
+    }
+    if (!link || link->size() + 1 > kLinkBufferSize) {
+        return std::nullopt;
+    }
+    return link;
+}
+
+}  // namespace
+
+void submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target) {
+    // Only the space character: tabs and line breaks are part of the text.
+    const std::string trimmed = trimSpaces(target);
+    const LinkKind kind = classifyLink(trimmed);
+    const std::optional<std::string> link =
+        kind == LinkKind::Unrecognised ? std::nullopt : linkToSend(trimmed, kind);
+    if (!link) {
+        prompt.showMessage(translate("cannot_recognise_download"), translate("error"),
+                           MessageButtons::OkCancel);
+        return;
+    }
+    const bool sent = kind == LinkKind::TorrentFile ? rpc.addTorrent(*link) : rpc.addUri(*link);
+    if (!sent) {
+        prompt.showMessage(translate("download_error"), translate("prompt"),
+                           MessageButtons::OkCancel);
+    }
+}
+
+}  // namespace vexel

@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: MIT
+#include "core/handover/HandOverReceiver.h"
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "base/Logger.h"
+#include "base/Translator.h"
+#include "core/downloads/LinkClassification.h"
+#include "core/handover/HandOverRecord.h"
+#include "platform/RuntimeDir.h"
+#include "platform/UserPrompt.h"
+
+namespace vexel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// More peers than this wait in the listen backlog until one is done.
+constexpr std::size_t kMaxConnections = 32;
+constexpr int kBalloonTimeoutMs = 5000;
+
+void logError(const std::string& text) {
+    logLine("FileRelation error(HandOverReceiver): " + text);
+}
+
+struct Connection {
+    int fd = -1;
+    std::string data;
+    Clock::time_point deadline;
+};
+
+enum class Progress { NeedMore, Complete, Refused, Gone };
+
+// Reads what the peer sent so far. Refuses as soon as the record cannot be
+// well-formed, so an over-long one is never read to its end.
+Progress readRecord(Connection& connection, std::string& reason) {
+    char chunk[1024];
+    for (;;) {
+        const ssize_t count = ::read(connection.fd, chunk, sizeof chunk);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno == EAGAIN || errno == EWOULDBLOCK ? Progress::NeedMore : Progress::Gone;
+        }
+        const bool ended = count == 0;
+        connection.data.append(chunk, static_cast<std::size_t>(count));
+        if (connection.data.size() < kHandOverLengthBytes) {
+            if (!ended) {
+                continue;
+            }
+            reason = "short record of " + std::to_string(connection.data.size()) + " bytes";
+            return Progress::Refused;
+        }
+        const std::uint32_t length = decodeHandOverLength(connection.data.data());
+        const std::size_t received = connection.data.size() - kHandOverLengthBytes;
+        if (length == 0 || length >= kHandOverMaxBytes) {
+            reason = "record length " + std::to_string(length);
+            return Progress::Refused;
+        }
+        if (received > length) {
+            reason = "more bytes than the announced " + std::to_string(length);
+            return Progress::Refused;
+        }
+        if (!ended) {
+            continue;
+        }
+        if (received < length) {
+            reason = "short record: " + std::to_string(received) + " of " + std::to_string(length) +
+                     " bytes";
+            return Progress::Refused;
+        }
+        return Progress::Complete;
+    }
+}
+
+void answer(int fd, char reply) {
+    ::send(fd, &reply, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(fd);
+}
+
+bool samePeerUser(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+        logError("cannot read the peer's credentials (error code " + std::to_string(errno) + ")");
+        return false;
+    }
+    if (peer.uid != ::geteuid()) {
+        logError("refused a peer of user id " + std::to_string(peer.uid));
+        return false;
+    }
+    return true;
+}
+
+int waitMilliseconds(const std::vector<Connection>& connections) {
+    if (connections.empty()) {
+        return -1;
+    }
+    const auto first = std::min_element(
+        connections.begin(), connections.end(),
+        [](const Connection& a, const Connection& b) { return a.deadline < b.deadline; });
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(first->deadline - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count() + 1, 0));
+}
+
+// Moves one connection on; false once it is answered and closed.
+bool serve(Connection& connection, bool readable, const HandOverReceiver::PathHandler& onPath,
+           std::chrono::milliseconds limit) {
+    if (!readable) {
+        if (Clock::now() < connection.deadline) {
+            return true;
+        }
+        logError("refused a record not complete within " + std::to_string(limit.count()) + " ms");
+        answer(connection.fd, kHandOverRefused);
+        return false;
+    }
+    std::string reason;
+    switch (readRecord(connection, reason)) {
+        case Progress::NeedMore:
+            return true;
+        case Progress::Gone:
+            ::close(connection.fd);
+            return false;
+        case Progress::Refused:
+            logError("refused a record: " + reason);
+            answer(connection.fd, kHandOverRefused);
+            return false;
+        case Progress::Complete:
+            break;
+    }
+    const std::string path = connection.data.substr(kHandOverLengthBytes);
+    // Cutting at the zero would hand over a different path than was sent.
+    if (path.find('\0') != std::string::npos) {
+        logError("refused a record holding a zero byte");
+        answer(connection.fd, kHandOverRefused);
+        return false;
+    }
+    onPath(path);
+    answer(connection.fd, kHandOverAccepted);
+    return false;
+}
+
+void acceptPeers(int listenFd, std::vector<Connection>& connections,
+                 std::chrono::milliseconds limit) {
+    while (connections.size() < kMaxConnections) {
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        if (!samePeerUser(fd)) {
+            ::close(fd);
+            continue;
+        }
+        connections.push_back({fd, {}, Clock::now() + limit});
+    }
+}
+
+}  // namespace
+
+HandOverReceiver::HandOverReceiver(std::string socketPath, PathHandler onPath,
+                                   std::chrono::milliseconds recordTimeLimit)
+    : m_socketPath(std::move(socketPath)),
+      m_onPath(std::move(onPath)),
+      m_recordTimeLimit(recordTimeLimit) {}
+
+HandOverReceiver::~HandOverReceiver() {
+    stop();
+}
+
+std::string HandOverReceiver::defaultSocketPath() {
+    const std::string folder = runtimeDir();
+    return folder.empty() ? std::string() : folder + "/" + std::string(kHandOverSocketName);
+}
+
+bool HandOverReceiver::start() {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (m_socketPath.empty() || m_socketPath.size() >= sizeof address.sun_path) {
+        logError("no usable socket path: \"" + m_socketPath + "\"");
+        return false;
+    }
+    m_socketPath.copy(address.sun_path, m_socketPath.size());
+
+    // We hold the single-instance lock, so a socket left here is a dead run's.
+    struct stat info {};
+    if (::lstat(m_socketPath.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+        ::unlink(m_socketPath.c_str());
+    }
+    m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const bool listening =
+        m_listenFd >= 0 &&
+        ::bind(m_listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::chmod(m_socketPath.c_str(), 0600) == 0 && ::listen(m_listenFd, SOMAXCONN) == 0;
+    int wake[2] = {-1, -1};
+    if (!listening || ::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        logError("cannot listen on " + m_socketPath + " (error code " + std::to_string(errno) +
+                 ")");
+        if (m_listenFd >= 0) {
+            ::close(m_listenFd);
+            m_listenFd = -1;
+        }
+        return false;
+    }
+    m_wakeRead = wake[0];
+    m_wakeWrite = wake[1];
+    m_thread = std::thread(&HandOverReceiver::run, this);
+    return true;
+}
+
+void HandOverReceiver::stop() {
+    if (!m_thread.joinable()) {
+        return;
+    }
+    const char wake = 0;
+    [[maybe_unused]] const ssize_t ignored = ::write(m_wakeWrite, &wake, 1);
+    m_thread.join();
+    ::close(m_listenFd);
+    ::close(m_wakeRead);
+    ::close(m_wakeWrite);
+    m_listenFd = m_wakeRead = m_wakeWrite = -1;
+    ::unlink(m_socketPath.c_str());
+}
+
+void HandOverReceiver::run() {
+    std::vector<Connection> connections;
+    for (;;) {
+        std::vector<pollfd> watched;
+        watched.push_back({m_wakeRead, POLLIN, 0});
+        const bool room = connections.size() < kMaxConnections;
+        watched.push_back({room ? m_listenFd : -1, POLLIN, 0});
+        for (const Connection& connection : connections) {
+            watched.push_back({connection.fd, POLLIN, 0});
+        }
+        if (::poll(watched.data(), watched.size(), waitMilliseconds(connections)) < 0 &&
+            errno != EINTR) {
+            logError("poll failed (error code " + std::to_string(errno) + ")");
+            break;
+        }
+        if (watched[0].revents != 0) {
+            break;
+        }
+
+        std::vector<Connection> open;
+        for (std::size_t i = 0; i < connections.size(); ++i) {
+            if (serve(connections[i], watched[i + 2].revents != 0, m_onPath, m_recordTimeLimit)) {
+                open.push_back(std::move(connections[i]));
+            }
+        }
+        connections = std::move(open);
+        if (watched[1].revents != 0) {
+            acceptPeers(m_listenFd, connections, m_recordTimeLimit);
+        }
+    }
+    for (const Connection& connection : connections) {
+        ::close(connection.fd);
+    }
+}
+
+void takeHandedOverPath(const std::string& text,
+                        const std::function<void(const TaskRequest&)>& pushRequest,
+                        UserPrompt& prompt) {
+    logLine("FileRelation Info(OnCopyData): Get relation exe data(" + text + ")");
+    std::string key = "get_cannot_recognise_task";
+    if (classifyLink(text) == LinkKind::TorrentFile) {
+        pushRequest(TaskRequest{TaskKind::Add, text});
+        key = "get_bt_download_task";
+    }
+    prompt.balloon(translate(key), kBalloonTimeoutMs);
+}
+
+}  // namespace vexel

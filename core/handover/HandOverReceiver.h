@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "core/downloads/TaskRequest.h"
+
+namespace vexel {
+
+class UserPrompt;
+
+// Takes .torrent paths from `vexel-open`: listens on a Unix stream socket in the
+// runtime folder on a thread of its own, accepts peers of this user only, and
+// hands every well-formed record (see HandOverReceiverProtocol.h) to a callback.
+// Many connections are served at once; a silent or slow peer is dropped at its
+// time limit without holding up the others.
+class HandOverReceiver {
+public:
+    // Thread: runs on the receiver's thread; must return quickly (post the
+    // path to the user-interface thread).
+    using PathHandler = std::function<void(const std::string& path)>;
+
+    static constexpr std::chrono::milliseconds kRecordTimeLimit{2000};
+
+    HandOverReceiver(std::string socketPath, PathHandler onPath,
+                     std::chrono::milliseconds recordTimeLimit = kRecordTimeLimit);
+    ~HandOverReceiver();
+    HandOverReceiver(const HandOverReceiver&) = delete;
+    HandOverReceiver& operator=(const HandOverReceiver&) = delete;
+
+    // runtimeDir() + "/handover.sock"; empty when there is no private folder.
+    static std::string defaultSocketPath();
+
+    // Binds the socket (replacing a stale one) and starts the thread; false,
+    // logged, when the socket cannot be made.
+    bool start();
+    // Stops the thread, joins it and removes the socket.
+    void stop();
+
+    const std::string& socketPath() const { return m_socketPath; }
+
+private:
+    void run();
+
+    const std::string m_socketPath;
+    const PathHandler m_onPath;
+    const std::chrono::milliseconds m_recordTimeLimit;
+    int m_listenFd = -1;
+    // Written by stop() to wake the thread out of poll.
+    int m_wakeRead = -1;
+    int m_wakeWrite = -1;
+    std::thread m_thread;
+};
+
+// What the main window does with a handed-over text: logs it, queues it when
+// it is a .torrent path, and tells the user either way.
+void takeHandedOverPath(const std::string& text,
+                        const std::function<void(const TaskRequest&)>& pushRequest,
+                        UserPrompt& prompt);
+
+}  // namespace vexel

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The hand-over between `vexel-open` and the running main program, shared by
+// both sides. Only constants and trivial encoders live here, so the forwarder
+// can include it without linking anything of the main program.
+//
+// The main program listens on a Unix stream socket named kHandOverSocketName in
+// its runtime folder. One connection carries one record:
+//
+//   4 bytes   the length N of the path, unsigned, big-endian (network order)
+//   N bytes   the path, UTF-8, no terminating zero
+//
+// after which the sender shuts down its writing side. The receiver answers with
+// one byte, kHandOverAccepted or kHandOverRefused, and closes. A record is
+// refused when N is 0 or kHandOverMaxBytes or more, when the path holds a zero
+// byte, when fewer or more bytes than announced arrive, or when the sender is
+// another user.
+namespace vexel {
+
+constexpr std::string_view kHandOverSocketName = "handover.sock";
+constexpr std::size_t kHandOverLengthBytes = 4;
+// A path that needs all of it is refused.
+constexpr std::uint32_t kHandOverMaxBytes = 520;
+constexpr char kHandOverAccepted = 1;
+constexpr char kHandOverRefused = 0;
+
+inline std::array<char, kHandOverLengthBytes> encodeHandOverLength(std::uint32_t length) {
+    return {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+            static_cast<char>(length >> 8), static_cast<char>(length)};
+}
+
+inline std::uint32_t decodeHandOverLength(const char* bytes) {
+    std::uint32_t length = 0;
+    for (std::size_t i = 0; i < kHandOverLengthBytes; ++i) {
+        length = (length << 8) | static_cast<unsigned char>(bytes[i]);
+    }
+    return length;
+}
+
+}  // namespace vexel

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace vexel {
+
+class NotificationQueue;
+
+// Holds one WebSocket connection to the engine and queues the download events
+// it announces. Runs on a thread of its own from start() to stop(); when the
+// connection fails or closes it connects again after a short, growing pause,
+// so it also catches an engine that starts after it.
+class NotificationListener {
+public:
+    static constexpr const char* kDefaultUrl = "ws://127.0.0.1:2800/jsonrpc";
+
+    explicit NotificationListener(NotificationQueue& queue, std::string url = kDefaultUrl);
+    ~NotificationListener();
+    NotificationListener(const NotificationListener&) = delete;
+    NotificationListener& operator=(const NotificationListener&) = delete;
+
+    // Starts the listener's thread; a second call does nothing.
+    void start();
+    // Closes the connection and waits for the thread to end.
+    void stop();
+    // Whether the connection to the engine is open right now. Any thread.
+    bool connected() const;
+
+private:
+    struct Connection;
+
+    void threadNotify();
+
+    std::unique_ptr<Connection> m_connection;
+    std::thread m_thread;
+};
+
+}  // namespace vexel

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#include "core/rpc/NotificationQueue.h"
+#include <utility>
+
+namespace vexel {
+
+void NotificationQueue::push(EngineNotification notification) {
+    if (!balloonTextKey(notification.event)) {
+        return;
+    }
+    const std::lock_guard guard(m_lock);
+    m_queue.push_back(std::move(notification));
+}
+
+std::optional<EngineNotification> NotificationQueue::takeNextWithBalloon() {
+    const std::lock_guard guard(m_lock);
+    if (m_queue.empty()) {
+        return std::nullopt;
+    }
+    EngineNotification front = std::move(m_queue.front());
+    m_queue.pop_front();
+    return front;
+}
+
+std::size_t NotificationQueue::size() const {
+    const std::lock_guard guard(m_lock);
+    return m_queue.size();
+}
+
+}  // namespace vexel

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include "core/rpc/EngineNotification.h"
+
+namespace vexel {
+
+// The engine events waiting to be shown as balloons, in arrival order. Filled
+// by the listener's thread, emptied by the worker.
+class NotificationQueue {
+public:
+    // Keeps only events that show a balloon: the engine can announce thousands
+    // of starts at once, and they would only be dropped later.
+    void push(EngineNotification notification);
+    // The oldest event waiting.
+    std::optional<EngineNotification> takeNextWithBalloon();
+    std::size_t size() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::deque<EngineNotification> m_queue;
+};
+
+}  // namespace vexel

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#include "core/settings/EngineSettings.h"
+#include <algorithm>
+
+#include "core/engine/ConfStore.h"
+#include "core/rpc/RpcClient.h"
+#include "core/settings/FormatLimit.h"
+
+namespace vexel {
+
+namespace {
+
+// The option's text with every double quote removed. A string is taken as it
+// is, not from its JSON form, so escapes in it stay what the engine holds.
+std::string optionText(const nlohmann::json& options, const char* name) {
+    const auto member = options.find(name);
+    if (member == options.end()) {
+        return {};
+    }
+    std::string text = member->is_string() ? member->get<std::string>() : member->dump();
+    text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+    return text;
+}
+
+std::size_t utf16Units(const std::string& utf8) {
+    std::size_t units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) {
+            // A four-byte sequence needs a surrogate pair.
+            units += byte >= 0xF0 ? 2 : 1;
+        }
+    }
+    return units;
+}
+
+}  // namespace
+
+std::optional<ConfigValues> EngineSettings::read(RpcClient& rpc) {
+    const nlohmann::json options = rpc.getGlobalOption();
+    if (!options.is_object()) {
+        return std::nullopt;
+    }
+    ConfigValues values;
+    values.downloadLimit = FormatLimit(optionText(options, "max-overall-download-limit"));
+    values.uploadLimit = FormatLimit(optionText(options, "max-overall-upload-limit"));
+    values.trackers = optionText(options, "bt-tracker");
+    if (utf16Units(values.trackers) + 1 > kTrackersShownUnits) {
+        values.trackers.clear();
+    }
+    return values;
+}
+
+void EngineSettings::send(RpcClient& rpc, const ConfigValues& values) {
+    if (values.downloadLimit) {
+        rpc.changeGlobalOption("max-overall-download-limit",
+                               fitted(*values.downloadLimit, kDownloadLimitBuffer));
+    }
+    if (values.uploadLimit) {
+        rpc.changeGlobalOption("max-overall-upload-limit",
+                               fitted(*values.uploadLimit, kUploadLimitBuffer));
+    }
+    rpc.changeGlobalOption("bt-tracker", fitted(values.trackers, kTrackersBuffer));
+}
+
+bool EngineSettings::storeSecret(const std::string& confPath, bool developerMode,
+                                 const std::string& secret) {
+    ConfStore conf(developerMode);
+    // A file that cannot be read is not replaced by one holding only the secret.
+    if (!conf.load(confPath)) {
+        return false;
+    }
+    if (!conf.set("rpc-secret", fitted(secret, kSecretBuffer))) {
+        return false;
+    }
+    return conf.save(confPath) == 1;
+}
+
+std::string EngineSettings::fitted(const std::string& text, std::size_t bufferSize) {
+    return text.size() + 1 > bufferSize ? std::string() : text;
+}
+
+}  // namespace vexel

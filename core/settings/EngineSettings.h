@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "core/settings/ConfigValues.h"
+
+namespace vexel {
+
+class RpcClient;
+
+// The engine side of the settings command: the live options read into the
+// dialog's values, and the accepted values sent back.
+class EngineSettings {
+public:
+    // Conversion buffers, terminator included: a longer UTF-8 text is used empty.
+    static constexpr std::size_t kDownloadLimitBuffer = 520;
+    static constexpr std::size_t kUploadLimitBuffer = 260;
+    static constexpr std::size_t kTrackersBuffer = 102400;
+    static constexpr std::size_t kSecretBuffer = 260;
+    // The tracker box holds this many UTF-16 units, terminator included.
+    static constexpr std::size_t kTrackersShownUnits = 51200;
+
+    // The two limits and the tracker list of the running engine; nothing when
+    // the engine does not answer.
+    static std::optional<ConfigValues> read(RpcClient& rpc);
+    // Sends the limits and the tracker list, one request after another; a
+    // refused request does not stop the others.
+    static void send(RpcClient& rpc, const ConfigValues& values);
+    // Stores the secret in the engine configuration file for the next start.
+    static bool storeSecret(const std::string& confPath, bool developerMode,
+                            const std::string& secret);
+
+    // `text`, or the empty text when it does not fit `bufferSize` with its terminator.
+    static std::string fitted(const std::string& text, std::size_t bufferSize);
+};
+
+}  // namespace vexel

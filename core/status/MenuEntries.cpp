@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#include "core/status/MenuEntries.h"
+
+namespace vexel {
+
+std::array<MenuEntry, 7> menuEntries(bool showWidget) {
+    return {{
+        {"add_download", MenuCommand::AddDownload},
+        {"open_folder", MenuCommand::OpenFolder},
+        {"resource_nav", MenuCommand::ResourceNav},
+        {"config", MenuCommand::Config},
+        {showWidget ? "hide_widget" : "show_widget", MenuCommand::Widget},
+        {"use_tips", MenuCommand::UseTips},
+        {"exit", MenuCommand::Exit},
+    }};
+}
+
+}  // namespace vexel

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace vexel {
+
+class PowerControl;
+
+// The once-a-second status poll: reads the engine's global statistics, hands
+// the speed text on, and powers the computer off when automatic shutdown is
+// armed and no download is active any more.
+class StatusPoll {
+public:
+    // The engine's "result" of aria2.getGlobalStat, or JSON null on failure.
+    using StatSource = std::function<nlohmann::json()>;
+    // Receives each new speed text. Thread: called on the polling thread; it
+    // must not draw, only pass the text on to the user-interface thread.
+    using SpeedSink = std::function<void(const std::string&)>;
+
+    StatusPoll(StatSource stats, PowerControl& power, const std::atomic<bool>& autoShutdown,
+               SpeedSink speed);
+
+    // One poll. An unreachable engine changes nothing: the window keeps its
+    // last text and no shutdown test is made. Thread: the worker thread.
+    void pollStatus();
+
+    // A member of the statistics as the engine's decimal text: quotes removed,
+    // leading digits read, 0 when missing or not a number.
+    static int readCount(const nlohmann::json& stats, const char* member);
+
+private:
+    StatSource m_stats;
+    PowerControl& m_power;
+    const std::atomic<bool>& m_autoShutdown;
+    SpeedSink m_speed;
+    // Worker thread only.
+    std::optional<std::string> m_lastText;
+};
+
+}  // namespace vexel

@@ -1,0 +1,348 @@
+// SPDX-License-Identifier: MIT
+#include "gui/ConfigDialog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "base/Logger.h"
+#include "base/SettingsFile.h"
+#include "base/Translator.h"
+#include "core/engine/SecretGenerator.h"
+#include "core/settings/SpeedItems.h"
+#include "core/upnp/UpnpIndicator.h"
+#include "gui/DialogUnits.h"
+#include "gui/OpenProjectPage.h"
+#include "gui/RoundButton.h"
+#include "platform/DesktopIntegration.h"
+#include "platform/UserPrompt.h"
+
+namespace vexel {
+
+namespace {
+
+struct Texts {
+    const char* caption;
+    const char* font;
+    const char* autostart;
+    const char* downloadLabel;
+    const char* uploadLabel;
+    const char* secretLabel;
+    const char* generate;
+    const char* getTracker;
+    const char* autoShutdown;
+    const char* popWindow;
+    const char* association;
+    const char* upnp;
+    const char* preventSleep;
+    const char* note;
+    const char* tutorials;
+    const char* confirm;
+    const char* cancel;
+};
+
+constexpr Texts kEnglish{
+    "Vexel Config",
+    "Times New Roman",
+    "Autostart",
+    "Max download speed",
+    "Max upload speed",
+    "RPC secret*",
+    "generate",
+    "Get Tracker",
+    "Auto shutdown when downloads are completing",
+    "Pop Window when starting",
+    "Associated with .torrent file*",
+    "Enable UPnP*",
+    "Prevent system sleep",
+    "Restarting Vexel is recommended after making any changes on the items with *",
+    "Tutorials",
+    "Confirm",
+    "Cancel",
+};
+
+constexpr Texts kChinese{
+    "高级设置",
+    "宋体",
+    "开机自启",
+    "下载限速",
+    "上传限速",
+    "RPC密钥*",
+    "生成",
+    "获取Tracker",
+    "下载完成自动关机(没有正在下载的任务会立即关机)",
+    "启动时启动主界面",
+    "是否使用Vexel关联种子文件(.torrent)*",
+    "启用路由器穿透(UPnP)*",
+    "阻止系统休眠",
+    "使用*标注的配置修改后请重启Vexel",
+    "配置教程",
+    "确定",
+    "取消",
+};
+
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QString translated(const char* key) {
+    return QString::fromStdString(translate(key));
+}
+
+// Selects the item that shows `limit`; no item when none matches.
+void selectLimit(QComboBox* box, const std::optional<std::string>& limit) {
+    const auto index = limit ? speedItemForLimit(*limit) : std::nullopt;
+    box->setCurrentIndex(index.value_or(-1));
+}
+
+std::optional<std::string> limitOf(const QComboBox* box) {
+    return limitForSpeedItem(box->currentText().toStdString());
+}
+
+}  // namespace
+
+ConfigDialog::ConfigDialog(bool chinese, std::string iniPath, DesktopIntegration& integration,
+                           UserPrompt& prompt, QWidget* parent)
+    : QDialog(parent, DialogUnits::kDialogFlags),
+      m_iniPath(std::move(iniPath)),
+      m_integration(integration),
+      m_prompt(prompt),
+      m_trackerUrl(TrackerListFetcher::listUrl(TrackerListFetcher::kDefaultHost)) {
+    buildControls(chinese);
+}
+
+ConfigDialog::~ConfigDialog() {
+    m_cancelFetch = true;
+    joinFetch();
+}
+
+void ConfigDialog::buildControls(bool chinese) {
+    const Texts& form = chinese ? kChinese : kEnglish;
+    const DialogUnits units =
+        DialogUnits::setUpDialog(*this, kDialogId, text(form.caption), form.font);
+    const auto place = [](QWidget* widget, int id, QRect rect) {
+        DialogUnits::place(widget, id, rect);
+        return widget;
+    };
+    const auto checkBox = [&](int id, const char* label, QRect rect) {
+        return static_cast<QCheckBox*>(place(new QCheckBox(text(label), this), id, rect));
+    };
+    const auto button = [&](int id, const char* label, QRect rect) {
+        auto* created = new QPushButton(text(label), this);
+        // Enter belongs to the dialog: it runs Confirm whatever has focus.
+        created->setAutoDefault(false);
+        return static_cast<QPushButton*>(place(created, id, rect));
+    };
+    const auto speedBox = [&](int id, QRect rect) {
+        auto* box = new QComboBox(this);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        for (const char* item : kSpeedItems) {
+            box->addItem(text(item));
+        }
+        return static_cast<QComboBox*>(place(box, id, rect));
+    };
+
+    m_autostart = checkBox(kAutostart, form.autostart, units.rect(16, 25, 46, 10));
+    place(new QLabel(text(form.downloadLabel), this), 0, units.rect(82, 26, 70, 8));
+    m_downloadBox = speedBox(kDownloadBox, units.rect(157, 24, 48, 12));
+    place(new QLabel(text(form.uploadLabel), this), 0, units.rect(211, 26, 60, 8));
+    m_uploadBox = speedBox(kUploadBox, units.rect(273, 24, 48, 12));
+    place(new QLabel(text(form.secretLabel), this), 0, units.rect(16, 48, 41, 8));
+    m_secret =
+        static_cast<QLineEdit*>(place(new QLineEdit(this), kSecret, units.rect(70, 47, 180, 14)));
+    auto* generate = button(kGenerate, form.generate, units.rect(258, 46, 35, 14));
+    m_getTracker = button(kGetTracker, form.getTracker, units.rect(15, 70, 47, 14));
+    m_trackers = static_cast<QPlainTextEdit*>(
+        place(new QPlainTextEdit(this), kTrackers, units.rect(70, 71, 255, 76)));
+    m_trackers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_autoShutdown = checkBox(kAutoShutdown, form.autoShutdown, units.rect(14, 151, 168, 16));
+    m_popWindow = checkBox(kPopWindow, form.popWindow, units.rect(229, 155, 103, 10));
+    m_association = checkBox(kAssociation, form.association, units.rect(14, 171, 115, 10));
+    m_upnp = checkBox(kUpnp, form.upnp, units.rect(229, 171, 61, 10));
+    m_preventSleep = checkBox(kPreventSleep, form.preventSleep, units.rect(14, 186, 79, 10));
+    auto* note = static_cast<QLabel*>(
+        place(new QLabel(text(form.note), this), 0, units.rect(16, 205, 271, 11)));
+    note->setWordWrap(true);
+    auto* tutorials = button(kTutorials, form.tutorials, units.rect(151, 223, 50, 14));
+    auto* confirmButton = button(kConfirm, form.confirm, units.rect(213, 224, 50, 14));
+    auto* cancelButton = button(kCancel, form.cancel, units.rect(274, 225, 50, 14));
+    m_indicator = new RoundButton(this);
+    place(m_indicator, kIndicator, units.rect(324, 7, 10, 9));
+    m_indicator->setEnabled(false);
+    m_indicator->setPressedBrush(QBrush(Qt::black));
+
+    connect(generate, &QPushButton::clicked, this, &ConfigDialog::generateSecret);
+    connect(m_getTracker, &QPushButton::clicked, this, &ConfigDialog::fetchTrackerList);
+    connect(tutorials, &QPushButton::clicked, this, [] { openProjectPage(ProjectPage::Tutorial); });
+    connect(confirmButton, &QPushButton::clicked, this, &ConfigDialog::confirm);
+    connect(cancelButton, &QPushButton::clicked, this, &ConfigDialog::cancel);
+    setFixedSize(units.x(341), units.y(253));
+}
+
+void ConfigDialog::setTrackerSource(std::string url, std::string caFile) {
+    m_trackerUrl = std::move(url);
+    m_caFile = std::move(caFile);
+}
+
+void ConfigDialog::showEvent(QShowEvent* event) {
+    if (!m_initialised) {
+        m_initialised = true;
+        start();
+    }
+    QDialog::showEvent(event);
+}
+
+void ConfigDialog::start() {
+    const SettingsFile settings(m_iniPath);
+    m_values.autostart = m_integration.isAutostart();
+    m_values.popWindow = settings.readInt("isstartariang", 1) != 0;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize desktop = screen->geometry().size();
+        move(desktop.width() / 2 - width() / 2, desktop.height() / 2 - height() / 2);
+    }
+    m_values.torrentAssociation = m_integration.checkFileRelation();
+    m_values.upnpEnabled = settings.readInt("upnp", 1) != 0;
+    m_indicator->setFillBrush(
+        QBrush(RoundButton::colourFromReference(upnpIndicatorColour(m_values.upnpStatus))));
+    valuesToControls();
+}
+
+void ConfigDialog::valuesToControls() {
+    selectLimit(m_downloadBox, m_values.downloadLimit);
+    selectLimit(m_uploadBox, m_values.uploadLimit);
+    m_secret->setText(QString::fromStdString(m_values.secretText));
+    m_trackers->setPlainText(QString::fromStdString(m_values.trackers));
+    m_autostart->setChecked(m_values.autostart);
+    m_autoShutdown->setChecked(m_values.autoShutdown);
+    m_popWindow->setChecked(m_values.popWindow);
+    m_association->setChecked(m_values.torrentAssociation);
+    m_upnp->setChecked(m_values.upnpEnabled);
+    m_preventSleep->setChecked(m_values.preventSleep);
+}
+
+void ConfigDialog::controlsToValues() {
+    m_values.secretText = m_secret->text().toStdString();
+    m_values.trackers = m_trackers->toPlainText().toStdString();
+    m_values.autostart = m_autostart->isChecked();
+    m_values.autoShutdown = m_autoShutdown->isChecked();
+    m_values.popWindow = m_popWindow->isChecked();
+    m_values.torrentAssociation = m_association->isChecked();
+    m_values.upnpEnabled = m_upnp->isChecked();
+    m_values.preventSleep = m_preventSleep->isChecked();
+}
+
+void ConfigDialog::confirm() {
+    controlsToValues();
+    const bool registered = m_integration.isAutostart();
+    if (m_values.autostart && !registered) {
+        m_integration.enableAutostart();
+    } else if (!m_values.autostart && registered) {
+        m_integration.disableAutostart();
+    }
+    m_values.downloadLimit = limitOf(m_downloadBox);
+    m_values.uploadLimit = limitOf(m_uploadBox);
+    const SettingsFile settings(m_iniPath);
+    settings.writeInt("isstartariang", m_values.popWindow ? 1 : 0);
+    const bool associated = m_integration.checkFileRelation();
+    if (m_values.torrentAssociation && !associated) {
+        m_integration.createFileRelation();
+    } else if (!m_values.torrentAssociation && associated) {
+        m_integration.deleteFileRelation();
+    }
+    settings.writeInt("upnp", m_values.upnpEnabled ? 1 : 0);
+    done(kAccepted);
+}
+
+bool ConfigDialog::dropChangesConfirmed() {
+    return m_prompt.messageBox(translate("all_changes_will_be_dropped"), translate("prompt"),
+                               MessageIcon::Warning | MessageButtons::OkCancel) ==
+           MessageAnswer::Ok;
+}
+
+void ConfigDialog::cancel() {
+    if (dropChangesConfirmed()) {
+        done(kCancelled);
+    }
+}
+
+void ConfigDialog::accept() {
+    confirm();
+}
+
+void ConfigDialog::reject() {
+    cancel();
+}
+
+void ConfigDialog::keyPressEvent(QKeyEvent* event) {
+    const bool plain =
+        event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        confirm();
+        return;
+    }
+    // Escape reaches reject(), which asks first.
+    QDialog::keyPressEvent(event);
+}
+
+void ConfigDialog::closeEvent(QCloseEvent* event) {
+    if (!dropChangesConfirmed()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    done(kClosed);
+}
+
+void ConfigDialog::generateSecret() {
+    m_secret->setText(
+        QString::fromStdString(SecretGenerator::generate(kSecretAlphabet, kSecretLength)));
+}
+
+void ConfigDialog::fetchTrackerList() {
+    m_getTracker->setText(translated("waiting"));
+    m_getTracker->setEnabled(false);
+    joinFetch();
+    m_cancelFetch = false;
+    m_fetchThread = std::thread([this, url = m_trackerUrl, fetcher = TrackerListFetcher(m_caFile)] {
+        const TrackerFetchResult result = fetcher.fetch(url, &m_cancelFetch);
+        // Thread: the fetch thread. The result is taken on the user-interface
+        // thread; the call is dropped when the dialog is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, result] { trackerFetchFinished(result); }, Qt::QueuedConnection);
+    });
+}
+
+void ConfigDialog::trackerFetchFinished(const TrackerFetchResult& result) {
+    joinFetch();
+    if (result.outcome == TrackerFetchResult::Outcome::Success) {
+        m_prompt.messageBox(translate("get_trackerlist_success"), translate("prompt"),
+                            MessageIcon::Information);
+        m_values.trackers = result.text;
+        // Only the tracker box is refilled: other edits not yet confirmed stay.
+        m_trackers->setPlainText(QString::fromStdString(m_values.trackers));
+    } else {
+        m_prompt.messageBox(translate("get_trackerlist_failed"), translate("prompt"),
+                            MessageIcon::Warning);
+        logLine(result.outcome == TrackerFetchResult::Outcome::NetworkError
+                    ? "Net error(OnBnClickedButton1): network error occur"
+                    : "Net error(OnBnClickedButton1): get trackerlist failed");
+    }
+    m_getTracker->setText(translated("get_tracker"));
+    m_getTracker->setEnabled(true);
+}
+
+void ConfigDialog::joinFetch() {
+    if (m_fetchThread.joinable()) {
+        m_fetchThread.join();
+    }
+}
+
+}  // namespace vexel

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/downloads/DownloadsModelRows.h"
+
+class QObject;
+
+namespace vexel {
+
+class RpcClient;
+
+// What the user asked for one download.
+enum class DownloadAction { Pause, Resume, Remove };
+
+// Asks the engine for the downloads list about once a second while it is
+// active, and nothing while it is not. Every engine request, the user's
+// actions included, runs on its own thread, so a slow engine never blocks
+// the window; the rows are handed to `onRows` on the thread of `context`.
+class DownloadsRefresher {
+public:
+    using RowsHandler = std::function<void(std::vector<DownloadRow>)>;
+    static constexpr std::chrono::milliseconds kInterval{1000};
+
+    DownloadsRefresher(RpcClient& rpc, QObject* context, RowsHandler onRows);
+    // Joins the thread; a request in flight is finished first.
+    ~DownloadsRefresher();
+    DownloadsRefresher(const DownloadsRefresher&) = delete;
+    DownloadsRefresher& operator=(const DownloadsRefresher&) = delete;
+
+    // Active: refresh now and then every interval. Inactive: no requests.
+    void setActive(bool active);
+    // Queued for the refresh thread, followed by a refresh.
+    void request(DownloadAction action, const DownloadRow& row);
+
+private:
+    struct Pending {
+        DownloadAction action;
+        std::string gid;
+        DownloadState state;
+    };
+
+    void run();
+    void perform(const Pending& pending);
+    void refresh();
+
+    RpcClient& m_rpc;
+    QObject* m_context;
+    RowsHandler m_onRows;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_active = false;
+    bool m_refreshNow = false;
+    bool m_stop = false;
+    std::deque<Pending> m_pending;
+    std::thread m_thread;
+};
+
+}  // namespace vexel

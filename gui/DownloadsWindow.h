@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "gui/DownloadsModel.h"
+#include "gui/DownloadsRefresher.h"
+
+class QComboBox;
+class QLabel;
+class QTableView;
+
+namespace vexel {
+
+class RpcClient;
+
+// Vexel's own list of the engine's downloads, for when no web front-end is
+// installed. It asks the engine only while it is visible; closing it hides it.
+class DownloadsWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit DownloadsWindow(RpcClient& rpc, QWidget* parent = nullptr);
+    ~DownloadsWindow() override;
+
+    // Shows the window, or raises it when it is already open.
+    void showAndRaise();
+
+    DownloadsModel& model() { return m_model; }
+    QTableView* view() { return m_view; }
+    QLabel* totalsLabel() { return m_totals; }
+    void setFilter(DownloadFilter filter);
+
+    void pauseSelected();
+    void resumeSelected();
+    void removeSelected();
+    void openSelectedFolder();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void applyRows(std::vector<DownloadRow> rows);
+    std::vector<DownloadRow> selectedRows() const;
+    void requestForSelected(DownloadAction action);
+
+    DownloadsModel m_model;
+    QTableView* m_view = nullptr;
+    QComboBox* m_filter = nullptr;
+    QLabel* m_totals = nullptr;
+    // Last: its thread ends before the model and widgets it posts to go.
+    std::unique_ptr<DownloadsRefresher> m_refresher;
+};
+
+}  // namespace vexel

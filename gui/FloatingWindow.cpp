@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+#include "gui/FloatingWindow.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QWindow>
+
+#include "base/SettingsFile.h"
+#include "base/Translator.h"
+#include "gui/FloatingWindowLook.h"
+#include "gui/MainMenu.h"
+
+namespace vexel {
+
+FloatingWindow::FloatingWindow()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setWindowTitle(QStringLiteral("Vexel"));
+    // The window has no frame and so no window menu; Alt+Space, the key that
+    // opens one, offers its about entry.
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(shortcut, &QShortcut::activated, this, &FloatingWindow::showWindowMenu);
+}
+
+void FloatingWindow::showWindowMenu() {
+    QMenu menu(this);
+    menu.addAction(QString::fromStdString(translate("about_vexel")), this,
+                   &FloatingWindow::aboutRequested);
+    menu.exec(mapToGlobal(QPoint(0, height())));
+}
+
+FloatingWindow::~FloatingWindow() = default;
+
+FloatingWindowLook& FloatingWindow::look() {
+    if (!m_look) {
+        m_look = std::make_unique<FloatingWindowLook>(currentLanguage() == Language::Chinese);
+    }
+    return *m_look;
+}
+
+void FloatingWindow::showSpeedText(const std::string& text) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, shown = QString::fromStdString(text)] {
+            // An unchanged text costs no repaint: the idle window stays idle.
+            if (shown != look().speedText()) {
+                look().setSpeedText(shown);
+                update();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+QString FloatingWindow::speedText() const {
+    return m_look ? m_look->speedText() : QString();
+}
+
+void FloatingWindow::toggleWidget(const std::string& iniPath) {
+    m_showWidget = !m_showWidget;
+    setVisible(m_showWidget);
+    SettingsFile(iniPath).writeText("isshowwidget", m_showWidget ? "1" : "0");
+}
+
+void FloatingWindow::showMenu() {
+    activateWindow();
+    if (const auto command = runMainMenu(m_showWidget, QCursor::pos(), this)) {
+        emit commandChosen(*command);
+    }
+}
+
+void FloatingWindow::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    look().paint(painter, size());
+    if (!m_showWidget) {
+        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+    }
+}
+
+void FloatingWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setMask(FloatingWindowLook::shape(size()));
+}
+
+void FloatingWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        showMenu();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const bool movedBySystem = windowHandle() != nullptr && windowHandle()->startSystemMove();
+    if (!movedBySystem) {
+        m_dragOffset = event->globalPosition().toPoint() - pos();
+    }
+}
+
+void FloatingWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragOffset && (event->buttons() & Qt::LeftButton) != 0) {
+        move(event->globalPosition().toPoint() - *m_dragOffset);
+    }
+}
+
+void FloatingWindow::mouseReleaseEvent(QMouseEvent* /*event*/) {
+    m_dragOffset.reset();
+}
+
+void FloatingWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        emit frontEndRequested();
+    }
+}
+
+void FloatingWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Minimizing hides the window instead; the stored choice stays as it was.
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+    }
+}
+
+void FloatingWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit closeRequested();
+}
+
+}  // namespace vexel

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QWidget>
+
+#include "core/status/MenuEntries.h"
+
+namespace vexel {
+
+class FloatingWindowLook;
+
+// The small floating speed window: frameless, always on top, no taskbar entry,
+// rounded corners. It only shows and reports: it is dragged with the left
+// button; a double click asks for the front-end, a right click opens the
+// program's menu and Alt+Space the window menu with the about entry.
+class FloatingWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    FloatingWindow();
+    ~FloatingWindow() override;
+
+    // Thread: any thread; the text is carried to the user-interface thread,
+    // which keeps it and repaints.
+    void showSpeedText(const std::string& text);
+    QString speedText() const;
+
+    // The "isshowwidget" choice: while false the window hides whenever it
+    // would paint.
+    bool showWidget() const { return m_showWidget; }
+    void setShowWidget(bool shown) { m_showWidget = shown; }
+    // Hides or shows the window and stores the choice in the Settings file.
+    void toggleWidget(const std::string& iniPath);
+
+    // Shows the menu at the cursor; a choice is sent as commandChosen.
+    void showMenu();
+
+signals:
+    void frontEndRequested();
+    void commandChosen(vexel::MenuCommand command);
+    void aboutRequested();
+    // The window was closed (by the window manager or a shortcut).
+    void closeRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void showWindowMenu();
+    // Built at first use, after start-up has chosen the language.
+    FloatingWindowLook& look();
+
+    std::unique_ptr<FloatingWindowLook> m_look;
+    bool m_showWidget = true;
+    // Set while the window is dragged by hand because the window manager
+    // cannot move it.
+    std::optional<QPoint> m_dragOffset;
+};
+
+}  // namespace vexel

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#include "gui/MainMenu.h"
+
+#include <QMenu>
+
+#include "base/Translator.h"
+
+namespace vexel {
+
+std::unique_ptr<QMenu> buildMainMenu(bool showWidget, QWidget* parent) {
+    auto menu = std::make_unique<QMenu>(parent);
+    for (const MenuEntry& entry : menuEntries(showWidget)) {
+        QAction* action = menu->addAction(QString::fromStdString(translate(entry.textKey)));
+        action->setData(static_cast<int>(entry.command));
+    }
+    return menu;
+}
+
+std::optional<MenuCommand> runMainMenu(bool showWidget, const QPoint& at, QWidget* parent) {
+    const auto menu = buildMainMenu(showWidget, parent);
+    const QAction* chosen = menu->exec(at);
+    if (chosen == nullptr) {
+        return std::nullopt;
+    }
+    return static_cast<MenuCommand>(chosen->data().toInt());
+}
+
+}  // namespace vexel

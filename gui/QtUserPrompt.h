@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/UserPrompt.h"
+
+class QWidget;
+
+namespace vexel {
+
+class DesktopNotifier;
+
+// The desktop side of UserPrompt: every call is carried to the user-interface
+// thread. A question asked on another thread blocks that thread until the user
+// answers; on the user-interface thread it is shown directly. A message shown
+// with showMessage never blocks its caller.
+class QtUserPrompt : public UserPrompt {
+public:
+    // `owner` is the boxes' parent and the context of the queued calls; it
+    // outlives every thread that calls. A call still queued when it goes is
+    // dropped: a box then answers Cancel.
+    QtUserPrompt(QWidget* owner, DesktopNotifier& notifier);
+
+    // Thread: any thread.
+    MessageAnswer messageBox(const std::string& text, const std::string& caption,
+                             MessageStyle style) override;
+    // Thread: any thread.
+    void showMessage(const std::string& text, const std::string& caption,
+                     MessageStyle style) override;
+    // Thread: any thread.
+    void balloon(const std::string& text, int timeoutMs) override;
+
+private:
+    QWidget* const m_owner;
+    DesktopNotifier& m_notifier;
+};
+
+}  // namespace vexel

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "base/Logger.h"
+#include "base/Translator.h"
+#include "tests/support/Sandbox.h"
+
+namespace vexel {
+namespace {
+
+Translator loaded(const std::string& content) {
+    test::Sandbox sandbox;
+    test::writeFile(sandbox.path("en.dat"), content);
+    Translator translator;
+    EXPECT_TRUE(translator.loadFile(sandbox.path("en.dat")));
+    return translator;
+}
+
+TEST(Translator, ReadsTheLanguageFileFormat) {
+    const Translator t = loaded(
+        "# comment=with equals\n"
+        "exit = Leave\n"
+        " open _folder =Open\n"
+        "tab\tkey=tabbed\n"
+        "formula=a=b#c\n"
+        "exit=second wins not\n"
+        "=no key\n"
+        "empty=\n"
+        "   =spaces only\n"
+        "no equals here\n"
+        " #hash=entry\n"
+        "crlf=line\r\n"
+        "last=no line end");
+    const std::pair<const char*, const char*> cases[] = {
+        {"exit", " Leave"},
+        {"open_folder", "Open"},
+        {"tab\tkey", "tabbed"},
+        {"formula", "a=b#c"},
+        {"#hash", "entry"},
+        {"crlf", "line"},
+        {"last", "no line end"},
+        {"Exit", "No Translation:Exit"},
+        {"empty", "No Translation:empty"},
+        {"#comment", "No Translation:#comment"},
+        {"", "No Translation:"},
+    };
+    for (const auto& [key, value] : cases) {
+        EXPECT_EQ(t.translate(key), value) << "key '" << key << "'";
+    }
+}
+
+TEST(Translator, ChoosesTheLanguageFromTheLocale) {
+    test::Sandbox sandbox;
+    Logger::global().init(sandbox.root(), "vexel_log", true);
+    struct Case {
+        std::optional<std::string> locale;
+        const char* file;
+        bool chinese;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"zh_CN.UTF-8", "zh.dat", true, "language info: chinsee user"},
+        {"zh_TW", "zh.dat", true, "language info: chinsee user"},
+        {"en_US.UTF-8", "en.dat", false, nullptr},
+        {std::nullopt, "en.dat", false, "language info: not chinese user"},
+    };
+    for (const auto& c : cases) {
+        const auto before = test::readFile(sandbox.path("vexel_log.txt")).size();
+        Translator translator;
+        EXPECT_EQ(translator.chooseLanguageFile(c.locale), c.file);
+        EXPECT_EQ(translator.language() == Language::Chinese, c.chinese);
+        const auto written = test::readFile(sandbox.path("vexel_log.txt")).substr(before);
+        if (c.logLine == nullptr) {
+            EXPECT_EQ(written, "");
+        } else {
+            EXPECT_NE(written.find(c.logLine), std::string::npos) << written;
+        }
+    }
+    Logger::global().init(sandbox.root(), "vexel_log", false);
+}
+
+TEST(Translator, ReadsTheLocaleFromTheEnvironmentInOrder) {
+    ::setenv("LC_ALL", "zh_CN.UTF-8", 1);
+    ::setenv("LC_MESSAGES", "en_GB.UTF-8", 1);
+    ::setenv("LANG", "de_DE.UTF-8", 1);
+    EXPECT_EQ(Translator::userLocaleName(), "zh_CN.UTF-8");
+    ::setenv("LC_ALL", "", 1);
+    EXPECT_EQ(Translator::userLocaleName(), "en_GB.UTF-8");
+    ::unsetenv("LC_MESSAGES");
+    EXPECT_EQ(Translator::userLocaleName(), "de_DE.UTF-8");
+    ::unsetenv("LANG");
+    ::unsetenv("LC_ALL");
+    EXPECT_EQ(Translator::userLocaleName(), std::nullopt);
+}
+
+TEST(Translator, MissingFileLeavesEveryKeyUntranslated) {
+    test::Sandbox sandbox;
+    Translator translator;
+    EXPECT_FALSE(translator.loadFile(sandbox.path("language/en.dat")));
+    EXPECT_EQ(translator.translate("add_download"), "No Translation:add_download");
+}
+
+TEST(Translator, ShippedFilesDefineEveryKey) {
+    const char* keys[] = {
+        "error",
+        "prompt",
+        "create_config_folder_failed",
+        "initial_rpc_failed",
+        "open_registry_failed",
+        "write_registry_failed",
+        "cannot_find_exectable_program",
+        "operation_failed",
+        "all_changes_will_be_dropped",
+        "waiting",
+        "get_tracker",
+        "get_trackerlist_success",
+        "get_trackerlist_failed",
+        "cannot_recognise_download",
+        "download_error",
+        "add_download",
+        "open_folder",
+        "resource_nav",
+        "config",
+        "hide_widget",
+        "show_widget",
+        "use_tips",
+        "exit",
+        "show_tray_error",
+        "download_finished_prompt",
+        "download_error_prompt",
+        "bt_download_finished_prompt",
+        "get_bt_download_task",
+        "get_cannot_recognise_task",
+    };
+    for (const char* locale : {"en_US.UTF-8", "zh_CN.UTF-8"}) {
+        Translator translator;
+        ASSERT_TRUE(translator.loadLanguage(test::binaryDir() + "/", std::string(locale)));
+        for (const char* key : keys) {
+            EXPECT_EQ(translator.translate(key).rfind("No Translation:", 0), std::string::npos)
+                << locale << " " << key;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vexel

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "base/Translator.h"
+#include "core/downloads/Worker.h"
+#include "core/rpc/NotificationListener.h"
+#include "core/rpc/NotificationQueue.h"
+#include "core/rpc/RpcClient.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeUserPrompt.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/Sandbox.h"
+#include "tests/support/TestEngine.h"
+
+namespace vexel {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The whole downloads flow against a real engine and a local web server: the
+// worker submits, the engine downloads and announces, the listener queues and
+// the worker asks for the balloon.
+class DownloadFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(m_served);
+        test::writeFile(m_served + "/file.bin", std::string(200000, 'v'));
+        m_web = std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1",
+                                     std::to_string(m_webPort), "--directory", m_served},
+            m_sandbox.path("http.log"));
+        ASSERT_TRUE(test::waitForPort(m_webPort, 10s));
+        ASSERT_TRUE(m_rpc.initial(m_engine.secret(), m_engine.rpcPort()));
+    }
+
+    void startEngine() { ASSERT_TRUE(m_engine.start()); }
+
+    bool waitUntilConnected() {
+        for (int i = 0; i < 200 && !m_listener.connected(); ++i) {
+            std::this_thread::sleep_for(50ms);
+        }
+        return m_listener.connected();
+    }
+
+    void startProgram() {
+        m_listener.start();
+        m_worker.start();
+    }
+
+    std::string served(const std::string& name) const {
+        return "http://127.0.0.1:" + std::to_string(m_webPort) + "/" + name;
+    }
+
+    // Waits for the balloon and prints how long after `since` it was asked for.
+    bool balloonShown(const std::string& key, Clock::time_point since) {
+        const auto shown = m_prompt.waitForBalloon(translate(key), 30s);
+        if (shown.text.empty()) {
+            ADD_FAILURE() << "no balloon " << key << "; log:\n" << m_log.text();
+            return false;
+        }
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(shown.at - since);
+        std::printf("%s asked for %lld ms after the push\n", key.c_str(),
+                    static_cast<long long>(ms.count()));
+        EXPECT_EQ(shown.timeoutMs, 3000);
+        return true;
+    }
+
+    test::Sandbox m_sandbox;
+    test::LogCapture m_log;
+    const std::string m_served = m_sandbox.path("served");
+    const int m_webPort = test::freeTcpPort();
+    std::unique_ptr<test::ChildProcess> m_web;
+    test::TestEngine m_engine{m_sandbox.path("engine")};
+    RpcClient m_rpc;
+    test::FakeUserPrompt m_prompt;
+    NotificationQueue m_notifications;
+    NotificationListener m_listener{
+        m_notifications, "ws://127.0.0.1:" + std::to_string(m_engine.rpcPort()) + "/jsonrpc"};
+    Worker m_worker{m_rpc, m_prompt, m_notifications, m_engine.confPath(), false};
+};
+
+TEST_F(DownloadFlowTest, LinkCompletesWithItsBalloon) {
+    startEngine();
+    startProgram();
+    ASSERT_TRUE(waitUntilConnected());
+    const auto pushed = Clock::now();
+    m_worker.pushRequest({TaskKind::Add, "  " + served("file.bin") + " "});
+    EXPECT_TRUE(balloonShown("download_finished_prompt", pushed));
+    EXPECT_EQ(std::filesystem::file_size(m_engine.downloadDir() + "/file.bin"), 200000u);
+    EXPECT_TRUE(m_prompt.messageBoxes().empty());
+}
+
+TEST_F(DownloadFlowTest, MissingFileGivesTheErrorBalloon) {
+    startEngine();
+    startProgram();
+    ASSERT_TRUE(waitUntilConnected());
+    const auto pushed = Clock::now();
+    m_worker.pushRequest({TaskKind::Add, served("missing.bin")});
+    EXPECT_TRUE(balloonShown("download_error_prompt", pushed));
+}
+
+TEST_F(DownloadFlowTest, WebSeedTorrentGivesBothCompletionBalloons) {
+    const std::string torrent = m_sandbox.path("http-named folder/ws.torrent");
+    std::filesystem::create_directories(m_sandbox.path("http-named folder"));
+    test::ChildProcess mktorrent(
+        {"mktorrent", "-w", served("file.bin"), "-o", torrent, m_served + "/file.bin"},
+        m_sandbox.path("mktorrent.log"));
+    ASSERT_EQ(mktorrent.waitFor(10s), 0);
+    startEngine();
+    startProgram();
+    ASSERT_TRUE(waitUntilConnected());
+    const auto pushed = Clock::now();
+    // A local path, although a folder name holds "http".
+    m_worker.pushRequest({TaskKind::Add, torrent});
+    EXPECT_TRUE(balloonShown("bt_download_finished_prompt", pushed));
+    EXPECT_TRUE(balloonShown("download_finished_prompt", pushed));
+    EXPECT_TRUE(m_prompt.messageBoxes().empty());
+}
+
+TEST_F(DownloadFlowTest, EngineStartedAfterTheListenerStillDeliversEvents) {
+    startProgram();
+    std::this_thread::sleep_for(3s);
+    EXPECT_FALSE(m_listener.connected());
+    startEngine();
+    // Events of downloads that end before the listener's next attempt are lost.
+    ASSERT_TRUE(waitUntilConnected());
+    const auto pushed = Clock::now();
+    m_worker.pushRequest({TaskKind::Add, served("file.bin")});
+    EXPECT_TRUE(balloonShown("download_finished_prompt", pushed));
+}
+
+TEST_F(DownloadFlowTest, MissingTorrentFileIsReported) {
+    startEngine();
+    startProgram();
+    m_worker.pushRequest({TaskKind::Add, m_sandbox.path("absent.torrent")});
+    m_worker.pushRequest({TaskKind::Exit, {}});
+    m_worker.join();
+    ASSERT_EQ(m_prompt.messageBoxes().size(), 1u);
+    EXPECT_EQ(m_prompt.messageBoxes()[0].text, translate("download_error"));
+}
+
+}  // namespace
+}  // namespace vexel

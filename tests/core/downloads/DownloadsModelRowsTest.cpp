@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include "core/downloads/DownloadsModelRows.h"
+
+namespace vexel {
+namespace {
+
+using nlohmann::json;
+
+struct StatusCase {
+    const char* what;
+    json status;
+    DownloadRow expected;
+};
+
+// Engine answers as they come, and what the list makes of them.
+const StatusCase kStatusCases[] = {
+    {"plain http download, numbers as strings",
+     json::parse(R"({"gid":"a1","status":"active","totalLength":"2048","completedLength":"512",
+        "downloadSpeed":"100","uploadSpeed":"0","dir":"/d",
+        "files":[{"path":"/d/file.iso","uris":[{"uri":"http://h/file.iso"}]}]})"),
+     {"a1", "file.iso", "/d", DownloadState::Active, 2048, 512, 100, 0, "", ""}},
+    {"only the gid: everything else missing",
+     json::parse(R"({"gid":"a2"})"),
+     {"a2", "a2", "", DownloadState::Unknown, 0, 0, 0, 0, "", ""}},
+    {"numbers as JSON numbers, broken and negative ones count 0",
+     json::parse(R"({"gid":"a3","status":"paused","totalLength":300,"completedLength":"12x",
+        "downloadSpeed":"-5","uploadSpeed":[1]})"),
+     {"a3", "a3", "", DownloadState::Paused, 300, 0, 0, 0, "", ""}},
+    {"not named yet: its first link",
+     json::parse(
+         R"({"gid":"a4","status":"waiting","files":[{"path":"","uris":[{"uri":"http://h/x"}]}]})"),
+     {"a4", "x", "", DownloadState::Waiting, 0, 0, 0, 0, "", ""}},
+    {"not named yet, a link ending in a slash: the whole link",
+     json::parse(R"({"gid":"a5","files":[{"uris":[{"uri":"http://h/"}]}]})"),
+     {"a5", "http://h/", "", DownloadState::Unknown, 0, 0, 0, 0, "", ""}},
+    {"a torrent of several files: the torrent's name",
+     json::parse(R"({"gid":"b1","status":"active","totalLength":"10","uploadSpeed":"7",
+        "bittorrent":{"info":{"name":"album"}},
+        "files":[{"path":"/d/album/1.mp3"},{"path":"/d/album/2.mp3"}]})"),
+     {"b1", "album", "", DownloadState::Active, 10, 0, 0, 7, "", ""}},
+    {"a magnet without metadata: bittorrent without info",
+     json::parse(R"({"gid":"b2","status":"active","bittorrent":{},
+        "files":[{"path":"[METADATA]abc"}]})"),
+     {"b2", "[METADATA]abc", "", DownloadState::Active, 0, 0, 0, 0, "", ""}},
+    {"a failed download keeps its error text",
+     json::parse(R"({"gid":"c1","status":"error","errorCode":"3",
+        "errorMessage":"Resource not found","files":[{"path":"/d/gone"}]})"),
+     {"c1", "gone", "", DownloadState::Error, 0, 0, 0, 0, "3", "Resource not found"}},
+    {"wrong-typed members",
+     json::parse(R"({"gid":"c2","status":5,"errorMessage":7,"files":"x","bittorrent":[]})"),
+     {"c2", "c2", "", DownloadState::Unknown, 0, 0, 0, 0, "", ""}},
+};
+
+TEST(DownloadsModelRows, TurnsEachEngineStatusIntoARow) {
+    for (const StatusCase& c : kStatusCases) {
+        SCOPED_TRACE(c.what);
+        const DownloadRow row = DownloadsModelRows::fromStatus(c.status);
+        const DownloadRow& e = c.expected;
+        EXPECT_EQ(row.gid, e.gid);
+        EXPECT_EQ(row.name, e.name);
+        EXPECT_EQ(row.dir, e.dir);
+        EXPECT_EQ(row.state, e.state);
+        EXPECT_EQ(row.totalLength, e.totalLength);
+        EXPECT_EQ(row.completedLength, e.completedLength);
+        EXPECT_EQ(row.downloadSpeed, e.downloadSpeed);
+        EXPECT_EQ(row.uploadSpeed, e.uploadSpeed);
+        EXPECT_EQ(row.errorCode, e.errorCode);
+        EXPECT_EQ(row.errorMessage, e.errorMessage);
+    }
+}
+
+TEST(DownloadsModelRows, JoinsTheThreeListsAndSkipsRefusedOnesAndEntriesWithoutGid) {
+    const json answer = json::parse(R"([
+        [[{"gid":"a","status":"active"}]],
+        {"code":1,"message":"Unauthorized"},
+        [[{"gid":"c","status":"complete"},{"status":"error"},{"gid":""},7]]
+    ])");
+    const std::vector<DownloadRow> rows = DownloadsModelRows::fromMulticall(answer);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].gid, "a");
+    EXPECT_EQ(rows[1].gid, "c");
+    EXPECT_TRUE(DownloadsModelRows::fromMulticall(nullptr).empty());
+    EXPECT_TRUE(DownloadsModelRows::fromMulticall(json::object()).empty());
+}
+
+TEST(DownloadsModelRows, FilterAndTotals) {
+    std::vector<DownloadRow> rows;
+    for (DownloadState state :
+         {DownloadState::Active, DownloadState::Waiting, DownloadState::Paused,
+          DownloadState::Complete, DownloadState::Error, DownloadState::Removed}) {
+        DownloadRow row;
+        row.state = state;
+        row.downloadSpeed = 10;
+        row.uploadSpeed = 1;
+        rows.push_back(row);
+    }
+    const struct {
+        DownloadFilter filter;
+        std::vector<DownloadState> shown;
+    } kFilters[] = {
+        {DownloadFilter::All,
+         {DownloadState::Active, DownloadState::Waiting, DownloadState::Paused,
+          DownloadState::Complete, DownloadState::Error, DownloadState::Removed}},
+        {DownloadFilter::Active, {DownloadState::Active}},
+        {DownloadFilter::Waiting, {DownloadState::Waiting, DownloadState::Paused}},
+        {DownloadFilter::Finished, {DownloadState::Complete}},
+        {DownloadFilter::Failed, {DownloadState::Error}},
+    };
+    for (const auto& c : kFilters) {
+        std::vector<DownloadState> shown;
+        for (const DownloadRow& row : rows) {
+            if (DownloadsModelRows::matches(row, c.filter)) {
+                shown.push_back(row.state);
+            }
+        }
+        EXPECT_EQ(shown, c.shown) << static_cast<int>(c.filter);
+    }
+    const DownloadTotals sums = DownloadsModelRows::totals(rows);
+    EXPECT_EQ(sums.count, 6u);
+    EXPECT_EQ(sums.active, 1u);
+    EXPECT_EQ(sums.downloadSpeed, 60u);
+    EXPECT_EQ(sums.uploadSpeed, 6u);
+}
+
+TEST(DownloadsModelRows, ProgressStaysWithinItsRange) {
+    const struct {
+        std::uint64_t total;
+        std::uint64_t done;
+        int perMille;
+    } kCases[] = {{0, 0, 0}, {0, 5, 0}, {1000, 250, 250}, {3, 1, 333}, {10, 20, 1000}};
+    for (const auto& c : kCases) {
+        DownloadRow row;
+        row.totalLength = c.total;
+        row.completedLength = c.done;
+        EXPECT_EQ(row.progressPerMille(), c.perMille) << c.total << "/" << c.done;
+    }
+}
+
+}  // namespace
+}  // namespace vexel

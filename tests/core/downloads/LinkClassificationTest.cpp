@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/downloads/LinkClassification.h"
+
+namespace vexel {
+namespace {
+
+TEST(ClassifyLink, Table) {
+    const std::vector<std::pair<std::string, LinkKind>> cases = {
+        {"HTTPS://EXAMPLE.ORG/FILE.ZIP", LinkKind::Http},
+        {"http://127.0.0.1/a.torrent", LinkKind::Http},
+        {"magnet:?xt=urn:btih:abc&tr=http://tracker/announce", LinkKind::Magnet},
+        {"MAGNET:?xt=urn:btih:abc", LinkKind::Magnet},
+        {"/home/u/a.TORRENT", LinkKind::TorrentFile},
+        {"/home/u/a.torrent.txt", LinkKind::Unrecognised},
+        {".torrent", LinkKind::TorrentFile},
+        {"torrent", LinkKind::Unrecognised},
+        {"sftp://host/file", LinkKind::Ftp},
+        {"ftp://host/file", LinkKind::Ftp},
+        {"thunder://QUFodHRwOi8vYS9iWlo=", LinkKind::Thunder},
+        {"see thunder://QUFodHRwOi8vYS9iWlo=", LinkKind::Thunder},
+        {"THUNDER://QUFodHRwOi8vYS9iWlo=", LinkKind::Thunder},
+        // a thunder link whose base64 happens to hold "ftp" is sent as it stands
+        {"thunder://QUFftpZZ", LinkKind::Ftp},
+        {"/home/u/a.torrent\t", LinkKind::Unrecognised},
+        {"/home/u/a.torrent\n", LinkKind::Unrecognised},
+        {"", LinkKind::Unrecognised},
+        {"   ", LinkKind::Unrecognised},
+        {"just words", LinkKind::Unrecognised},
+        // local paths stay files whatever their folders are called
+        {"/home/u/http-stuff/a.torrent", LinkKind::TorrentFile},
+        {"/srv/ftp/magnet/A.Torrent", LinkKind::TorrentFile},
+        {"magnet:?xt=urn:btih:abc&dn=a.torrent", LinkKind::Magnet},
+        {"ftp://host/a.torrent", LinkKind::Ftp},
+    };
+    for (const auto& [text, kind] : cases) {
+        EXPECT_EQ(classifyLink(text), kind) << "text: " << text;
+    }
+}
+
+TEST(Base64Decode, Table) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"QUJD", "ABC"},
+        {"QUI=", "AB"},
+        {"QUI", "AB"},
+        {"QQ==", "A"},
+        {"QQ", "A"},
+        {"Q", ""},
+        {"QUJDRA", "ABCD"},
+        {"QUJD=RUZH", "ABC"},
+        {"QUJD RUZH", "ABC"},
+        {"QUJD\nRUZH", "ABC"},
+        {"+/+/", "\xfb\xff\xbf"},
+        {"-QUJD", ""},
+    };
+    for (const auto& [text, bytes] : cases) {
+        EXPECT_EQ(base64Decode(text), bytes) << "text: " << text;
+    }
+}
+
+TEST(DecodeThunderLink, Table) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        // "AAhttp://a/bZZ"
+        {"thunder://QUFodHRwOi8vYS9iWlo=", "http://a/b"},
+        // the first ten characters are dropped whatever they are
+        {"xxxxxxxxxxQUFodHRwOi8vYS9iWlo=", "http://a/b"},
+        // "AAx" and "AAxy": only the first two are dropped
+        {"thunder://QUF4", "x"},
+        {"thunder://QUF4eQ==", ""},
+        // "AA": nothing left, but the wrapping was there
+        {"thunder://QUE=", ""},
+        // decoded text too short to hold the wrapping
+        {"thunder://", std::nullopt},
+        {"thunder://QQ==", std::nullopt},
+        {"thunder:", std::nullopt},
+    };
+    for (const auto& [link, expected] : cases) {
+        EXPECT_EQ(decodeThunderLink(link), expected) << "link: " << link;
+    }
+}
+
+}  // namespace
+}  // namespace vexel

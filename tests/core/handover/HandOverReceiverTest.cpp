@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: MIT
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "base/Translator.h"
+#include "core/handover/HandOverReceiver.h"
+#include "core/handover/HandOverRecord.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeUserPrompt.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/Sandbox.h"
+
+namespace vexel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::readFile;
+
+std::string record(const std::string& path) {
+    const auto length = encodeHandOverLength(static_cast<std::uint32_t>(path.size()));
+    return std::string(length.data(), length.size()) + path;
+}
+
+int connectTo(const std::string& socketPath) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The receiver's answer byte; nothing when it closed without one or stayed
+// silent for the limit.
+std::optional<char> readReply(int fd, std::chrono::milliseconds limit = 10s) {
+    pollfd watched{fd, POLLIN, 0};
+    if (::poll(&watched, 1, static_cast<int>(limit.count())) <= 0) {
+        return std::nullopt;
+    }
+    char reply = 0;
+    return ::read(fd, &reply, 1) == 1 ? std::optional<char>(reply) : std::nullopt;
+}
+
+// Sends raw bytes as one connection, ends the writing side, reads the answer.
+std::optional<char> sendRaw(const std::string& socketPath, const std::string& bytes) {
+    const int fd = connectTo(socketPath);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    const auto reply = readReply(fd);
+    ::close(fd);
+    return reply;
+}
+
+class HandOverReceiverTest : public ::testing::Test {
+protected:
+    void startReceiver(const std::string& socketPath, std::chrono::milliseconds limit = 10s) {
+        m_receiver = std::make_unique<HandOverReceiver>(
+            socketPath,
+            [this](const std::string& path) {
+                const std::lock_guard guard(m_lock);
+                m_paths.push_back(path);
+            },
+            limit);
+        ASSERT_TRUE(m_receiver->start());
+    }
+
+    std::vector<std::string> paths() {
+        const std::lock_guard guard(m_lock);
+        return m_paths;
+    }
+
+    test::Sandbox m_sandbox;
+    test::LogCapture m_log;
+    std::mutex m_lock;
+    std::vector<std::string> m_paths;
+    std::unique_ptr<HandOverReceiver> m_receiver;
+};
+
+TEST_F(HandOverReceiverTest, TakesWellFormedRecordsAndRefusesTheRest) {
+    startReceiver(m_sandbox.path("runtime/handover.sock"));
+    const std::string longest(kHandOverMaxBytes - 1, 'a');
+    struct Case {
+        std::string bytes;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {record("/home/u/a.torrent"), true},
+        {record("/home/u/B.TORRENT"), true},
+        {record("/home/u/下载/种子 文件.torrent"), true},
+        {record("just some text"), true},
+        {record(longest), true},
+        {record(longest + "a"), false},
+        {record(std::string(4000, 'b')), false},
+        {record(""), false},
+        {std::string("\xff\xff\xff\xff", 4) + "/a.torrent", false},
+        {std::string("\0\0", 2), false},
+        {record("/home/u/a.torrent").substr(0, 10), false},
+        {record("/home/u/a.torrent") + "trailing", false},
+        {record(std::string("/home/u/a.torrent\0.txt", 22)), false},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        const auto reply = sendRaw(m_receiver->socketPath(), c.bytes);
+        if (c.accepted) {
+            EXPECT_EQ(reply, std::optional<char>(kHandOverAccepted)) << c.bytes;
+            expected.push_back(c.bytes.substr(kHandOverLengthBytes));
+        } else {
+            // An over-long record is refused before it is read to its end; the
+            // answer may then be lost to the connection reset.
+            EXPECT_NE(reply, std::optional<char>(kHandOverAccepted)) << c.bytes;
+        }
+    }
+    EXPECT_EQ(paths(), expected);
+    const std::string log = m_log.text();
+    for (const char* reason :
+         {"record: record length 520", "record: record length 4000", "record: record length 0",
+          "record: record length 4294967295", "record: short record of 2 bytes",
+          "record: short record: 6 of 17 bytes", "record: more bytes than the announced 17",
+          "record holding a zero byte"}) {
+        EXPECT_NE(
+            log.find(std::string("FileRelation error(HandOverReceiver): refused a ") + reason),
+            std::string::npos)
+            << reason << "\n"
+            << log;
+    }
+}
+
+TEST_F(HandOverReceiverTest, SilentPeerHoldsUpNobodyAndIsDroppedAtItsLimit) {
+    startReceiver(m_sandbox.path("runtime/handover.sock"), 500ms);
+    const int silent = connectTo(m_receiver->socketPath());
+    ASSERT_GE(silent, 0);
+    const int slow = connectTo(m_receiver->socketPath());
+    ASSERT_GE(slow, 0);
+    ::send(slow, record("/a.torrent").data(), 3, MSG_NOSIGNAL);
+
+    EXPECT_EQ(sendRaw(m_receiver->socketPath(), record("/b.torrent")),
+              std::optional<char>(kHandOverAccepted));
+    EXPECT_EQ(paths(), std::vector<std::string>{"/b.torrent"});
+
+    EXPECT_EQ(readReply(silent), std::optional<char>(kHandOverRefused));
+    EXPECT_EQ(readReply(slow), std::optional<char>(kHandOverRefused));
+    ::close(silent);
+    ::close(slow);
+    EXPECT_EQ(paths(), std::vector<std::string>{"/b.torrent"});
+    EXPECT_NE(m_log.text().find("refused a record not complete within 500 ms"), std::string::npos);
+}
+
+TEST_F(HandOverReceiverTest, ReplacesAStaleSocketAndRemovesItsOwnAtStop) {
+    const std::string socketPath = m_sandbox.path("runtime/handover.sock");
+    {
+        // A run that died leaves its socket file behind.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        socketPath.copy(address.sun_path, socketPath.size());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    startReceiver(socketPath);
+    struct stat info {};
+    ASSERT_EQ(::stat(socketPath.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(sendRaw(socketPath, record("/a.torrent")), std::optional<char>(kHandOverAccepted));
+    m_receiver->stop();
+    EXPECT_FALSE(std::filesystem::exists(socketPath));
+    EXPECT_EQ(connectTo(socketPath), -1);
+}
+
+TEST_F(HandOverReceiverTest, DefaultSocketIsInThePrivateRuntimeFolder) {
+    EXPECT_EQ(HandOverReceiver::defaultSocketPath(), m_sandbox.path("runtime/vexel/handover.sock"));
+}
+
+// Another user's program must not hand paths over. In use the socket sits in
+// the 0700 runtime folder with mode 0600, so another user cannot even reach
+// it; here the folder and the socket are opened up on purpose, so that only
+// the peer check stands between that user and the receiver.
+TEST_F(HandOverReceiverTest, RefusesAPeerOfAnotherUser) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run a client as another user";
+    }
+    const std::string open = m_sandbox.path("open");
+    std::filesystem::create_directory(open);
+    ::chmod(m_sandbox.root().c_str(), 0711);
+    ::chmod(open.c_str(), 0711);
+    startReceiver(open + "/handover.sock");
+    ::chmod(m_receiver->socketPath().c_str(), 0666);
+
+    const std::string client =
+        "import socket, struct, sys\n"
+        "s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
+        "s.connect(sys.argv[1])\n"
+        "print('connected', flush=True)\n"
+        "path = b'/tmp/a.torrent'\n"
+        "try:\n"
+        "    s.sendall(struct.pack('>I', len(path)) + path)\n"
+        "    s.shutdown(socket.SHUT_WR)\n"
+        "    print('reply', s.recv(1), flush=True)\n"
+        "except OSError as error:\n"
+        "    print('reply error', error, flush=True)\n";
+    const std::string output = m_sandbox.path("client.out");
+    test::ChildProcess nobody({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                               "/usr/bin/python3", "-c", client, m_receiver->socketPath()},
+                              output);
+    ASSERT_EQ(nobody.waitFor(20s), std::optional<int>(0)) << readFile(output);
+
+    const std::string said = readFile(output);
+    EXPECT_NE(said.find("connected"), std::string::npos) << said;
+    EXPECT_EQ(said.find("reply b'\\x01'"), std::string::npos) << said;
+    EXPECT_TRUE(paths().empty());
+    EXPECT_NE(m_log.text().find("FileRelation error(HandOverReceiver): refused a peer of user id " +
+                                std::to_string(65534)),
+              std::string::npos)
+        << m_log.text();
+    // The same path from this user is taken.
+    EXPECT_EQ(sendRaw(m_receiver->socketPath(), record("/tmp/a.torrent")),
+              std::optional<char>(kHandOverAccepted));
+}
+
+TEST(TakeHandedOverPath, QueuesTorrentPathsAndAnswersEveryText) {
+    test::LogCapture log;
+    ASSERT_TRUE(Translator::global().loadFile(VEXEL_SOURCE_DIR "/language/en.dat"));
+    const std::string queued = translate("get_bt_download_task");
+    const std::string refused = translate("get_cannot_recognise_task");
+    ASSERT_EQ(queued.rfind("No Translation:", 0), std::string::npos);
+
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"/home/u/a.torrent", true},
+        {"/home/u/A.TORRENT", true},
+        {"/home/u/下载/种子.torrent", true},
+        // folders named like link schemes do not turn a local file into a link
+        {"/srv/ftp/http-stuff/magnet/a.torrent", true},
+        {"http://example.org/a.torrent", false},
+        {"magnet:?xt=urn:btih:abc", false},
+        {"/home/u/a.torrent.txt", false},
+        {"/home/u/readme", false},
+    };
+    for (const auto& [text, isTorrent] : cases) {
+        test::FakeUserPrompt prompt;
+        std::vector<TaskRequest> pushed;
+        takeHandedOverPath(
+            text, [&pushed](const TaskRequest& request) { pushed.push_back(request); }, prompt);
+        ASSERT_EQ(prompt.balloons().size(), 1u) << text;
+        EXPECT_EQ(prompt.balloons()[0].text, isTorrent ? queued : refused) << text;
+        EXPECT_EQ(prompt.balloons()[0].timeoutMs, 5000);
+        EXPECT_TRUE(prompt.messageBoxes().empty());
+        if (isTorrent) {
+            ASSERT_EQ(pushed.size(), 1u) << text;
+            EXPECT_EQ(pushed[0].kind, TaskKind::Add);
+            EXPECT_EQ(pushed[0].target, text);
+        } else {
+            EXPECT_TRUE(pushed.empty()) << text;
+        }
+        EXPECT_NE(
+            log.text().find("FileRelation Info(OnCopyData): Get relation exe data(" + text + ")\n"),
+            std::string::npos)
+            << text;
+    }
+}
+
+}  // namespace
+}  // namespace vexel

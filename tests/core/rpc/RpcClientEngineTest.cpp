@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: MIT
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/rpc/RpcClient.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/Sandbox.h"
+#include "tests/support/TestEngine.h"
+
+namespace vexel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::readFile;
+
+// A real aria2c with a prepared file, and the client talking to it.
+class RpcClientEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(engine.start()) << readFile(sandbox.path("engine/aria2c.out"));
+        ASSERT_TRUE(rpc.initial(engine.secret(), engine.rpcPort()));
+    }
+
+    // Serves the folder "served" over HTTP on a free port; returns the port.
+    int serveFiles() {
+        std::filesystem::create_directories(sandbox.path("served"));
+        const int port = test::freeTcpPort();
+        httpServer = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1",
+                                     std::to_string(port), "--directory", sandbox.path("served")},
+            sandbox.path("http.log"));
+        EXPECT_TRUE(test::waitForPort(port, 10s));
+        return port;
+    }
+
+    // True once the downloaded file has the served bytes and the engine has
+    // finished with it.
+    bool arrives(const std::string& name, const std::string& bytes) {
+        const std::string path = engine.downloadDir() + "/" + name;
+        for (auto deadline = std::chrono::steady_clock::now() + 20s;
+             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+            if (!std::filesystem::exists(path + ".aria2") && std::filesystem::exists(path) &&
+                readFile(path) == bytes) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static std::string randomBytes(std::size_t size) {
+        std::string bytes(size, '\0');
+        unsigned state = 12345;
+        for (char& c : bytes) {
+            state = state * 1103515245u + 12345u;
+            c = static_cast<char>(state >> 16);
+        }
+        return bytes;
+    }
+
+    test::Sandbox sandbox;
+    test::LogCapture log;
+    test::TestEngine engine{sandbox.path("engine")};
+    RpcClient rpc;
+    std::unique_ptr<ChildProcess> httpServer;
+};
+
+TEST_F(RpcClientEngineTest, AddUriDownloadsTheServedFile) {
+    const int port = serveFiles();
+    const std::string bytes = randomBytes(700000);
+    test::writeFile(sandbox.path("served/file one.bin"), bytes);
+
+    EXPECT_TRUE(rpc.addUri("http://127.0.0.1:" + std::to_string(port) + "/file%20one.bin"));
+    EXPECT_TRUE(arrives("file one.bin", bytes));
+}
+
+TEST_F(RpcClientEngineTest, AddTorrentDownloadsFromItsWebSeed) {
+    const int port = serveFiles();
+    const std::string bytes = randomBytes(300000);
+    test::writeFile(sandbox.path("served/seeded.bin"), bytes);
+    const std::string torrent = sandbox.path("ws.torrent");
+    ChildProcess mktorrent(
+        {"mktorrent", "-w", "http://127.0.0.1:" + std::to_string(port) + "/seeded.bin", "-o",
+         torrent, sandbox.path("served/seeded.bin")},
+        sandbox.path("mktorrent.log"));
+    ASSERT_EQ(mktorrent.waitFor(30s), 0) << readFile(sandbox.path("mktorrent.log"));
+
+    EXPECT_TRUE(rpc.addTorrent(torrent));
+    EXPECT_TRUE(arrives("seeded.bin", bytes));
+}
+
+TEST_F(RpcClientEngineTest, OptionsAndStatisticsOverOneConnection) {
+    const nlohmann::json options = rpc.getGlobalOption();
+    ASSERT_TRUE(options.is_object());
+    EXPECT_EQ(options.value("dir", ""), engine.downloadDir());
+    EXPECT_EQ(options.value("max-overall-download-limit", ""), "0");
+    EXPECT_NE(log.text().find("rpc info(getGlobalOption): get globaloption successfully\n"),
+              std::string::npos);
+
+    EXPECT_TRUE(rpc.changeGlobalOption("max-overall-download-limit", "100K"));
+    EXPECT_EQ(rpc.getGlobalOption().value("max-overall-download-limit", ""), "102400");
+
+    const nlohmann::json stat = rpc.getGlobalStat();
+    ASSERT_TRUE(stat.is_object());
+    const std::regex digits("[0-9]+");
+    for (const char* member : {"downloadSpeed", "numActive"}) {
+        ASSERT_TRUE(stat.contains(member) && stat[member].is_string()) << stat.dump();
+        EXPECT_TRUE(std::regex_match(stat[member].get<std::string>(), digits)) << stat.dump();
+    }
+    EXPECT_EQ(rpc.connectionsOpened(), 1);
+}
+
+TEST_F(RpcClientEngineTest, TwoThreadsTakeTurnsOnTheHandle) {
+    auto poll = [this](bool options) {
+        int answered = 0;
+        for (int i = 0; i < 100; ++i) {
+            answered += (options ? rpc.getGlobalOption() : rpc.getGlobalStat()).is_object();
+        }
+        return answered;
+    };
+    int statAnswers = 0;
+    std::thread worker([&] { statAnswers = poll(false); });
+    const int optionAnswers = poll(true);
+    worker.join();
+    EXPECT_EQ(statAnswers, 100);
+    EXPECT_EQ(optionAnswers, 100);
+}
+
+TEST_F(RpcClientEngineTest, ShutdownEndsTheEngine) {
+    rpc.shutdownEngine();
+    EXPECT_NE(log.text().find("rpc info(shutdownEngine):  shutdown aria2 successfully\n"),
+              std::string::npos);
+    EXPECT_TRUE(engine.process()->waitFor(15s).has_value());
+}
+
+TEST_F(RpcClientEngineTest, WrongSecretChangesNothing) {
+    const std::string wrongSecret = "wrong" + engine.secret();
+    test::writeFile(sandbox.path("t.torrent"), "d4:infod4:name1:a6:lengthi1eee");
+    RpcClient wrong;
+    ASSERT_TRUE(wrong.initial(wrongSecret, engine.rpcPort()));
+
+    EXPECT_FALSE(wrong.addUri("http://127.0.0.1:9/file.bin"));
+    EXPECT_FALSE(wrong.addTorrent(sandbox.path("t.torrent")));
+    EXPECT_FALSE(wrong.changeGlobalOption("max-overall-download-limit", "100K"));
+    EXPECT_TRUE(wrong.getGlobalOption().is_null());
+
+    const std::string text = log.text();
+    for (const char* start : {"rpc error(addUri): error occur! recv msg:\n{",
+                              "rpc error(addTorrent): error occur! recv msg:\n{",
+                              "rpc error(changeGlobalOption): error occur! recv msg:\n{",
+                              "rpc error(getGlobalOption): no result field in response message! "
+                              "recv msg:\n{"}) {
+        EXPECT_NE(text.find(start), std::string::npos) << start << "\nin:\n" << text;
+    }
+    EXPECT_NE(text.find("Unauthorized"), std::string::npos);
+    EXPECT_EQ(text.find(engine.secret()), std::string::npos);
+
+    const nlohmann::json stat = rpc.getGlobalStat();
+    ASSERT_TRUE(stat.is_object());
+    EXPECT_EQ(stat.value("numActive", ""), "0");
+    EXPECT_EQ(stat.value("numWaiting", ""), "0");
+    EXPECT_EQ(stat.value("numStoppedTotal", ""), "0");
+    EXPECT_EQ(rpc.getGlobalOption().value("max-overall-download-limit", ""), "0");
+}
+
+TEST(RpcClientNoEngineTest, EveryOperationFailsWithAnEmptyAnswer) {
+    test::Sandbox sandbox;
+    test::writeFile(sandbox.path("t.torrent"), "d4:infoe");
+    test::LogCapture log;
+    RpcClient rpc;
+    ASSERT_TRUE(rpc.initial("secret", test::freeTcpPort()));
+
+    EXPECT_FALSE(rpc.addUri("http://127.0.0.1/file"));
+    EXPECT_FALSE(rpc.addTorrent(sandbox.path("t.torrent")));
+    EXPECT_FALSE(rpc.changeGlobalOption("split", "5"));
+    EXPECT_TRUE(rpc.getGlobalStat().is_null());
+    EXPECT_TRUE(rpc.getGlobalOption().is_null());
+    rpc.shutdownEngine();
+
+    const std::string text = log.text();
+    for (const char* line : {"rpc error(addUri): error occur! recv msg:\n\n",
+                             "rpc error(addTorrent): error occur! recv msg:\n\n",
+                             "rpc error(changeGlobalOption): error occur! recv msg:\n\n",
+                             "rpc error(getGlobalStat): error occur! recv msg:\n\n",
+                             "rpc error(getGlobalOption): no result field in response message! "
+                             "recv msg:\n\n",
+                             "rpc error(shutdownEngine): error occur! recv msg:\n\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
+    }
+}
+
+}  // namespace
+}  // namespace vexel

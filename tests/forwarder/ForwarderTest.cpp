@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "core/handover/HandOverReceiver.h"
+#include "platform/RuntimeDir.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Sandbox.h"
+
+namespace vexel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::readFile;
+
+// Waits until another process holds the exclusive lock on `path`.
+bool heldByAnother(const std::string& path, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (held) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+class ForwarderTest : public ::testing::Test {
+protected:
+    ForwarderTest() {
+        // No message box may wait for a click here: the texts go to stderr only.
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+    }
+
+    void startReceiver() {
+        m_receiver = std::make_unique<HandOverReceiver>(HandOverReceiver::defaultSocketPath(),
+                                                        [this](const std::string& path) {
+                                                            const std::lock_guard guard(m_lock);
+                                                            m_paths.push_back(path);
+                                                        });
+        ASSERT_TRUE(m_receiver->start());
+    }
+
+    std::vector<std::string> paths() {
+        const std::lock_guard guard(m_lock);
+        return m_paths;
+    }
+
+    // A copy of vexel-open in a folder without a main program beside it.
+    std::string lonelyForwarder() {
+        const std::string folder = m_sandbox.path("lonely");
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(m_forwarder, folder + "/vexel-open");
+        return folder + "/vexel-open";
+    }
+
+    test::Sandbox m_sandbox;
+    const std::string m_forwarder = test::binaryDir() + "/vexel-open";
+    std::mutex m_lock;
+    std::vector<std::string> m_paths;
+    std::unique_ptr<HandOverReceiver> m_receiver;
+};
+
+TEST_F(ForwarderTest, HandsPathsOverIntactAndMadeAbsolute) {
+    startReceiver();
+    const std::string chinese = m_sandbox.path("下载/种子 文件 (1).torrent");
+    test::ChildProcess absolute({m_forwarder, chinese});
+    EXPECT_EQ(absolute.waitFor(20s), std::optional<int>(0));
+
+    // The main program does not share our working folder.
+    test::ChildProcess relative({"sh", "-c", "cd \"$1\" && exec \"$2\" -- -odd.torrent", "sh",
+                                 m_sandbox.root(), m_forwarder});
+    EXPECT_EQ(relative.waitFor(20s), std::optional<int>(0));
+    EXPECT_EQ(paths(), (std::vector<std::string>{chinese, m_sandbox.path("-odd.torrent")}));
+}
+
+TEST_F(ForwarderTest, FiveAtOnceAllArrive) {
+    startReceiver();
+    std::vector<std::unique_ptr<test::ChildProcess>> forwarders;
+    std::set<std::string> sent;
+    for (int i = 0; i < 5; ++i) {
+        sent.insert("/tmp/t" + std::to_string(i) + ".torrent");
+        forwarders.push_back(std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{m_forwarder, "/tmp/t" + std::to_string(i) + ".torrent"}));
+    }
+    for (auto& forwarder : forwarders) {
+        EXPECT_EQ(forwarder->waitFor(20s), std::optional<int>(0));
+    }
+    const auto arrived = paths();
+    EXPECT_EQ(std::set<std::string>(arrived.begin(), arrived.end()), sent);
+    EXPECT_EQ(arrived.size(), 5u);
+}
+
+TEST_F(ForwarderTest, TellsWhyNothingWasHandedOver) {
+    startReceiver();
+    const std::string output = m_sandbox.path("out.txt");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{}, 2, "vexel-open: 提醒: 没有检测到有文件\n"},
+        {{"--"}, 2, "vexel-open: 提醒: 没有检测到有文件\n"},
+        // the receiver refuses a path this long
+        {{"/" + std::string(600, 'a') + ".torrent"}, 1, "vexel-open: 提示: 发送消息失败\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{m_forwarder};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        std::filesystem::remove(output);
+        test::ChildProcess forwarder(argv, output);
+        EXPECT_EQ(forwarder.waitFor(20s), std::optional<int>(c.exitCode));
+        EXPECT_EQ(readFile(output), c.said);
+    }
+    EXPECT_TRUE(paths().empty());
+}
+
+TEST_F(ForwarderTest, NoMainProgramToStart) {
+    const std::string forwarder = lonelyForwarder();
+    const std::string emptyFolder = m_sandbox.path("empty");
+    std::filesystem::create_directories(emptyFolder);
+    const std::string output = m_sandbox.path("out.txt");
+    const std::string path = ::getenv("PATH");
+    ::setenv("PATH", emptyFolder.c_str(), 1);
+    test::ChildProcess child({forwarder, "/tmp/a.torrent"}, output);
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(child.waitFor(20s), std::optional<int>(1));
+    EXPECT_EQ(readFile(output), "vexel-open: 提示: 发送消息失败\n");
+}
+
+TEST_F(ForwarderTest, MainProgramThatNeverAcceptsIsNotFound) {
+    // A stand-in main program: it holds the single-instance lock, as a running
+    // vexel does, but never opens the hand-over socket.
+    const std::string lock = runtimeDir() + "/vexel.lock";
+    test::ChildProcess neverAccepts({"flock", "--exclusive", lock, "sleep", "60"});
+    ASSERT_TRUE(heldByAnother(lock, 10s));
+
+    const std::string output = m_sandbox.path("out.txt");
+    test::ChildProcess child({lonelyForwarder(), "/tmp/a.torrent"}, output);
+    EXPECT_EQ(child.waitFor(30s), std::optional<int>(1));
+    EXPECT_EQ(readFile(output), "vexel-open: 提示: 没有找到窗口\n");
+    EXPECT_TRUE(neverAccepts.running());
+}
+
+}  // namespace
+}  // namespace vexel

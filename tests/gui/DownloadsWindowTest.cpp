@@ -1,0 +1,301 @@
+// SPDX-License-Identifier: MIT
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QTableView>
+
+#include "base/Translator.h"
+#include "core/rpc/RpcClient.h"
+#include "gui/DownloadsWindow.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Sandbox.h"
+#include "tests/support/TestEngine.h"
+
+namespace vexel {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using test::ChildProcess;
+using test::readFile;
+
+bool spinUntil(const std::function<bool()>& done, std::chrono::seconds limit = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+void spinFor(std::chrono::milliseconds time) {
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < deadline) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+void loadLanguage(const char* file) {
+    Translator::global() = Translator();
+    ASSERT_TRUE(Translator::global().loadFile(std::string(VEXEL_LANGUAGE_DIR) + "/" + file));
+}
+
+// A real aria2c, a real HTTP server and the window over them.
+class DownloadsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loadLanguage("en.dat");
+        ASSERT_TRUE(engine.start()) << readFile(sandbox.path("engine/aria2c.out"));
+        ASSERT_TRUE(rpc.initial(engine.secret(), engine.rpcPort()));
+        std::filesystem::create_directories(sandbox.path("served"));
+        port = test::freeTcpPort();
+        httpServer = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1",
+                                     std::to_string(port), "--directory", sandbox.path("served")},
+            sandbox.path("http.log"));
+        ASSERT_TRUE(test::waitForPort(port, 10s));
+    }
+
+    std::string link(const std::string& name) const {
+        return "http://127.0.0.1:" + std::to_string(port) + "/" + name;
+    }
+
+    // Adds a link with per-download options; its gid, or "" when refused.
+    std::string add(const std::string& uri, const json& options) {
+        const json result = rpc.multicall(json::array(
+            {{{"methodName", "aria2.addUri"}, {"params", {json::array({uri}), options}}}}));
+        if (!result.is_array() || result.empty() || !result[0].is_array()) {
+            return {};
+        }
+        return result[0][0].get<std::string>();
+    }
+
+    // The engine's own status of a download, read back around the window.
+    std::string engineStatus(const std::string& gid) {
+        const json result = rpc.multicall(json::array(
+            {{{"methodName", "aria2.tellStatus"}, {"params", {gid, json::array({"status"})}}}}));
+        if (!result.is_array() || result.empty() || !result[0].is_array()) {
+            return "gone";
+        }
+        return result[0][0].value("status", "");
+    }
+
+    // A torrent of a folder of two files, seeded from the HTTP server.
+    std::string makeTorrent() {
+        std::filesystem::create_directories(sandbox.path("served/album"));
+        test::writeFile(sandbox.path("served/album/one.bin"), std::string(40000, 'a'));
+        test::writeFile(sandbox.path("served/album/two.bin"), std::string(50000, 'b'));
+        const std::string torrent = sandbox.path("album.torrent");
+        ChildProcess mktorrent(
+            {"mktorrent", "-w", link(""), "-o", torrent, sandbox.path("served/album")},
+            sandbox.path("mktorrent.log"));
+        EXPECT_EQ(mktorrent.waitFor(30s), 0) << readFile(sandbox.path("mktorrent.log"));
+        return torrent;
+    }
+
+    const DownloadRow* shown(DownloadsWindow& window, const std::string& gid) {
+        return window.model().rowAt(window.model().rowOf(gid));
+    }
+
+    void select(DownloadsWindow& window, const std::string& gid) {
+        const int row = window.model().rowOf(gid);
+        ASSERT_GE(row, 0);
+        window.view()->selectionModel()->select(
+            window.model().index(row, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    // What the window shows, kept as a picture for review beside the build.
+    static void keepPicture(QWidget& window, const QString& name) {
+        QDir().mkpath(QStringLiteral(VEXEL_ARTIFACT_DIR));
+        const QImage image = window.grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(QStringLiteral(VEXEL_ARTIFACT_DIR "/") + name));
+    }
+
+    test::Sandbox sandbox;
+    test::TestEngine engine{sandbox.path("engine")};
+    RpcClient rpc;
+    int port = 0;
+    std::unique_ptr<ChildProcess> httpServer;
+};
+
+TEST_F(DownloadsWindowTest, ListsLinkTorrentAndFailedDownloadsAndFiltersThem) {
+    test::writeFile(sandbox.path("served/page.bin"), std::string(70000, 'p'));
+    const std::string done = add(link("page.bin"), json::object());
+    const std::string failed = add(link("missing.bin"), json::object());
+    ASSERT_TRUE(rpc.addTorrent(makeTorrent()));
+    ASSERT_FALSE(done.empty());
+    ASSERT_FALSE(failed.empty());
+
+    DownloadsWindow window(rpc);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] {
+        const DownloadRow* page = shown(window, done);
+        const DownloadRow* error = shown(window, failed);
+        return window.model().rowCount() == 3 && page != nullptr &&
+               page->state == DownloadState::Complete && error != nullptr &&
+               error->state == DownloadState::Error;
+    })) << window.model().rowCount();
+
+    const DownloadRow* page = shown(window, done);
+    EXPECT_EQ(page->name, "page.bin");
+    EXPECT_EQ(page->totalLength, 70000u);
+    EXPECT_EQ(page->progressPerMille(), 1000);
+    EXPECT_EQ(page->dir, engine.downloadDir());
+    const DownloadRow* error = shown(window, failed);
+    EXPECT_EQ(error->name, "missing.bin");
+    // The engine's text and code for an HTTP 404.
+    EXPECT_EQ(error->errorMessage, "Resource not found");
+    EXPECT_EQ(error->errorCode, "3");
+    const int errorRow = window.model().rowOf(failed);
+    EXPECT_EQ(window.model().index(errorRow, DownloadsModel::Error).data().toString().toStdString(),
+              error->errorMessage);
+    EXPECT_EQ(window.model().index(errorRow, DownloadsModel::Status).data().toString(),
+              QStringLiteral("Failed"));
+    bool torrentShown = false;
+    for (const DownloadRow& row : window.model().allRows()) {
+        torrentShown = torrentShown || row.name == "album";
+    }
+    EXPECT_TRUE(torrentShown);
+    EXPECT_TRUE(window.totalsLabel()->text().startsWith(QStringLiteral("3 downloads")))
+        << window.totalsLabel()->text().toStdString();
+
+    window.setFilter(DownloadFilter::Failed);
+    ASSERT_EQ(window.model().rowCount(), 1);
+    EXPECT_EQ(window.model().rowAt(0)->gid, failed);
+    window.setFilter(DownloadFilter::Waiting);
+    EXPECT_EQ(window.model().rowCount(), 0);
+    window.setFilter(DownloadFilter::All);
+    EXPECT_EQ(window.model().rowCount(), 3);
+}
+
+TEST_F(DownloadsWindowTest, PauseResumeAndRemoveReachTheEngine) {
+    test::writeFile(sandbox.path("served/slow.bin"), std::string(2000000, 's'));
+    // Held at 1 KiB/s, the download stays active for the whole test.
+    const std::string gid =
+        add(link("slow.bin"), {{"pause", "true"}, {"max-download-limit", "1K"}});
+    ASSERT_FALSE(gid.empty());
+
+    DownloadsWindow window(rpc);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return shown(window, gid) != nullptr; }));
+    EXPECT_EQ(shown(window, gid)->state, DownloadState::Paused);
+
+    const struct {
+        const char* what;
+        void (DownloadsWindow::*action)();
+        const char* engineStatus;
+        DownloadState shownState;
+    } kSteps[] = {
+        {"resume", &DownloadsWindow::resumeSelected, "active", DownloadState::Active},
+        {"pause", &DownloadsWindow::pauseSelected, "paused", DownloadState::Paused},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.what);
+        select(window, gid);
+        (window.*step.action)();
+        EXPECT_TRUE(spinUntil([&] { return engineStatus(gid) == step.engineStatus; }))
+            << engineStatus(gid);
+        EXPECT_TRUE(spinUntil([&] {
+            const DownloadRow* row = shown(window, gid);
+            return row != nullptr && row->state == step.shownState;
+        }));
+    }
+    // The engine drops a paused download it removes, and the window with it.
+    select(window, gid);
+    window.removeSelected();
+    EXPECT_TRUE(spinUntil([&] { return engineStatus(gid) == "gone"; })) << engineStatus(gid);
+    EXPECT_TRUE(spinUntil([&] { return window.model().rowCount() == 0; }));
+
+    // A failed download is a stopped result: removing it drops the result.
+    const std::string failed = add(link("missing.bin"), json::object());
+    ASSERT_TRUE(spinUntil([&] {
+        const DownloadRow* row = shown(window, failed);
+        return row != nullptr && row->state == DownloadState::Error;
+    }));
+    select(window, failed);
+    window.removeSelected();
+    EXPECT_TRUE(spinUntil([&] { return engineStatus(failed) == "gone"; })) << engineStatus(failed);
+    EXPECT_TRUE(spinUntil([&] { return window.model().rowCount() == 0; }));
+}
+
+TEST_F(DownloadsWindowTest, AsksTheEngineNothingWhileHiddenOrClosed) {
+    add(link("never.bin"), {{"pause", "true"}});
+    const long before = rpc.requestsSent();
+    DownloadsWindow window(rpc);
+    spinFor(2500ms);
+    EXPECT_EQ(rpc.requestsSent(), before) << "created, never shown";
+
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return window.model().rowCount() == 1; }));
+    spinFor(2200ms);
+    EXPECT_GE(rpc.requestsSent() - before, 2) << "refreshed again while shown";
+
+    for (const auto& leave : {std::function<void()>([&] { window.hide(); }),
+                              std::function<void()>([&] { window.close(); })}) {
+        leave();
+        EXPECT_FALSE(window.isVisible());
+        spinFor(300ms);  // a request already on its way may still finish
+        const long hidden = rpc.requestsSent();
+        spinFor(2500ms);
+        EXPECT_EQ(rpc.requestsSent(), hidden);
+        window.showAndRaise();
+        EXPECT_TRUE(spinUntil([&] { return rpc.requestsSent() > hidden; }));
+    }
+}
+
+TEST_F(DownloadsWindowTest, ShowsItsTextsInBothLanguages) {
+    test::writeFile(sandbox.path("served/page.bin"), std::string(70000, 'p'));
+    add(link("page.bin"), json::object());
+    add(link("missing.bin"), json::object());
+    add(link("later.bin"), {{"pause", "true"}});
+    ASSERT_TRUE(rpc.addTorrent(makeTorrent()));
+
+    const struct {
+        const char* file;
+        QString nameHeader;
+        QString failedText;
+        const char* picture;
+    } kLanguages[] = {
+        {"en.dat", QStringLiteral("Name"), QStringLiteral("Failed"), "downloads_window_en.png"},
+        {"zh.dat", QStringLiteral("名称"), QStringLiteral("失败"), "downloads_window_zh.png"},
+    };
+    for (const auto& language : kLanguages) {
+        SCOPED_TRACE(language.file);
+        loadLanguage(language.file);
+        DownloadsWindow window(rpc);
+        window.show();
+        ASSERT_TRUE(spinUntil([&] {
+            const auto& rows = window.model().allRows();
+            return rows.size() == 4 &&
+                   std::all_of(rows.begin(), rows.end(), [](const DownloadRow& row) {
+                       return row.state != DownloadState::Active;
+                   });
+        }));
+        EXPECT_EQ(window.model().headerData(DownloadsModel::Name, Qt::Horizontal, Qt::DisplayRole),
+                  language.nameHeader);
+        window.setFilter(DownloadFilter::Failed);
+        ASSERT_EQ(window.model().rowCount(), 1);
+        EXPECT_EQ(window.model().index(0, DownloadsModel::Status).data().toString(),
+                  language.failedText);
+        window.setFilter(DownloadFilter::All);
+        window.view()->selectRow(0);
+        keepPicture(window, QString::fromLatin1(language.picture));
+    }
+}
+
+}  // namespace
+}  // namespace vexel

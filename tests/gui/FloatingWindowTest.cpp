@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+
+#include "base/SettingsFile.h"
+#include "base/Translator.h"
+#include "gui/FloatingWindow.h"
+#include "gui/MainMenu.h"
+#include "tests/support/Sandbox.h"
+
+namespace vexel {
+namespace {
+
+void loadLanguage(const char* file) {
+    Translator::global() = Translator();
+    ASSERT_TRUE(Translator::global().loadFile(std::string(VEXEL_LANGUAGE_DIR) + "/" + file));
+}
+
+void spinUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+// What the window shows, kept as a picture for review beside the build.
+QImage picture(FloatingWindow& window, const QString& name) {
+    const QImage image = window.grab().toImage();
+    QDir().mkpath(QStringLiteral(VEXEL_ARTIFACT_DIR));
+    image.save(QStringLiteral(VEXEL_ARTIFACT_DIR "/") + name);
+    return image;
+}
+
+TEST(FloatingWindow, IsAFramelessToolWindowOnTopWithRoundedCorners) {
+    FloatingWindow window;
+    window.setFixedSize(136, 34);
+    window.show();
+    const Qt::WindowFlags flags = window.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Vexel"));
+
+    const QRegion mask = window.mask();
+    EXPECT_EQ(mask.boundingRect(), QRect(0, 0, 136, 34));
+    // The corner pixels are cut away, the edges between them are kept.
+    for (const QPoint corner : {QPoint(0, 0), QPoint(135, 0), QPoint(0, 33), QPoint(135, 33)}) {
+        EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
+    }
+    for (const QPoint edge : {QPoint(68, 0), QPoint(0, 17), QPoint(135, 17), QPoint(68, 33)}) {
+        EXPECT_TRUE(mask.contains(edge)) << edge.x() << "," << edge.y();
+    }
+}
+
+TEST(FloatingWindow, PaintsTheSpeedTextOverTheBackgroundOnEveryPaint) {
+    loadLanguage("en.dat");
+    FloatingWindow window;
+    window.setFixedSize(136, 34);
+    const QImage empty = picture(window, "floating_window_empty.png");
+
+    // The text comes from the worker thread; the window keeps it.
+    std::thread worker([&window] { window.showSpeedText("1.50MB/s"); });
+    worker.join();
+    spinUntil([&window] { return window.speedText() == QStringLiteral("1.50MB/s"); });
+    ASSERT_EQ(window.speedText(), QStringLiteral("1.50MB/s"));
+
+    const QImage shown = picture(window, "floating_window_speed.png");
+    EXPECT_EQ(shown.size(), QSize(136, 34));
+    EXPECT_NE(shown, empty);
+    // Black text sits right of a quarter of the width, none left of it.
+    const auto darkIn = [&shown](int fromX, int toX) {
+        int dark = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = fromX; x < toX; ++x) {
+                dark += qGray(shown.pixel(x, y)) < 60 ? 1 : 0;
+            }
+        }
+        return dark;
+    };
+    EXPECT_GT(darkIn(34, 136), 20);
+    EXPECT_EQ(darkIn(28, 34), 0);
+    // A second paint shows the same picture: a repaint never loses the text.
+    window.repaint();
+    EXPECT_EQ(window.grab().toImage(), shown);
+}
+
+TEST(FloatingWindow, HidingAndShowingIsStoredAtOnce) {
+    test::Sandbox sandbox;
+    const std::string ini = sandbox.path("Vexel.ini");
+    FloatingWindow window;
+    window.setFixedSize(130, 32);
+    window.show();
+    ASSERT_TRUE(window.isVisible());
+
+    window.toggleWidget(ini);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.showWidget());
+    EXPECT_EQ(SettingsFile(ini).readText("isshowwidget", ""), "0");
+
+    window.toggleWidget(ini);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(SettingsFile(ini).readText("isshowwidget", ""), "1");
+}
+
+TEST(FloatingWindow, HidesItselfAtItsFirstPaintWhenNotToBeShown) {
+    FloatingWindow window;
+    window.setFixedSize(130, 32);
+    window.setShowWidget(false);
+    window.show();
+    window.repaint();
+    spinUntil([&window] { return !window.isVisible(); });
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(FloatingWindow, MinimizingHidesTheWindowButKeepsTheChoice) {
+    FloatingWindow window;
+    window.show();
+    window.showMinimized();
+    spinUntil([&window] { return !window.isVisible(); });
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.showWidget());
+}
+
+QStringList menuTexts(bool showWidget) {
+    QStringList texts;
+    const auto menu = buildMainMenu(showWidget);
+    for (const QAction* action : menu->actions()) {
+        EXPECT_FALSE(action->isSeparator());
+        texts << action->text();
+    }
+    return texts;
+}
+
+TEST(MainMenu, OffersTheSevenItemsInBothLanguages) {
+    loadLanguage("en.dat");
+    EXPECT_EQ(menuTexts(true),
+              QStringList({"Add download", "Open download folder", "Resource navigation",
+                           "Settings", "Hide floating window", "Introduction", "Exit"}));
+    EXPECT_EQ(menuTexts(false)[4], QStringLiteral("Show floating window"));
+
+    loadLanguage("zh.dat");
+    EXPECT_EQ(menuTexts(true), QStringList({"添加下载", "打开下载文件夹", "资源导航", "设置",
+                                            "隐藏悬浮窗", "使用说明", "退出"}));
+    EXPECT_EQ(menuTexts(false)[4], QStringLiteral("显示悬浮窗"));
+}
+
+TEST(MainMenu, EachItemCarriesItsCommand) {
+    const auto menu = buildMainMenu(true);
+    QList<int> commands;
+    for (const QAction* action : menu->actions()) {
+        commands << action->data().toInt();
+    }
+    EXPECT_EQ(commands, QList<int>({1131, 1129, 2037, 1132, 2036, 1130, 2}));
+}
+
+}  // namespace
+}  // namespace vexel

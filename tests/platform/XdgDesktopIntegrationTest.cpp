@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: MIT
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/Translator.h"
+#include "platform/linux/XdgDesktopIntegration.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeUserPrompt.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/Sandbox.h"
+
+namespace vexel {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The number in "...(error code N)" after `prefix` in the log; -1 when absent.
+int errorCodeAfter(const std::string& log, const std::string& prefix) {
+    const auto at = log.find(prefix);
+    if (at == std::string::npos) {
+        return -1;
+    }
+    const auto digits = at + prefix.size();
+    const auto close = log.find(')', digits);
+    const std::string code = log.substr(digits, close - digits);
+    if (close == std::string::npos || code.empty() ||
+        code.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    return std::stoi(code);
+}
+
+class XdgDesktopIntegrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Translator::global().loadFile(VEXEL_LANGUAGE_DIR "/en.dat");
+        std::filesystem::create_directories(m_sandbox.path("opt"));
+        makeProgram(m_exePath);
+        // xdg-mime passes over a default whose program cannot run.
+        makeProgram(m_sandbox.path("opt/vexel-open"));
+    }
+
+    static void makeProgram(const std::string& path) {
+        test::writeFile(path, "#!/bin/sh\n");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+
+    // What a program prints when run in the sandbox's environment.
+    std::string run(std::vector<std::string> argv) {
+        const std::string out = m_sandbox.path("run.out");
+        std::filesystem::remove(out);
+        test::ChildProcess process(std::move(argv), out);
+        process.waitFor(std::chrono::seconds(20));
+        return test::readFile(out);
+    }
+    std::string dexList() { return run({"dex", "-a", "-e", "TEST", "-d"}); }
+    std::string defaultHandler() {
+        return run({"xdg-mime", "query", "default", "application/x-bittorrent"});
+    }
+    std::vector<std::string> shownTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& shown : m_prompt.messageBoxes()) {
+            texts.push_back(shown.text + " | " + shown.caption);
+        }
+        return texts;
+    }
+
+    test::Sandbox m_sandbox;
+    test::LogCapture m_log;
+    test::FakeUserPrompt m_prompt;
+    std::string m_exePath = m_sandbox.path("opt/vexel");
+    XdgDesktopIntegration m_integration{m_exePath, m_prompt};
+};
+
+TEST_F(XdgDesktopIntegrationTest, AutostartWrittenRecognisedAndSwitchedOff) {
+    EXPECT_FALSE(m_integration.isAutostart());
+    ASSERT_TRUE(m_integration.enableAutostart());
+    EXPECT_EQ(m_integration.readReg(), m_exePath + " -auto");
+    EXPECT_TRUE(m_integration.isAutostart());
+    EXPECT_THAT(dexList(), HasSubstr("Executing command: " + m_exePath + " -auto"));
+
+    ASSERT_TRUE(m_integration.disableAutostart());
+    EXPECT_THAT(test::readFile(m_integration.autostartPath()), HasSubstr("Hidden=true"));
+    EXPECT_EQ(m_integration.readReg(), "");
+    EXPECT_FALSE(m_integration.isAutostart());
+    EXPECT_THAT(dexList(), Not(HasSubstr("Executing command")));
+    EXPECT_TRUE(m_prompt.messageBoxes().empty());
+}
+
+TEST_F(XdgDesktopIntegrationTest, AnotherCopysEntryIsNotThisCopys) {
+    makeProgram(m_sandbox.path("vexel"));
+    XdgDesktopIntegration other(m_sandbox.path("vexel"), m_prompt);
+    ASSERT_TRUE(other.enableAutostart());
+    EXPECT_TRUE(other.isAutostart());
+    EXPECT_FALSE(m_integration.isAutostart());
+    EXPECT_THAT(dexList(), HasSubstr("Executing command: " + m_sandbox.path("vexel") + " -auto"));
+}
+
+TEST_F(XdgDesktopIntegrationTest, PathWithSpacesIsQuoted) {
+    std::filesystem::create_directories(m_sandbox.path("my programs"));
+    const std::string spaced = m_sandbox.path("my programs/vexel");
+    makeProgram(spaced);
+    XdgDesktopIntegration copy(spaced, m_prompt);
+    ASSERT_TRUE(copy.enableAutostart());
+    EXPECT_TRUE(copy.isAutostart());
+    EXPECT_THAT(test::readFile(copy.autostartPath()), HasSubstr("Exec=\"" + spaced + "\" -auto"));
+    EXPECT_THAT(dexList(), HasSubstr("Executing command: " + spaced + " -auto"));
+}
+
+TEST_F(XdgDesktopIntegrationTest, MissingProgramIsNotRegistered) {
+    XdgDesktopIntegration missing(m_sandbox.path("gone/vexel"), m_prompt);
+    EXPECT_FALSE(missing.enableAutostart());
+    EXPECT_THAT(shownTexts(), ::testing::ElementsAre(translate("cannot_find_exectable_program") +
+                                                     " | " + translate("error")));
+    EXPECT_THAT(m_log.text(),
+                HasSubstr("Reg error(enableAutostart): cannot find exectable program"));
+}
+
+TEST_F(XdgDesktopIntegrationTest, AssociationCreatedNamedAndRemoved) {
+    EXPECT_FALSE(m_integration.checkFileRelation());
+    m_integration.createFileRelation();
+    EXPECT_TRUE(m_integration.checkFileRelation());
+    EXPECT_THAT(defaultHandler(), HasSubstr("vexel-open.desktop"));
+    EXPECT_THAT(test::readFile(m_integration.mimeAppsPath()),
+                HasSubstr("[Default Applications]\napplication/x-bittorrent=vexel-open.desktop;"));
+    const std::string entry = test::readFile(m_integration.handlerPath());
+    EXPECT_THAT(entry, HasSubstr("MimeType=application/x-bittorrent;"));
+    EXPECT_THAT(entry, HasSubstr("Exec=" + m_sandbox.path("opt/vexel-open") + " %f"));
+
+    m_integration.deleteFileRelation();
+    EXPECT_FALSE(m_integration.checkFileRelation());
+    EXPECT_FALSE(std::filesystem::exists(m_integration.handlerPath()));
+    EXPECT_THAT(test::readFile(m_integration.mimeAppsPath()), Not(HasSubstr("vexel-open")));
+    EXPECT_THAT(defaultHandler(), Not(HasSubstr("vexel-open.desktop")));
+    EXPECT_TRUE(m_prompt.messageBoxes().empty());
+}
+
+TEST_F(XdgDesktopIntegrationTest, AssociationTakenOverFromAnotherHandler) {
+    std::filesystem::create_directories(m_sandbox.path("data/applications"));
+    test::writeFile(m_sandbox.path("data/applications/other.desktop"),
+                    "[Desktop Entry]\nType=Application\nName=Other\nExec=\"" +
+                        m_sandbox.path("other") +
+                        "\" %f\n"
+                        "MimeType=application/x-bittorrent;\n");
+    makeProgram(m_sandbox.path("other"));
+    test::writeFile(m_integration.mimeAppsPath(),
+                    "[Default Applications]\ntext/plain=editor.desktop;\n"
+                    "application/x-bittorrent=other.desktop;\n\n[Added Associations]\n"
+                    "image/png=viewer.desktop;\n");
+    EXPECT_THAT(defaultHandler(), HasSubstr("other.desktop"));
+    EXPECT_FALSE(m_integration.checkFileRelation());
+
+    m_integration.createFileRelation();
+    EXPECT_TRUE(m_integration.checkFileRelation());
+    EXPECT_THAT(defaultHandler(), HasSubstr("vexel-open.desktop"));
+    const std::string list = test::readFile(m_integration.mimeAppsPath());
+    EXPECT_THAT(list, HasSubstr("text/plain=editor.desktop;"));
+    EXPECT_THAT(list, HasSubstr("[Added Associations]\nimage/png=viewer.desktop;"));
+    EXPECT_THAT(list, Not(HasSubstr("other.desktop")));
+}
+
+TEST_F(XdgDesktopIntegrationTest, FoldersThatCannotBeWrittenAreReported) {
+    // The tests run as root, who may write anywhere: a file where a folder
+    // belongs makes the folder unusable instead.
+    test::writeFile(m_sandbox.path("config/autostart"), "");
+    std::filesystem::create_directories(m_sandbox.path("data"));
+    test::writeFile(m_sandbox.path("data/applications"), "");
+
+    EXPECT_FALSE(m_integration.isAutostart());
+    EXPECT_FALSE(m_integration.enableAutostart());
+    EXPECT_FALSE(m_integration.disableAutostart());
+    m_integration.createFileRelation();
+    m_integration.deleteFileRelation();
+
+    const std::string open = translate("open_registry_failed") + " | " + translate("error");
+    EXPECT_THAT(shownTexts(), ::testing::ElementsAre(open, open, open,
+                                                     translate("write_registry_failed") + " | " +
+                                                         translate("operation_failed"),
+                                                     open));
+    const std::string log = m_log.text();
+    for (const std::string line :
+         {"Reg error(readReg): open registry failed(error code ",
+          "Reg error(enableAutostart): open registry failed(error code ",
+          "Reg error(disableAutostart): open registry failed(error code ",
+          "Reg error(deleteFileRelation): open registry failed(error code "}) {
+        EXPECT_GT(errorCodeAfter(log, line), 0) << line;
+    }
+}
+
+}  // namespace
+}  // namespace vexel
