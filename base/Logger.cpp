@@ -72,11 +72,6 @@ bool Logger::enabled() const {
     return m_enabled;
 }
 
-std::string Logger::currentFilePath() const {
-    std::lock_guard guard(m_lock);
-    return m_basePath + ".txt";
-}
-
 void Logger::openFile() {
     const std::string path = m_basePath + ".txt";
     m_file.open(path, std::ios::out | std::ios::app | std::ios::binary);

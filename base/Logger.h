@@ -28,7 +28,6 @@ public:
               std::uint64_t sizeLimitBytes = kDefaultSizeLimit);
     void write(std::string_view message);
     bool enabled() const;
-    std::string currentFilePath() const;
 
 private:
     void rotate();
