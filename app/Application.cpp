@@ -312,7 +312,7 @@ void Application::onMenuCommand(MenuCommand command) {
 }
 
 void Application::addDownloadCommand() {
-    AddDownloadDialog dialog(currentLanguage() == Language::Chinese, m_window.get());
+    AddDownloadDialog dialog(currentLanguage(), m_window.get());
     dialog.exec();
     if (const auto text = AddDownloadDialog::textToQueue(dialog.userText())) {
         pushRequest(TaskRequest{TaskKind::Add, *text});
@@ -353,14 +353,14 @@ void Application::openSettings() {
                                             m_upnpStatus,
                                             m_autoShutdown,
                                             m_preventSleep,
-                                            currentLanguage() == Language::Chinese,
+                                            currentLanguage(),
                                             m_window.get(),
                                             {}});
     command.openSettings();
 }
 
 void Application::useTipsCommand() {
-    IntroDialog introDialog(currentLanguage() == Language::Chinese, m_window.get());
+    IntroDialog introDialog(currentLanguage(), m_window.get());
     introDialog.setDeveloperModeValue(m_developerMode ? 1 : 0);
     introDialog.exec();
     m_developerMode = introDialog.developerModeValue() != 0;
@@ -368,7 +368,7 @@ void Application::useTipsCommand() {
 }
 
 void Application::showAbout() {
-    AboutDialog dialog(m_window.get());
+    AboutDialog dialog(currentLanguage(), m_window.get());
     dialog.exec();
 }
 

@@ -3,17 +3,20 @@
 
 #include <QDialog>
 
+#include "base/Translator.h"
+
 namespace vexel {
 
-// The about box: the program's icon, product line and a second short line.
-// It exists in Chinese only.
+// The about box: the program's icon, its name and version, and a short line
+// on what it is.
 class AboutDialog : public QDialog {
     Q_OBJECT
 
 public:
     static constexpr int kDialogId = 100;
+    enum Control { kOk = 1, kIcon = 128 };
 
-    explicit AboutDialog(QWidget* parent = nullptr);
+    explicit AboutDialog(Language language, QWidget* parent = nullptr);
 };
 
 }  // namespace vexel

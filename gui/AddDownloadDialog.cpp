@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,79 +13,63 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
+#include <QVBoxLayout>
 
-#include "gui/DialogUnits.h"
+#include "gui/DialogFlags.h"
 
 namespace vexel {
 
 namespace {
 
-// Positions and sizes in dialog units.
-struct UnitRect {
-    int x, y, width, height;
-};
-
-struct DialogTemplate {
+struct Texts {
     const char* caption;
-    const char* fontFamily;
-    int width, height;
-    const char* confirmText;
-    UnitRect confirm;
-    UnitRect edit;
-    const char* supportText;
-    UnitRect support;
+    const char* confirm;
+    const char* support;
 };
 
-constexpr DialogTemplate kEnglish{
+constexpr Texts kEnglish{
     "Add new download",
-    "Times New Roman",
-    285,
-    70,
     "Confirm",
-    {217, 18, 50, 14},
-    {19, 19, 187, 12},
     "Support http, https, magnet, bt, ftp, sftp, thunder",
-    {17, 38, 161, 12},
 };
 
-constexpr DialogTemplate kChinese{
+constexpr Texts kChinese{
     "新增下载",
-    "宋体",
-    274,
-    70,
     "新增下载",
-    {217, 18, 36, 14},
-    {19, 19, 187, 12},
     "支持迅雷链接、HTTP、HTTPS、磁链、BT，支持文件拖拽",
-    {19, 43, 217, 10},
 };
-
-QRect pixels(const DialogUnits& units, const UnitRect& r) {
-    return units.rect(r.x, r.y, r.width, r.height);
-}
 
 }  // namespace
 
-AddDownloadDialog::AddDownloadDialog(bool chinese, QWidget* parent)
-    : QDialog(parent, DialogUnits::kDialogFlags) {
-    const DialogTemplate& form = chinese ? kChinese : kEnglish;
-    const DialogUnits units = DialogUnits::setUpDialog(
-        *this, kDialogId, QString::fromUtf8(form.caption), form.fontFamily);
+AddDownloadDialog::AddDownloadDialog(Language language, QWidget* parent)
+    : QDialog(parent, kDialogFlags) {
+    const Texts& texts = language == Language::Chinese ? kChinese : kEnglish;
+    setObjectName(QString::number(kDialogId));
+    setWindowTitle(QString::fromUtf8(texts.caption));
     setAcceptDrops(true);
 
-    m_confirm = new QPushButton(QString::fromUtf8(form.confirmText), this);
-    DialogUnits::place(m_confirm, kConfirmId, pixels(units, form.confirm));
+    m_confirm = new QPushButton(QString::fromUtf8(texts.confirm), this);
+    m_confirm->setObjectName(QString::number(kConfirmId));
     // Enter belongs to the dialog, which takes the edit box whatever has focus.
     m_confirm->setAutoDefault(false);
     connect(m_confirm, &QPushButton::clicked, this, &AddDownloadDialog::confirm);
 
     m_edit = new QLineEdit(this);
-    DialogUnits::place(m_edit, kEditId, pixels(units, form.edit));
+    m_edit->setObjectName(QString::number(kEditId));
+    // Room for a typical link, some fifty characters, without scrolling.
+    m_edit->setMinimumWidth(m_edit->fontMetrics().horizontalAdvance(QString(50, QLatin1Char('a'))));
 
-    m_support = new QLabel(QString::fromUtf8(form.supportText), this);
-    DialogUnits::place(m_support, 0, pixels(units, form.support));
+    m_support = new QLabel(QString::fromUtf8(texts.support), this);
 
-    setFixedSize(units.x(form.width), units.y(form.height));
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_edit, 1);
+    row->addWidget(m_confirm);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(m_support);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    adjustSize();
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen != nullptr) {
         const QSize desktop = screen->geometry().size();

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "base/Translator.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,8 +30,7 @@ public:
     // recognised.
     static constexpr std::size_t kMaxQueuedBytes = 20480;
 
-    // `chinese` picks the Chinese template, else the English one.
-    explicit AddDownloadDialog(bool chinese, QWidget* parent = nullptr);
+    explicit AddDownloadDialog(Language language, QWidget* parent = nullptr);
 
     const QString& userText() const { return m_userText; }
 

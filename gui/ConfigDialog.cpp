@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "gui/ConfigDialog.h"
+#include <iterator>
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "base/Logger.h"
 #include "base/SettingsFile.h"
@@ -18,7 +22,7 @@
 #include "core/engine/SecretGenerator.h"
 #include "core/settings/SpeedItems.h"
 #include "core/upnp/UpnpIndicator.h"
-#include "gui/DialogUnits.h"
+#include "gui/DialogFlags.h"
 #include "gui/OpenProjectPage.h"
 #include "gui/RoundButton.h"
 #include "platform/DesktopIntegration.h"
@@ -30,7 +34,6 @@ namespace {
 
 struct Texts {
     const char* caption;
-    const char* font;
     const char* autostart;
     const char* downloadLabel;
     const char* uploadLabel;
@@ -50,7 +53,6 @@ struct Texts {
 
 constexpr Texts kEnglish{
     "Vexel Config",
-    "Times New Roman",
     "Autostart",
     "Max download speed",
     "Max upload speed",
@@ -70,7 +72,6 @@ constexpr Texts kEnglish{
 
 constexpr Texts kChinese{
     "高级设置",
-    "宋体",
     "开机自启",
     "下载限速",
     "上传限速",
@@ -108,14 +109,14 @@ std::optional<std::string> limitOf(const QComboBox* box) {
 
 }  // namespace
 
-ConfigDialog::ConfigDialog(bool chinese, std::string iniPath, DesktopIntegration& integration,
+ConfigDialog::ConfigDialog(Language language, std::string iniPath, DesktopIntegration& integration,
                            UserPrompt& prompt, QWidget* parent)
-    : QDialog(parent, DialogUnits::kDialogFlags),
+    : QDialog(parent, kDialogFlags),
       m_iniPath(std::move(iniPath)),
       m_integration(integration),
       m_prompt(prompt),
       m_trackerUrl(TrackerListFetcher::listUrl(TrackerListFetcher::kDefaultHost)) {
-    buildControls(chinese);
+    buildControls(language);
 }
 
 ConfigDialog::~ConfigDialog() {
@@ -123,68 +124,109 @@ ConfigDialog::~ConfigDialog() {
     joinFetch();
 }
 
-void ConfigDialog::buildControls(bool chinese) {
-    const Texts& form = chinese ? kChinese : kEnglish;
-    const DialogUnits units =
-        DialogUnits::setUpDialog(*this, kDialogId, text(form.caption), form.font);
-    const auto place = [](QWidget* widget, int id, QRect rect) {
-        DialogUnits::place(widget, id, rect);
+void ConfigDialog::buildControls(Language language) {
+    const Texts& form = language == Language::Chinese ? kChinese : kEnglish;
+    setObjectName(QString::number(kDialogId));
+    setWindowTitle(text(form.caption));
+    // Every control is made here in tab order; the layouts below only place them.
+    const auto named = [](auto* widget, int id) {
+        widget->setObjectName(QString::number(id));
         return widget;
     };
-    const auto checkBox = [&](int id, const char* label, QRect rect) {
-        return static_cast<QCheckBox*>(place(new QCheckBox(text(label), this), id, rect));
+    const auto checkBox = [&](int id, const char* label) {
+        return named(new QCheckBox(text(label), this), id);
     };
-    const auto button = [&](int id, const char* label, QRect rect) {
-        auto* created = new QPushButton(text(label), this);
+    const auto label = [&](const char* label) { return new QLabel(text(label), this); };
+    const auto button = [&](int id, const char* label) {
+        auto* created = named(new QPushButton(text(label), this), id);
         // Enter belongs to the dialog: it runs Confirm whatever has focus.
         created->setAutoDefault(false);
-        return static_cast<QPushButton*>(place(created, id, rect));
+        return created;
     };
-    const auto speedBox = [&](int id, QRect rect) {
-        auto* box = new QComboBox(this);
+    const auto speedBox = [&](int id) {
+        auto* box = named(new QComboBox(this), id);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         for (const char* item : kSpeedItems) {
             box->addItem(text(item));
         }
-        return static_cast<QComboBox*>(place(box, id, rect));
+        return box;
     };
 
-    m_autostart = checkBox(kAutostart, form.autostart, units.rect(16, 25, 46, 10));
-    place(new QLabel(text(form.downloadLabel), this), 0, units.rect(82, 26, 70, 8));
-    m_downloadBox = speedBox(kDownloadBox, units.rect(157, 24, 48, 12));
-    place(new QLabel(text(form.uploadLabel), this), 0, units.rect(211, 26, 60, 8));
-    m_uploadBox = speedBox(kUploadBox, units.rect(273, 24, 48, 12));
-    place(new QLabel(text(form.secretLabel), this), 0, units.rect(16, 48, 41, 8));
-    m_secret =
-        static_cast<QLineEdit*>(place(new QLineEdit(this), kSecret, units.rect(70, 47, 180, 14)));
-    auto* generate = button(kGenerate, form.generate, units.rect(258, 46, 35, 14));
-    m_getTracker = button(kGetTracker, form.getTracker, units.rect(15, 70, 47, 14));
-    m_trackers = static_cast<QPlainTextEdit*>(
-        place(new QPlainTextEdit(this), kTrackers, units.rect(70, 71, 255, 76)));
+    m_autostart = checkBox(kAutostart, form.autostart);
+    QLabel* downloadLabel = label(form.downloadLabel);
+    m_downloadBox = speedBox(kDownloadBox);
+    QLabel* uploadLabel = label(form.uploadLabel);
+    m_uploadBox = speedBox(kUploadBox);
+    QLabel* secretLabel = label(form.secretLabel);
+    m_secret = named(new QLineEdit(this), kSecret);
+    QPushButton* generate = button(kGenerate, form.generate);
+    m_getTracker = button(kGetTracker, form.getTracker);
+    m_trackers = named(new QPlainTextEdit(this), kTrackers);
     m_trackers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_autoShutdown = checkBox(kAutoShutdown, form.autoShutdown, units.rect(14, 151, 168, 16));
-    m_popWindow = checkBox(kPopWindow, form.popWindow, units.rect(229, 155, 103, 10));
-    m_association = checkBox(kAssociation, form.association, units.rect(14, 171, 115, 10));
-    m_upnp = checkBox(kUpnp, form.upnp, units.rect(229, 171, 61, 10));
-    m_preventSleep = checkBox(kPreventSleep, form.preventSleep, units.rect(14, 186, 79, 10));
-    auto* note = static_cast<QLabel*>(
-        place(new QLabel(text(form.note), this), 0, units.rect(16, 205, 271, 11)));
+    // Room for a tracker address and a handful of lines of the list.
+    const QFontMetrics metrics = m_trackers->fontMetrics();
+    m_trackers->setMinimumSize(56 * metrics.averageCharWidth(), 8 * metrics.lineSpacing());
+    m_autoShutdown = checkBox(kAutoShutdown, form.autoShutdown);
+    m_popWindow = checkBox(kPopWindow, form.popWindow);
+    m_association = checkBox(kAssociation, form.association);
+    m_upnp = checkBox(kUpnp, form.upnp);
+    m_preventSleep = checkBox(kPreventSleep, form.preventSleep);
+    QLabel* note = label(form.note);
     note->setWordWrap(true);
-    auto* tutorials = button(kTutorials, form.tutorials, units.rect(151, 223, 50, 14));
-    auto* confirmButton = button(kConfirm, form.confirm, units.rect(213, 224, 50, 14));
-    auto* cancelButton = button(kCancel, form.cancel, units.rect(274, 225, 50, 14));
-    m_indicator = new RoundButton(this);
-    place(m_indicator, kIndicator, units.rect(324, 7, 10, 9));
+    QPushButton* tutorials = button(kTutorials, form.tutorials);
+    QPushButton* confirmButton = button(kConfirm, form.confirm);
+    QPushButton* cancelButton = button(kCancel, form.cancel);
+    m_indicator = named(new RoundButton(this), kIndicator);
     m_indicator->setEnabled(false);
     m_indicator->setPressedBrush(QBrush(Qt::black));
+
+    auto* limits = new QHBoxLayout;
+    limits->addWidget(m_autostart);
+    limits->addStretch();
+    limits->addWidget(downloadLabel);
+    limits->addWidget(m_downloadBox);
+    limits->addSpacing(2 * fontMetrics().averageCharWidth());
+    limits->addWidget(uploadLabel);
+    limits->addWidget(m_uploadBox);
+    limits->addWidget(m_indicator, 0, Qt::AlignTop);
+
+    auto* secretRow = new QHBoxLayout;
+    secretRow->addWidget(m_secret, 1);
+    secretRow->addWidget(generate);
+    auto* engine = new QGridLayout;
+    engine->addWidget(secretLabel, 0, 0);
+    engine->addLayout(secretRow, 0, 1);
+    engine->addWidget(m_getTracker, 1, 0, Qt::AlignTop);
+    engine->addWidget(m_trackers, 1, 1);
+    engine->setColumnStretch(1, 1);
+
+    // Two columns of boxes, filled row by row.
+    auto* boxes = new QGridLayout;
+    QCheckBox* const order[] = {m_autoShutdown, m_popWindow, m_association, m_upnp, m_preventSleep};
+    for (int i = 0; i < static_cast<int>(std::size(order)); ++i) {
+        boxes->addWidget(order[i], i / 2, i % 2);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* each : {tutorials, confirmButton, cancelButton}) {
+        buttons->addWidget(each);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(limits);
+    layout->addLayout(engine);
+    layout->addLayout(boxes);
+    layout->addWidget(note);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(generate, &QPushButton::clicked, this, &ConfigDialog::generateSecret);
     connect(m_getTracker, &QPushButton::clicked, this, &ConfigDialog::fetchTrackerList);
     connect(tutorials, &QPushButton::clicked, this, [] { openProjectPage(ProjectPage::Tutorial); });
     connect(confirmButton, &QPushButton::clicked, this, &ConfigDialog::confirm);
     connect(cancelButton, &QPushButton::clicked, this, &ConfigDialog::cancel);
-    setFixedSize(units.x(341), units.y(253));
 }
 
 void ConfigDialog::setTrackerSource(std::string url, std::string caFile) {

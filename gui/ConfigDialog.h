@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include "base/Translator.h"
 #include "core/settings/ConfigValues.h"
 #include "core/settings/TrackerListFetcher.h"
 
@@ -59,8 +60,8 @@ public:
         kIndicator = 1017,
     };
 
-    // `chinese` picks the Chinese template. `iniPath` is the settings file.
-    ConfigDialog(bool chinese, std::string iniPath, DesktopIntegration& integration,
+    // `iniPath` is the settings file.
+    ConfigDialog(Language language, std::string iniPath, DesktopIntegration& integration,
                  UserPrompt& prompt, QWidget* parent = nullptr);
     ~ConfigDialog() override;
 
@@ -85,7 +86,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildControls(bool chinese);
+    void buildControls(Language language);
     void start();
     void valuesToControls();
     void controlsToValues();

@@ -36,7 +36,7 @@ FloatingWindow::~FloatingWindow() = default;
 
 FloatingWindowLook& FloatingWindow::look() {
     if (!m_look) {
-        m_look = std::make_unique<FloatingWindowLook>(currentLanguage() == Language::Chinese);
+        m_look = std::make_unique<FloatingWindowLook>(currentLanguage());
     }
     return *m_look;
 }

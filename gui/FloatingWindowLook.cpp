@@ -15,7 +15,8 @@ const QColor kTextBackground(216, 242, 219);
 
 // The face the speed text has always used, sized by its cell height and its
 // average character width.
-QFont speedFont(bool chinese) {
+QFont speedFont(Language language) {
+    const bool chinese = language == Language::Chinese;
     const int cellHeight = chinese ? 20 : 23;
     const int averageWidth = chinese ? 11 : 8;
     QFont font(chinese ? QStringLiteral("宋体") : QStringLiteral("Times New Roman"));
@@ -35,17 +36,17 @@ QFont speedFont(bool chinese) {
 
 }  // namespace
 
-FloatingWindowLook::FloatingWindowLook(bool chinese)
+FloatingWindowLook::FloatingWindowLook(Language language)
     : m_background(QStringLiteral(":/vexel/floating_background.png")),
-      m_font(speedFont(chinese)),
-      m_chinese(chinese) {}
+      m_font(speedFont(language)),
+      m_language(language) {}
 
 void FloatingWindowLook::paint(QPainter& painter, const QSize& client) const {
     painter.drawPixmap(QRect(QPoint(0, 0), client), m_background);
     if (m_speedText.isEmpty()) {
         return;
     }
-    const int left = client.width() / (m_chinese ? 5 : 4);
+    const int left = client.width() / (m_language == Language::Chinese ? 5 : 4);
     const int top = client.height() / 5;
     painter.setFont(m_font);
     painter.setPen(Qt::black);

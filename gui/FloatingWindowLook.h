@@ -6,6 +6,8 @@
 #include <QRegion>
 #include <QString>
 
+#include "base/Translator.h"
+
 class QPainter;
 
 namespace vexel {
@@ -15,7 +17,7 @@ namespace vexel {
 // User-interface thread only.
 class FloatingWindowLook {
 public:
-    explicit FloatingWindowLook(bool chinese);
+    explicit FloatingWindowLook(Language language);
 
     void setSpeedText(const QString& text) { m_speedText = text; }
     const QString& speedText() const { return m_speedText; }
@@ -28,7 +30,7 @@ public:
 private:
     QPixmap m_background;
     QFont m_font;
-    bool m_chinese;
+    Language m_language;
     QString m_speedText;
 };
 

@@ -3,14 +3,16 @@
 
 #include <QDialog>
 
+#include "base/Translator.h"
+
 class QCheckBox;
 
 namespace vexel {
 
 // The introduction dialog: what the program is, buttons to the project's
-// pages, the sponsor dialog (Chinese template only) and the "Developer Mode"
-// box. The close box and Enter take the box into developerModeValue();
-// Escape leaves the value as it was.
+// pages, the sponsor dialog (Chinese only) and the "Developer Mode" box. The
+// close box and Enter take the box into developerModeValue(); Escape leaves
+// the value as it was.
 class IntroDialog : public QDialog {
     Q_OBJECT
 
@@ -24,7 +26,7 @@ public:
         kDeveloperMode = 1027,
     };
 
-    explicit IntroDialog(bool chinese, QWidget* parent = nullptr);
+    explicit IntroDialog(Language language, QWidget* parent = nullptr);
 
     int developerModeValue() const { return m_developerModeValue; }
     void setDeveloperModeValue(int value) { m_developerModeValue = value; }
@@ -38,7 +40,7 @@ protected:
 private:
     void takeControls();
 
-    bool m_chinese = false;
+    Language m_language;
     int m_developerModeValue = 0;
     QCheckBox* m_developerMode = nullptr;
 };

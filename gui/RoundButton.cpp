@@ -29,6 +29,15 @@ void RoundButton::setPressedBrush(const QBrush& brush) {
     update();
 }
 
+QSize RoundButton::sizeHint() const {
+    const int side = fontMetrics().height() * 4 / 5;
+    return {side, side};
+}
+
+QSize RoundButton::minimumSizeHint() const {
+    return sizeHint();
+}
+
 void RoundButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(m_borderPen);

@@ -27,6 +27,10 @@ public:
     void setPressedBrush(const QBrush& brush);
     const QBrush& fillBrush() const { return m_fillBrush; }
 
+    // A circle a little smaller than a line of text.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

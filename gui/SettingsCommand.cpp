@@ -17,7 +17,7 @@ bool SettingsCommand::openSettings() {
     if (!live) {
         return false;
     }
-    ConfigDialog dialog(context.chinese, context.iniPath, context.integration, context.prompt,
+    ConfigDialog dialog(context.language, context.iniPath, context.integration, context.prompt,
                         context.parent);
     const SettingsFile settings(context.iniPath);
     dialog.setTrackerSource(TrackerListFetcher::listUrl(settings.readText(

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <string>
 
+#include "base/Translator.h"
+
 class QWidget;
 
 namespace vexel {
@@ -28,7 +30,7 @@ struct SettingsContext {
     // Written here, read by the status poll on the worker thread.
     std::atomic<bool>& autoShutdown;
     bool& preventSleep;
-    bool chinese = false;
+    Language language = Language::English;
     QWidget* parent = nullptr;
     // Certificate authorities for the tracker-list fetch; the system's when empty.
     std::string trackerCaFile;

@@ -1,86 +1,97 @@
 // SPDX-License-Identifier: MIT
 #include "gui/SponsorDialog.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QVBoxLayout>
 
-#include "gui/DialogUnits.h"
+#include "gui/DialogFlags.h"
 
 namespace vexel {
 
 namespace {
 
-struct Item {
-    const char* text;
-    int x, y, width, height;
-    bool visible;
-};
-
-struct Form {
+struct Texts {
     const char* caption;
-    const char* font;
-    int width, height;
-    Item button, thanks, alipayPicture, wechatPicture, alipayLabel, title;
+    const char* button;
+    const char* thanks;
+    const char* alipay;
+    // Above the thanks in English, under the WeChat picture in Chinese.
+    const char* title;
+    bool pictures;
 };
 
-constexpr Form kEnglish{
+constexpr Texts kEnglish{
     "Sponsor",
-    "Times New Roman",
-    194,
-    69,
-    {"Paypal", 121, 45, 50, 14, true},
-    {"If you like the program, you can sponsor me through paypal. Thank you very much!", 27, 20,
-     154, 20, true},
-    {"", 18, 21, 23, 26, false},
-    {"", 46, 41, 30, 16, false},
-    {"支付宝", 15, 50, 27, 8, false},
-    {"Sponsor Me", 73, 8, 44, 8, true},
+    "Paypal",
+    "If you like the program, you can sponsor me through paypal. Thank you very much!",
+    "支付宝",
+    "Sponsor Me",
+    false,
 };
 
-constexpr Form kChinese{
-    "赞助",
-    "宋体",
-    375,
-    211,
-    {"确定", 306, 173, 50, 14, true},
-    {"你的支持是作者不断前进的动力", 122, 175, 121, 8, true},
-    {"", 18, 21, 154, 124, true},
-    {"", 202, 21, 155, 124, true},
-    {"支付宝", 74, 152, 27, 8, true},
-    {"微信", 270, 151, 18, 8, true},
+constexpr Texts kChinese{
+    "赞助", "确定", "你的支持是作者不断前进的动力", "支付宝", "微信", true,
 };
 
 }  // namespace
 
-SponsorDialog::SponsorDialog(bool chinese, QWidget* parent)
-    : QDialog(parent, DialogUnits::kDialogFlags) {
-    const Form& form = chinese ? kChinese : kEnglish;
-    const DialogUnits units =
-        DialogUnits::setUpDialog(*this, kDialogId, QString::fromUtf8(form.caption), form.font);
-    const auto place = [&](QWidget* widget, int id, const Item& item) {
-        DialogUnits::place(widget, id, units.rect(item.x, item.y, item.width, item.height));
-        widget->setVisible(item.visible);
+SponsorDialog::SponsorDialog(Language language, QWidget* parent) : QDialog(parent, kDialogFlags) {
+    const Texts& texts = language == Language::Chinese ? kChinese : kEnglish;
+    setObjectName(QString::number(kDialogId));
+    setWindowTitle(QString::fromUtf8(texts.caption));
+
+    const auto label = [this](const char* text) {
+        auto* created = new QLabel(QString::fromUtf8(text), this);
+        created->setAlignment(Qt::AlignCenter);
+        return created;
     };
-    const auto picture = [&](int id, const Item& item, const char* resource) {
+    const auto picture = [this](int id, const char* resource) {
         auto* frame = new QLabel(this);
+        frame->setObjectName(QString::number(id));
         frame->setAlignment(Qt::AlignCenter);
         frame->setPixmap(QPixmap(QString::fromLatin1(resource)));
-        place(frame, id, item);
+        return frame;
     };
-    for (const Item* item : {&form.thanks, &form.alipayLabel, &form.title}) {
-        auto* label = new QLabel(QString::fromUtf8(item->text), this);
-        label->setWordWrap(true);
-        place(label, 0, *item);
-    }
-    picture(kAlipayPicture, form.alipayPicture, ":/vexel/sponsor_alipay.png");
-    picture(kWechatPicture, form.wechatPicture, ":/vexel/sponsor_wechat.png");
-    auto* button = new QPushButton(QString::fromUtf8(form.button.text), this);
+    QLabel* thanks = label(texts.thanks);
+    QLabel* alipayLabel = label(texts.alipay);
+    QLabel* title = label(texts.title);
+    QLabel* alipay = picture(kAlipayPicture, ":/vexel/sponsor_alipay.png");
+    QLabel* wechat = picture(kWechatPicture, ":/vexel/sponsor_wechat.png");
+    auto* button = new QPushButton(QString::fromUtf8(texts.button), this);
+    button->setObjectName(QString::number(kClose));
     button->setDefault(true);
-    place(button, kClose, form.button);
     // Closes the dialog and opens nothing, whatever its label says.
     connect(button, &QPushButton::clicked, this, [this] { done(0); });
-    setFixedSize(units.x(form.width), units.y(form.height));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* bottom = new QHBoxLayout;
+    if (texts.pictures) {
+        auto* pictures = new QGridLayout;
+        pictures->addWidget(alipay, 0, 0);
+        pictures->addWidget(wechat, 0, 1);
+        pictures->addWidget(alipayLabel, 1, 0);
+        pictures->addWidget(title, 1, 1);
+        layout->addLayout(pictures);
+        bottom->addStretch();
+        bottom->addWidget(thanks);
+    } else {
+        for (QWidget* hidden : {alipay, wechat, alipayLabel}) {
+            hidden->hide();
+        }
+        // The English thanks is a sentence: wrapped, onto two lines at most.
+        thanks->setWordWrap(true);
+        thanks->setMinimumWidth(40 * fontMetrics().averageCharWidth());
+        layout->addWidget(title);
+        layout->addWidget(thanks);
+    }
+    bottom->addStretch();
+    bottom->addWidget(button);
+    layout->addLayout(bottom);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 }  // namespace vexel

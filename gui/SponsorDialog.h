@@ -3,10 +3,12 @@
 
 #include <QDialog>
 
+#include "base/Translator.h"
+
 namespace vexel {
 
-// The sponsor dialog: two payment pictures in the Chinese template, a thank-you
-// text in the English one. Its one button only closes it.
+// The sponsor dialog: two payment pictures in Chinese, a thank-you text in
+// English. Its one button only closes it.
 class SponsorDialog : public QDialog {
     Q_OBJECT
 
@@ -14,7 +16,7 @@ public:
     static constexpr int kDialogId = 150;
     enum Control { kClose = 1, kAlipayPicture = 1030, kWechatPicture = 1029 };
 
-    explicit SponsorDialog(bool chinese, QWidget* parent = nullptr);
+    explicit SponsorDialog(Language language, QWidget* parent = nullptr);
 };
 
 }  // namespace vexel

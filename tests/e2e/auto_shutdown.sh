@@ -18,8 +18,8 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-# click_at WINDOW X Y: a left click at a point given in the dialog's own units
-# of a window WIDTH x HEIGHT units large.
+# click_at WINDOW X Y WIDTH HEIGHT: a left click at point X, Y of a window
+# taken as WIDTH x HEIGHT parts.
 click_at() {
     local x y width height
     read -r x y width height < <(window_geometry "$1")
@@ -43,9 +43,11 @@ xdotool mousemove --sync $((wx + ww / 2)) $((wy + wh / 2)) click 3
 menu=$(popup_menu "$window") || fail "a right click opened no menu"
 click_at "$menu" 1 7 2 14
 dialog=$(wait_window "Vexel Config" 10) || fail "the settings dialog did not open"
-# The automatic-shutdown box at (14, 151) and "confirm" at (213, 224) of 341 x 253.
-click_at "$dialog" 19 159 341 253
-click_at "$dialog" 238 231 341 253
+# The dialog opens with its first box focused. Eight steps back through the
+# tab order (Cancel, Confirm, Tutorials, then the boxes from the last one)
+# reach the automatic-shutdown box; Space ticks it, Enter confirms.
+xdotool windowfocus --sync "$dialog" key --delay 50 \
+    shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space Return
 for _ in $(seq 50); do xdotool search --onlyvisible --name "Vexel Config" >/dev/null 2>&1 || break; sleep 0.1; done
 
 sleep 2

@@ -51,9 +51,9 @@ xdotool search --onlyvisible --pid "$front_end" >/dev/null 2>&1 ||
 press_key "$window" alt+space
 popup_menu "$window" >/dev/null || fail "Alt+Space opened no system menu"
 xdotool key Down Return
-about=$(wait_window "关于 Vexel") || fail "the system menu's entry opened no about box"
+about=$(wait_window "About Vexel") || fail "the system menu's entry opened no about box"
 press_key "$about" Return
-for _ in $(seq 50); do xdotool search --onlyvisible --name "关于 Vexel" >/dev/null 2>&1 || break; sleep 0.1; done
+for _ in $(seq 50); do xdotool search --onlyvisible --name "About Vexel" >/dev/null 2>&1 || break; sleep 0.1; done
 
 xdotool mousemove --sync 100 57 click 3
 menu=$(popup_menu "$window") || fail "a right click opened no menu"

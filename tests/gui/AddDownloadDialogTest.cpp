@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -50,81 +51,57 @@ protected:
         QCoreApplication::sendEvent(&dialog, &event);
     }
 
-    static std::unique_ptr<AddDownloadDialog> shown(bool chinese = false) {
-        auto dialog = std::make_unique<AddDownloadDialog>(chinese);
+    static std::unique_ptr<AddDownloadDialog> shown(Language language = Language::English) {
+        auto dialog = std::make_unique<AddDownloadDialog>(language);
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         return dialog;
     }
 };
 
-TEST_F(AddDownloadDialogTest, BothTemplatesInDialogUnitsCentred) {
-    struct Template {
-        bool chinese;
-        QString caption, family, confirm, support;
-        int width, height;
-        QRect confirmRect, editRect, supportRect;
+TEST_F(AddDownloadDialogTest, BothLanguagesShowTheirTextsInOrderCentred) {
+    struct Texts {
+        Language language;
+        QString caption, confirm, support;
     };
-    const Template templates[] = {
-        {false,
-         "Add new download",
-         "Times New Roman",
-         "Confirm",
-         "Support http, https, magnet, bt, ftp, sftp, thunder",
-         285,
-         70,
-         {217, 18, 50, 14},
-         {19, 19, 187, 12},
-         {17, 38, 161, 12}},
-        {true,
-         "新增下载",
-         "宋体",
-         "新增下载",
-         "支持迅雷链接、HTTP、HTTPS、磁链、BT，支持文件拖拽",
-         274,
-         70,
-         {217, 18, 36, 14},
-         {19, 19, 187, 12},
-         {19, 43, 217, 10}},
+    const Texts cases[] = {
+        {Language::English, "Add new download", "Confirm",
+         "Support http, https, magnet, bt, ftp, sftp, thunder"},
+        {Language::Chinese, "新增下载", "新增下载",
+         "支持迅雷链接、HTTP、HTTPS、磁链、BT，支持文件拖拽"},
     };
-    for (const Template& t : templates) {
-        AddDownloadDialog dialog(t.chinese);
-        EXPECT_EQ(dialog.windowTitle(), t.caption);
-        EXPECT_EQ(dialog.font().family(), t.family);
-        EXPECT_EQ(dialog.font().pointSize(), 9);
-        EXPECT_TRUE(dialog.acceptDrops());
-
-        const QFontMetrics metrics(dialog.font());
-        const int baseX =
-            (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") /
-                 26 +
-             1) /
-            2;
-        const int baseY = metrics.height();
-        ASSERT_GT(baseX, 0);
-        const auto pixels = [&](const QRect& units) {
-            return QRect(units.x() * baseX / 4, units.y() * baseY / 8, units.width() * baseX / 4,
-                         units.height() * baseY / 8);
-        };
-        EXPECT_EQ(dialog.size(), QSize(t.width * baseX / 4, t.height * baseY / 8));
-        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    for (const Texts& t : cases) {
+        auto dialog = shown(t.language);
+        EXPECT_EQ(dialog->windowTitle(), t.caption);
+        EXPECT_TRUE(dialog->acceptDrops());
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
 
         auto* confirm =
-            dialog.findChild<QPushButton*>(QString::number(AddDownloadDialog::kConfirmId));
+            dialog->findChild<QPushButton*>(QString::number(AddDownloadDialog::kConfirmId));
         ASSERT_NE(confirm, nullptr);
         EXPECT_EQ(confirm->text(), t.confirm);
-        EXPECT_EQ(confirm->geometry(), pixels(t.confirmRect));
-        ASSERT_NE(edit(dialog), nullptr);
-        EXPECT_EQ(edit(dialog)->geometry(), pixels(t.editRect));
-        EXPECT_TRUE(edit(dialog)->text().isEmpty());
-        const auto labels = dialog.findChildren<QLabel*>();
+        ASSERT_NE(edit(*dialog), nullptr);
+        EXPECT_TRUE(edit(*dialog)->text().isEmpty());
+        EXPECT_EQ(dialog->focusWidget(), edit(*dialog));
+        const auto labels = dialog->findChildren<QLabel*>();
         ASSERT_EQ(labels.size(), 1);
         EXPECT_EQ(labels[0]->text(), t.support);
-        EXPECT_EQ(labels[0]->geometry(), pixels(t.supportRect));
+        // The edit box, then Confirm on its right; the supported kinds below.
+        for (const QWidget* widget :
+             {static_cast<QWidget*>(confirm), static_cast<QWidget*>(edit(*dialog)),
+              static_cast<QWidget*>(labels[0])}) {
+            EXPECT_TRUE(widget->isVisible());
+            EXPECT_TRUE(dialog->rect().contains(widget->geometry()));
+        }
+        EXPECT_LE(edit(*dialog)->geometry().right(), confirm->geometry().left());
+        EXPECT_LE(edit(*dialog)->geometry().bottom(), labels[0]->geometry().top());
+        // A link of about forty characters shows whole.
+        EXPECT_GE(edit(*dialog)->width(),
+                  edit(*dialog)->fontMetrics().horizontalAdvance(QString(40, 'a')));
 
         const QSize desktop = QGuiApplication::primaryScreen()->geometry().size();
-        EXPECT_EQ(dialog.pos(), QPoint(desktop.width() / 2 - dialog.width() / 2,
-                                       desktop.height() / 2 - dialog.height() / 2));
+        EXPECT_EQ(dialog->pos(), QPoint(desktop.width() / 2 - dialog->width() / 2,
+                                        desktop.height() / 2 - dialog->height() / 2));
     }
 }
 
@@ -152,7 +129,7 @@ TEST_F(AddDownloadDialogTest, CloseBoxQueuesNothingEvenAfterADrop) {
 
 TEST_F(AddDownloadDialogTest, EnterTakesTheEditBox) {
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto dialog = shown(true);
+        auto dialog = shown(Language::Chinese);
         drop(*dialog, {"/tmp/dropped.torrent"});
         edit(*dialog)->clear();
         QTest::keyClicks(edit(*dialog), "  https://example.org/a.iso\t");

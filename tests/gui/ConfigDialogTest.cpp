@@ -41,8 +41,9 @@ protected:
         std::filesystem::permissions(m_exePath, std::filesystem::perms::owner_all);
     }
 
-    std::unique_ptr<ConfigDialog> shown(ConfigValues values = {}, bool chinese = false) {
-        auto dialog = std::make_unique<ConfigDialog>(chinese, m_iniPath, m_integration, m_prompt);
+    std::unique_ptr<ConfigDialog> shown(ConfigValues values = {},
+                                        Language language = Language::English) {
+        auto dialog = std::make_unique<ConfigDialog>(language, m_iniPath, m_integration, m_prompt);
         dialog->values() = std::move(values);
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
@@ -73,14 +74,14 @@ protected:
     XdgDesktopIntegration m_integration{m_exePath, m_prompt};
 };
 
-TEST_F(ConfigDialogTest, BothTemplatesShowTheirTexts) {
+TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
     struct Template {
-        bool chinese;
+        Language language;
         const char* caption;
         std::map<int, const char*> texts;
     };
     const Template templates[] = {
-        {false,
+        {Language::English,
          "Vexel Config",
          {{1019, "Autostart"},
           {1025, "generate"},
@@ -93,7 +94,7 @@ TEST_F(ConfigDialogTest, BothTemplatesShowTheirTexts) {
           {1013, "Tutorials"},
           {1023, "Confirm"},
           {1024, "Cancel"}}},
-        {true,
+        {Language::Chinese,
          "高级设置",
          {{1019, "开机自启"},
           {1025, "生成"},
@@ -109,7 +110,7 @@ TEST_F(ConfigDialogTest, BothTemplatesShowTheirTexts) {
     };
     QDir().mkpath(VEXEL_ARTIFACT_DIR);
     for (const auto& form : templates) {
-        auto dialog = shown({"1M", "0", "secret", "udp://a.example:80/announce"}, form.chinese);
+        auto dialog = shown({"1M", "0", "secret", "udp://a.example:80/announce"}, form.language);
         EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(form.caption));
         for (const auto& [id, text] : form.texts) {
             const auto* button = control<QAbstractButton>(*dialog, id);
@@ -124,9 +125,26 @@ TEST_F(ConfigDialogTest, BothTemplatesShowTheirTexts) {
         EXPECT_EQ(items.join(","), "NO,128KB/s,256KB/s,512KB/s,1MB/s,2MB/s,4MB/s,8MB/s");
         EXPECT_FALSE(control<QPushButton>(*dialog, ConfigDialog::kIndicator)->isEnabled());
         const QString file = QStringLiteral(VEXEL_ARTIFACT_DIR "/settings_dialog_%1.png")
-                                 .arg(form.chinese ? "zh" : "en");
+                                 .arg(form.language == Language::Chinese ? "zh" : "en");
         EXPECT_TRUE(dialog->grab().save(file));
     }
+}
+
+// Keyboard users and the whole-program test (Shift+Tab from the first box to
+// the automatic-shutdown box) rely on this order.
+TEST_F(ConfigDialogTest, TabOrderRunsRowByRow) {
+    auto dialog = shown();
+    QStringList order;
+    for (QWidget* widget = dialog->nextInFocusChain(); widget != dialog.get();
+         widget = widget->nextInFocusChain()) {
+        if (widget->parentWidget() == dialog.get() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus) != 0) {
+            order << widget->objectName();
+        }
+    }
+    EXPECT_EQ(order.join(","),
+              "1019,1020,1021,1001,1025,1000,1026,1027,1028,1032,1033,1034,1013,1023,1024");
+    EXPECT_EQ(dialog->focusWidget(), control<QCheckBox>(*dialog, ConfigDialog::kAutostart));
 }
 
 TEST_F(ConfigDialogTest, OpeningSelectsTheLimitsItems) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "base/Version.h"
 #include "gui/AboutDialog.h"
 #include "gui/IntroDialog.h"
 #include "gui/RoundButton.h"
@@ -17,8 +18,25 @@
 namespace vexel {
 namespace {
 
-std::unique_ptr<IntroDialog> shownIntroduction(bool chinese, int developerMode) {
-    auto dialog = std::make_unique<IntroDialog>(chinese);
+constexpr Language kLanguages[] = {Language::English, Language::Chinese};
+
+QString version() {
+    return QString::fromUtf8(kVersion.data(), static_cast<qsizetype>(kVersion.size()));
+}
+
+// The texts of the dialog's visible labels, one per line.
+QString labelTexts(const QDialog& dialog) {
+    QStringList texts;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->isVisible()) {
+            texts << label->text();
+        }
+    }
+    return texts.join('\n');
+}
+
+std::unique_ptr<IntroDialog> shownIntroduction(Language language, int developerMode) {
+    auto dialog = std::make_unique<IntroDialog>(language);
     dialog->setDeveloperModeValue(developerMode);
     dialog->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
@@ -29,17 +47,17 @@ QCheckBox* developerBox(IntroDialog& dialog) {
     return dialog.findChild<QCheckBox*>(QString::number(IntroDialog::kDeveloperMode));
 }
 
-TEST(IntroDialog, SponsorButtonOnlyInChinese) {
-    for (const bool chinese : {false, true}) {
-        auto dialog = shownIntroduction(chinese, 0);
+TEST(IntroDialog, SponsorButtonOnlyInChineseAndTheBuildsVersion) {
+    for (const Language language : kLanguages) {
+        const bool chinese = language == Language::Chinese;
+        auto dialog = shownIntroduction(language, 0);
         const auto* sponsor =
             dialog->findChild<QPushButton*>(QString::number(IntroDialog::kSponsor));
         ASSERT_NE(sponsor, nullptr);
         EXPECT_EQ(sponsor->isVisible(), chinese);
         EXPECT_EQ(developerBox(*dialog)->text(),
                   chinese ? QStringLiteral("开发者模式") : QStringLiteral("Developer Mode"));
-        EXPECT_TRUE(dialog->grab().save(
-            QStringLiteral(VEXEL_ARTIFACT_DIR "/introduction_%1.png").arg(chinese ? "zh" : "en")));
+        EXPECT_TRUE(labelTexts(*dialog).contains(version())) << labelTexts(*dialog).toStdString();
     }
 }
 
@@ -47,7 +65,7 @@ TEST(IntroDialog, DeveloperModeTakenByCloseAndEnterNotByEscape) {
     enum class Way { Close, Enter, Escape };
     const std::pair<Way, int> cases[] = {{Way::Close, 1}, {Way::Enter, 1}, {Way::Escape, 0}};
     for (const auto& [way, expected] : cases) {
-        auto dialog = shownIntroduction(false, 0);
+        auto dialog = shownIntroduction(Language::English, 0);
         EXPECT_FALSE(developerBox(*dialog)->isChecked());
         developerBox(*dialog)->setChecked(true);
         switch (way) {
@@ -66,13 +84,14 @@ TEST(IntroDialog, DeveloperModeTakenByCloseAndEnterNotByEscape) {
         EXPECT_EQ(dialog->developerModeValue(), expected) << static_cast<int>(way);
     }
     // The box shows the value handed in.
-    auto dialog = shownIntroduction(false, 1);
+    auto dialog = shownIntroduction(Language::English, 1);
     EXPECT_TRUE(developerBox(*dialog)->isChecked());
 }
 
 TEST(SponsorDialog, PicturesInChineseAndTheButtonOnlyCloses) {
-    for (const bool chinese : {false, true}) {
-        SponsorDialog dialog(chinese);
+    for (const Language language : kLanguages) {
+        const bool chinese = language == Language::Chinese;
+        SponsorDialog dialog(language);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         for (const int id : {SponsorDialog::kAlipayPicture, SponsorDialog::kWechatPicture}) {
@@ -87,13 +106,25 @@ TEST(SponsorDialog, PicturesInChineseAndTheButtonOnlyCloses) {
     }
 }
 
-TEST(AboutDialog, OkEndsIt) {
-    AboutDialog dialog;
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("关于 Vexel"));
-    dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+TEST(AboutDialog, NamesVexelAndTheBuildsVersionAndOkEndsIt) {
+    const std::pair<Language, const char*> cases[] = {{Language::English, "About Vexel"},
+                                                      {Language::Chinese, "关于 Vexel"}};
+    for (const auto& [language, title] : cases) {
+        AboutDialog dialog(language);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(title));
+        const QString texts = labelTexts(dialog);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Vexel"))) << texts.toStdString();
+        EXPECT_TRUE(texts.contains(version())) << texts.toStdString();
+        const auto* icon = dialog.findChild<QLabel*>(QString::number(AboutDialog::kIcon));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_FALSE(icon->pixmap().isNull());
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("1"));
+        EXPECT_TRUE(ok->isDefault());
+        ok->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
 }
 
 TEST(RoundButton, ClicksOutsideTheEllipseMissIt) {

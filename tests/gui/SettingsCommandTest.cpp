@@ -69,7 +69,7 @@ protected:
                                                2,
                                                m_autoShutdown,
                                                m_preventSleep,
-                                               false,
+                                               Language::English,
                                                nullptr,
                                                {}});
     }

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+// Every dialog in both languages: no text is cut. The same program runs a
+// second time under QT_SCALE_FACTOR=2 (see CMakeLists.txt).
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTest>
+
+#include "base/Translator.h"
+#include "gui/AboutDialog.h"
+#include "gui/AddDownloadDialog.h"
+#include "gui/ConfigDialog.h"
+#include "gui/IntroDialog.h"
+#include "gui/SponsorDialog.h"
+#include "platform/linux/XdgDesktopIntegration.h"
+#include "tests/gui/FakeQuestionPrompt.h"
+#include "tests/support/Sandbox.h"
+
+namespace vexel {
+namespace {
+
+class DialogLayoutTest : public ::testing::Test {
+protected:
+    using Factory = std::function<std::unique_ptr<QDialog>(Language)>;
+
+    void SetUp() override { std::filesystem::create_directories(m_sandbox.path("opt")); }
+
+    std::unique_ptr<QDialog> settingsDialog(Language language) {
+        return std::make_unique<ConfigDialog>(language, m_sandbox.path("Vexel.ini"), m_integration,
+                                              m_prompt);
+    }
+
+    test::Sandbox m_sandbox;
+    test::FakeQuestionPrompt m_prompt;
+    XdgDesktopIntegration m_integration{m_sandbox.path("opt/vexel"), m_prompt};
+};
+
+bool showsText(const QWidget& widget) {
+    return qobject_cast<const QLabel*>(&widget) != nullptr ||
+           qobject_cast<const QAbstractButton*>(&widget) != nullptr ||
+           qobject_cast<const QGroupBox*>(&widget) != nullptr;
+}
+
+// A control shows all of its text when it has at least the room it asks for
+// and lies wholly inside its parent. A wrapping label asks for a height at
+// the width it was given.
+void expectNothingClipped(const QDialog& dialog, const std::string& name) {
+    int checked = 0;
+    for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !showsText(*widget)) {
+            continue;
+        }
+        ++checked;
+        const QRect geometry = widget->geometry();
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        const QString what =
+            QStringLiteral("%1 %2 \"%3\" at %4,%5 %6x%7")
+                .arg(QString::fromStdString(name), widget->metaObject()->className(),
+                     label != nullptr ? label->text()
+                     : qobject_cast<const QAbstractButton*>(widget) != nullptr
+                         ? qobject_cast<const QAbstractButton*>(widget)->text()
+                         : widget->objectName())
+                .arg(geometry.x())
+                .arg(geometry.y())
+                .arg(geometry.width())
+                .arg(geometry.height());
+        if (label != nullptr && label->wordWrap()) {
+            EXPECT_GE(geometry.width(), widget->minimumSizeHint().width()) << what.toStdString();
+            EXPECT_GE(geometry.height(), widget->heightForWidth(geometry.width()))
+                << what.toStdString();
+        } else {
+            EXPECT_GE(geometry.width(), widget->sizeHint().width()) << what.toStdString();
+            EXPECT_GE(geometry.height(), widget->sizeHint().height()) << what.toStdString();
+        }
+        EXPECT_TRUE(widget->parentWidget()->rect().contains(geometry)) << what.toStdString();
+    }
+    EXPECT_GT(checked, 0) << name;
+}
+
+TEST_F(DialogLayoutTest, EveryDialogInBothLanguagesShowsAllItsTexts) {
+    // Each dialog is checked in both languages.
+    const std::pair<const char*, Factory> dialogs[] = {
+        {"about", [](Language l) { return std::make_unique<AboutDialog>(l); }},
+        {"introduction", [](Language l) { return std::make_unique<IntroDialog>(l); }},
+        {"sponsor", [](Language l) { return std::make_unique<SponsorDialog>(l); }},
+        {"add_download", [](Language l) { return std::make_unique<AddDownloadDialog>(l); }},
+        {"settings", [this](Language l) { return settingsDialog(l); }},
+    };
+    struct Case {
+        const char* name;
+        Language language;
+        const Factory& make;
+    };
+    std::vector<Case> cases;
+    for (const auto& [name, make] : dialogs) {
+        for (const Language language : {Language::English, Language::Chinese}) {
+            cases.push_back({name, language, make});
+        }
+    }
+
+    QDir().mkpath(QStringLiteral(VEXEL_ARTIFACT_DIR));
+    for (const Case& c : cases) {
+        const bool chinese = c.language == Language::Chinese;
+        Translator::global().loadFile(chinese ? VEXEL_LANGUAGE_DIR "/zh.dat"
+                                              : VEXEL_LANGUAGE_DIR "/en.dat");
+        const std::string name = std::string(c.name) + (chinese ? "_zh" : "_en");
+        std::unique_ptr<QDialog> dialog = c.make(c.language);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get())) << name;
+        expectNothingClipped(*dialog, name);
+        // Fixed at its size hint, and small enough for a small screen.
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << name;
+        EXPECT_LE(dialog->width(), 1024) << name;
+        EXPECT_LE(dialog->height(), 700) << name;
+
+        const QPixmap shot = dialog->grab();
+        const int scale = qRound(shot.devicePixelRatio());
+        EXPECT_EQ(shot.size(), dialog->size() * scale) << name;
+        EXPECT_TRUE(shot.save(QStringLiteral(VEXEL_ARTIFACT_DIR "/dialog_%1_%2x.png")
+                                  .arg(QString::fromStdString(name))
+                                  .arg(scale)))
+            << name;
+    }
+}
+
+}  // namespace
+}  // namespace vexel
