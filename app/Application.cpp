@@ -280,10 +280,6 @@ void Application::pollStatus() {
     m_statusPoll->pollStatus();
 }
 
-UserPrompt& Application::userPrompt() {
-    return *m_prompt;
-}
-
 void Application::onMenuCommand(MenuCommand command) {
     switch (command) {
         case MenuCommand::AddDownload:

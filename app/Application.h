@@ -30,7 +30,6 @@ class QtUserPrompt;
 class SettingsFile;
 class StatusPoll;
 class TrayIcon;
-class UserPrompt;
 class Worker;
 
 // The program: owns every long-lived object of a run, runs the start-up and
@@ -57,12 +56,8 @@ public:
 
     // The once-a-second status poll. Thread: the worker thread.
     void pollStatus();
-    // Message boxes and notices for the core. Thread: any thread.
-    UserPrompt& userPrompt();
 
     FloatingWindow& window() { return *m_window; }
-    const AppPaths& paths() const { return m_paths; }
-    bool developerMode() const { return m_developerMode; }
 
 private:
     bool takeSingleInstanceLock();

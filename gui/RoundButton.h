@@ -25,7 +25,6 @@ public:
 
     void setFillBrush(const QBrush& brush);
     void setPressedBrush(const QBrush& brush);
-    const QBrush& fillBrush() const { return m_fillBrush; }
 
     // A circle a little smaller than a line of text.
     QSize sizeHint() const override;
