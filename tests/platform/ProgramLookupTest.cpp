@@ -70,6 +70,7 @@ TEST(ProgramLookup, BesideTheExecutableThenAbsolutePathEntriesOnly) {
         {"only unusable entries", "", at("noexec") + ":" + at("dir") + "::.", ""},
         {"next to the executable wins", at("app/vexel"), bin, at("app/prog")},
         {"next to the executable, no PATH", at("app/vexel"), "", at("app/prog")},
+        {"executable under another name", at("app/vexel-copy"), bin, at("app/prog")},
         {"not executable next to it", at("app-noexec/vexel"), bin, at("bin/prog")},
         {"directory next to it", at("app-dir/vexel"), bin, at("bin/prog")},
         {"nothing next to it", at("none/vexel"), bin, at("bin/prog")},
