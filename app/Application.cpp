@@ -207,8 +207,7 @@ bool Application::startEngine() {
                              m_developerMode};
     m_rpcSecret = EngineConfig::prepare(config);
     m_paths.downloadDir = config.downloadDir;
-    if (m_engineProcess.startAndLog(m_paths.siblingPath(EngineProcess::kEngineName),
-                                    m_paths.confPath) != 0) {
+    if (m_engineProcess.startAndLog(m_paths.exePath, m_paths.confPath) != 0) {
         showMessageBox(nullptr, translate("initial_rpc_failed"), translate("error"),
                        MessageIcon::Error);
         return false;
@@ -253,7 +252,7 @@ void Application::placeWindow() {
 
 void Application::activateFrontEnd() {
     // Also runs before the paths are formed, in a second copy of the program.
-    if (vexel::activateFrontEnd(AppPaths::forExecutable(currentExecutablePath()).exeDir)) {
+    if (vexel::activateFrontEnd(currentExecutablePath())) {
         return;
     }
     // No front-end installed: the own downloads list, once the engine runs.

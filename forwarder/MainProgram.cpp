@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "forwarder/MainProgram.h"
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +10,8 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/ProgramLookup.h"
 
 extern char** environ;
 
@@ -43,9 +44,10 @@ bool MainProgram::running(const std::string& lockPath) {
 }
 
 bool MainProgram::start(const std::string& ownExecutable) {
-    const std::string sibling =
-        (std::filesystem::path(ownExecutable).parent_path() / kExecutableName).string();
-    const bool besideUs = !ownExecutable.empty() && ::access(sibling.c_str(), X_OK) == 0;
+    const std::string program = findProgram(kExecutableName, ownExecutable);
+    if (program.empty()) {
+        return false;
+    }
 
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
@@ -57,11 +59,8 @@ bool MainProgram::start(const std::string& ownExecutable) {
     // Its own session: a terminal closing after we end does not take it along.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 
-    const std::string program = besideUs ? sibling : kExecutableName;
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    const int result =
-        besideUs ? ::posix_spawn(&m_pid, program.c_str(), &files, &attributes, argv, environ)
-                 : ::posix_spawnp(&m_pid, program.c_str(), &files, &attributes, argv, environ);
+    const int result = ::posix_spawn(&m_pid, program.c_str(), &files, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     if (result != 0) {

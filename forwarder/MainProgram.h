@@ -19,8 +19,8 @@ public:
     static bool running(const std::string& lockPath);
 
     // Starts it in a session of its own, with no terminal: the executable next
-    // to `ownExecutable` when there is one, else "vexel" on PATH. False when it
-    // could not be started.
+    // to `ownExecutable` when there is one, else "vexel" on PATH (findProgram).
+    // False when none was found or it could not be started.
     bool start(const std::string& ownExecutable);
     // True once the process started here has ended (it may have found another
     // copy running).

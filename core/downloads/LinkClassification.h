@@ -22,12 +22,8 @@ enum class LinkKind {
 LinkKind classifyLink(std::string_view text);
 
 // The link a thunder link wraps: the first ten characters are dropped, the rest
-// is base64-decoded and two characters are taken off each end. Nothing when the
-// decoded text is too short to hold the wrapping.
+// is base64-decoded leniently (base64DecodeLenient) and two characters are taken off each end.
+// Nothing when the decoded text is too short to hold the wrapping.
 std::optional<std::string> decodeThunderLink(std::string_view link);
-
-// Lenient base64: stops at the first "=" or at the first character outside the
-// alphabet; a single leftover character gives nothing.
-std::string base64Decode(std::string_view text);
 
 }  // namespace vexel

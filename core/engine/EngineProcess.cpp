@@ -1,28 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "core/engine/EngineProcess.h"
 #include <cerrno>
-#include <cstdlib>
-#include <sstream>
-#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/Logger.h"
+#include "platform/ProgramLookup.h"
 
 extern char** environ;
 
 namespace vexel {
 
 namespace {
-
-bool isExecutableFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-}
 
 // posix_spawn's file actions, released on every path.
 class SpawnActions {
@@ -61,26 +52,6 @@ private:
 
 }  // namespace
 
-std::string EngineProcess::findEngine(const std::string& siblingPath, const std::string& pathList) {
-    if (isExecutableFile(siblingPath)) {
-        return siblingPath;
-    }
-    std::istringstream folders(pathList);
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        // Only absolute entries: an empty or relative one would run whatever
-        // "aria2c" the current folder holds.
-        if (folder.empty() || folder.front() != '/') {
-            continue;
-        }
-        const std::string candidate = folder + "/" + kEngineName;
-        if (isExecutableFile(candidate)) {
-            return candidate;
-        }
-    }
-    return {};
-}
-
 int EngineProcess::start(const std::string& enginePath, const std::string& confPath) {
     if (enginePath.empty()) {
         return ENOENT;
@@ -102,10 +73,8 @@ int EngineProcess::start(const std::string& enginePath, const std::string& confP
     return 0;
 }
 
-int EngineProcess::startAndLog(const std::string& siblingPath, const std::string& confPath) {
-    const char* pathList = std::getenv("PATH");
-    const std::string enginePath = findEngine(siblingPath, pathList != nullptr ? pathList : "");
-    const int error = start(enginePath, confPath);
+int EngineProcess::startAndLog(const std::string& ownExecutable, const std::string& confPath) {
+    const int error = start(findProgram(kEngineName, ownExecutable), confPath);
     if (error != 0) {
         logLine("aria2 error: starting aria2c.exe failed:" + std::to_string(error));
         return error;

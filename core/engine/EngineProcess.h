@@ -13,19 +13,15 @@ class EngineProcess {
 public:
     static constexpr const char* kEngineName = "aria2c";
 
-    // The engine next to the executable (`siblingPath`) when it is an
-    // executable file there, else the first "aria2c" on `pathList` (PATH);
-    // empty when there is none.
-    static std::string findEngine(const std::string& siblingPath, const std::string& pathList);
-
     // Starts `enginePath` with {path, "--conf-path", confPath}, no shell, its
     // standard streams on /dev/null and no other descriptors inherited.
     // 0 on success, else the errno.
     int start(const std::string& enginePath, const std::string& confPath);
 
-    // Finds and starts the engine and logs the outcome; 0 on success, else
-    // the errno that the caller reports before it ends the program.
-    int startAndLog(const std::string& siblingPath, const std::string& confPath);
+    // Finds the engine (next to `ownExecutable`, else on PATH: findProgram),
+    // starts it and logs the outcome; 0 on success, else the errno that the
+    // caller reports before it ends the program.
+    int startAndLog(const std::string& ownExecutable, const std::string& confPath);
 
     pid_t pid() const { return m_pid; }
 

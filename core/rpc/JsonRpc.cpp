@@ -4,22 +4,11 @@
 
 namespace vexel {
 
-std::string JsonRpc::requestBody(std::string_view method, std::string_view params) {
-    std::string body = R"({"jsonrpc": "2.0", "method": )";
-    body += quote(method);
-    body += R"(, "params": [)";
-    body += params;
-    body += R"(], "id": )";
-    body += quote(kRequestId);
-    body += '}';
-    return body;
-}
+namespace {
 
-std::string JsonRpc::quote(std::string_view text) {
+void writeString(std::string_view text, std::string& out) {
     static constexpr std::array<char, 16> kHex = {'0', '1', '2', '3', '4', '5', '6', '7',
                                                   '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
-    std::string out;
-    out.reserve(text.size() + 2);
     out += '"';
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -56,6 +45,66 @@ std::string JsonRpc::quote(std::string_view text) {
         }
     }
     out += '"';
+}
+
+// nlohmann's own writer replaces or drops bytes that are not UTF-8, so strings
+// are written here; every other scalar is its.
+void writeValue(const nlohmann::json& value, std::string& out) {
+    if (value.is_string()) {
+        writeString(value.get_ref<const std::string&>(), out);
+    } else if (value.is_array()) {
+        out += '[';
+        for (auto element = value.begin(); element != value.end(); ++element) {
+            if (element != value.begin()) {
+                out += ',';
+            }
+            writeValue(*element, out);
+        }
+        out += ']';
+    } else if (value.is_object()) {
+        out += '{';
+        for (auto member = value.begin(); member != value.end(); ++member) {
+            if (member != value.begin()) {
+                out += ',';
+            }
+            writeString(member.key(), out);
+            out += ':';
+            writeValue(member.value(), out);
+        }
+        out += '}';
+    } else {
+        out += value.dump();
+    }
+}
+
+}  // namespace
+
+nlohmann::json JsonRpc::request(std::string_view method, nlohmann::json params) {
+    return {{"jsonrpc", "2.0"},
+            {"method", std::string(method)},
+            {"params", std::move(params)},
+            {"id", std::string(kRequestId)}};
+}
+
+std::string JsonRpc::requestBody(const nlohmann::json& request) {
+    // The engine has always received this member order and spacing, and the
+    // body size limits are counted on it; a JSON object keeps no order.
+    std::string body = "{";
+    for (const char* member : {"jsonrpc", "method", "params", "id"}) {
+        if (body.size() > 1) {
+            body += ", ";
+        }
+        writeString(member, body);
+        body += ": ";
+        writeValue(request.contains(member) ? request[member] : nlohmann::json(), body);
+    }
+    body += '}';
+    return body;
+}
+
+std::string JsonRpc::write(const nlohmann::json& value) {
+    std::string out;
+    writeValue(value, out);
     return out;
 }
 

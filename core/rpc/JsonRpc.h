@@ -8,8 +8,8 @@
 namespace vexel {
 
 // The small JSON-RPC 2.0 message layer between the program and the engine:
-// request bodies in the exact form the engine has always received, and the
-// kind of each message that comes back.
+// requests built as JSON values and written in the exact form the engine has
+// always received, and the kind of each message that comes back.
 class JsonRpc {
 public:
     enum class Kind { Invalid, Request, Notification, Response, Error };
@@ -22,12 +22,16 @@ public:
     // The request id the program always sends.
     static constexpr std::string_view kRequestId = "xtvng";
 
-    // {"jsonrpc": "2.0", "method": <method>, "params": [<params>], "id": "xtvng"}
-    // `params` is the inner text of the array, already in JSON form.
-    static std::string requestBody(std::string_view method, std::string_view params);
-    // `text` as a JSON string: quotation mark, reverse solidus and control
-    // characters escaped, every other byte passed through unchanged.
-    static std::string quote(std::string_view text);
+    // {"jsonrpc": "2.0", "method": <method>, "params": <params>, "id": "xtvng"}
+    static nlohmann::json request(std::string_view method, nlohmann::json params);
+    // A request's text: its members in the order above with a space after each
+    // colon and comma, the values inside compact, as write() gives them.
+    static std::string requestBody(const nlohmann::json& request);
+    // A value as compact JSON text. Strings keep every byte: quotation mark,
+    // reverse solidus and control characters are escaped, all else is passed
+    // through, so text that is not UTF-8 (a thunder link's GBK bytes) reaches
+    // the engine unchanged instead of being replaced or dropped.
+    static std::string write(const nlohmann::json& value);
     // Reads one message; anything that is not JSON or not JSON-RPC 2.0 is Invalid.
     static Message parse(std::string_view text);
 };

@@ -86,7 +86,8 @@ bool RpcClient::initial(const std::string& secret, int port) {
 }
 
 bool RpcClient::addUri(const std::string& link) {
-    const Reply reply = call("aria2.addUri", "[" + JsonRpc::quote(link) + "]", kRequestBufferSize);
+    const Reply reply = call("aria2.addUri", nlohmann::json::array({nlohmann::json::array({link})}),
+                             kRequestBufferSize);
     if (!reply.ok) {
         logLine("rpc error(addUri): error occur! recv msg:\n" + reply.text);
     }
@@ -103,7 +104,7 @@ bool RpcClient::addTorrent(const std::string& path) {
     }
     Reply reply;
     if (!tooLarge) {
-        reply = call("aria2.addTorrent", JsonRpc::quote(*encoded), kTorrentBufferSize);
+        reply = call("aria2.addTorrent", nlohmann::json::array({*encoded}), kTorrentBufferSize);
     }
     if (!reply.ok) {
         logLine("rpc error(addTorrent): error occur! recv msg:\n" + reply.text);
@@ -112,7 +113,7 @@ bool RpcClient::addTorrent(const std::string& path) {
 }
 
 nlohmann::json RpcClient::getGlobalOption() {
-    Reply reply = call("aria2.getGlobalOption", {}, kRequestBufferSize);
+    Reply reply = call("aria2.getGlobalOption", nlohmann::json::array(), kRequestBufferSize);
     if (!reply.ok) {
         logLine("rpc error(getGlobalOption): no result field in response message! recv msg:\n" +
                 reply.text);
@@ -123,8 +124,9 @@ nlohmann::json RpcClient::getGlobalOption() {
 }
 
 bool RpcClient::changeGlobalOption(const std::string& name, const std::string& value) {
-    const std::string option = "{" + JsonRpc::quote(name) + ":" + JsonRpc::quote(value) + "}";
-    const Reply reply = call("aria2.changeGlobalOption", option, kRequestBufferSize);
+    const nlohmann::json option = nlohmann::json::object({{name, value}});
+    const Reply reply =
+        call("aria2.changeGlobalOption", nlohmann::json::array({option}), kRequestBufferSize);
     if (!reply.ok) {
         logLine("rpc error(changeGlobalOption): error occur! recv msg:\n" + reply.text);
     }
@@ -132,7 +134,7 @@ bool RpcClient::changeGlobalOption(const std::string& name, const std::string& v
 }
 
 nlohmann::json RpcClient::getGlobalStat() {
-    Reply reply = call("aria2.getGlobalStat", {}, kRequestBufferSize);
+    Reply reply = call("aria2.getGlobalStat", nlohmann::json::array(), kRequestBufferSize);
     if (!reply.ok) {
         logLine("rpc error(getGlobalStat): error occur! recv msg:\n" + reply.text);
         return nullptr;
@@ -141,7 +143,7 @@ nlohmann::json RpcClient::getGlobalStat() {
 }
 
 void RpcClient::shutdownEngine() {
-    const Reply reply = call("aria2.shutdown", {}, kShutdownBufferSize);
+    const Reply reply = call("aria2.shutdown", nlohmann::json::array(), kShutdownBufferSize);
     if (!reply.ok) {
         logLine("rpc error(shutdownEngine): error occur! recv msg:\n" + reply.text);
         return;
@@ -152,18 +154,14 @@ void RpcClient::shutdownEngine() {
 nlohmann::json RpcClient::multicall(const nlohmann::json& calls) {
     nlohmann::json withToken = nlohmann::json::array();
     for (const auto& entry : calls) {
-        nlohmann::json params = nlohmann::json::array({"token:" + m_secret});
-        for (const auto& param : entry.value("params", nlohmann::json::array())) {
-            params.push_back(param);
-        }
-        withToken.push_back({{"methodName", entry.value("methodName", "")}, {"params", params}});
+        withToken.push_back(
+            {{"methodName", entry.value("methodName", "")},
+             {"params", withTokenFirst(entry.value("params", nlohmann::json::array()))}});
     }
     // The body is this program's own lists, never outside text of unbounded
     // size, so it has no buffer limit beyond memory.
-    const std::string body = JsonRpc::requestBody(
-        "system.multicall",
-        withToken.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    Reply reply = perform(body);
+    Reply reply = perform(JsonRpc::requestBody(
+        JsonRpc::request("system.multicall", nlohmann::json::array({withToken}))));
     if (!reply.ok || !reply.result.is_array()) {
         logLine("rpc error(multicall): error occur! recv msg:\n" + reply.text.substr(0, 1000));
         return nullptr;
@@ -188,7 +186,7 @@ bool RpcClient::removeDownloadResult(const std::string& gid) {
 }
 
 bool RpcClient::gidCall(const char* method, const std::string& gid) {
-    const Reply reply = call(method, JsonRpc::quote(gid), kRequestBufferSize);
+    const Reply reply = call(method, nlohmann::json::array({gid}), kRequestBufferSize);
     if (!reply.ok) {
         logLine(std::string("rpc error(") + method + "): error occur! recv msg:\n" + reply.text);
     }
@@ -205,18 +203,17 @@ long RpcClient::connectionsOpened() const {
     return m_connectionsOpened;
 }
 
-std::string RpcClient::tokenParam() const {
-    return JsonRpc::quote("token:" + m_secret);
+nlohmann::json RpcClient::withTokenFirst(const nlohmann::json& params) const {
+    nlohmann::json withToken = nlohmann::json::array({"token:" + m_secret});
+    for (const auto& param : params) {
+        withToken.push_back(param);
+    }
+    return withToken;
 }
 
-RpcClient::Reply RpcClient::call(const char* method, const std::string& extraParams,
+RpcClient::Reply RpcClient::call(const char* method, const nlohmann::json& params,
                                  std::size_t bufferSize) {
-    std::string params = tokenParam();
-    if (!extraParams.empty()) {
-        params += ',';
-        params += extraParams;
-    }
-    const std::string body = JsonRpc::requestBody(method, params);
+    const std::string body = JsonRpc::requestBody(JsonRpc::request(method, withTokenFirst(params)));
     // The body and its terminating zero must fit the request's buffer; a
     // larger one is refused whole instead of being sent cut short.
     if (body.size() + 1 > bufferSize) {

@@ -77,13 +77,14 @@ private:
         std::string text;
     };
 
-    // Posts the request (method, params after the token) when its body fits
+    // Posts the request (method, `params` after the token) when its body fits
     // bufferSize; an oversized body is not sent and gives a failed Reply.
-    Reply call(const char* method, const std::string& extraParams, std::size_t bufferSize);
+    Reply call(const char* method, const nlohmann::json& params, std::size_t bufferSize);
     Reply perform(const std::string& body);
     // A method that takes one gid and answers with it.
     bool gidCall(const char* method, const std::string& gid);
-    std::string tokenParam() const;
+    // The params array with "token:<secret>" put first, as the engine expects.
+    nlohmann::json withTokenFirst(const nlohmann::json& params) const;
 
     static std::size_t appendResponse(char* data, std::size_t size, std::size_t count, void* self);
 

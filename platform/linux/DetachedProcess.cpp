@@ -1,37 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/DetachedProcess.h"
-#include <cstdlib>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace vexel {
-
-namespace {
-
-bool isExecutableFile(const std::string& path) {
-    return !path.empty() && ::access(path.c_str(), X_OK) == 0;
-}
-
-}  // namespace
-
-std::string findProgram(const std::string& preferredDir, const std::string& name) {
-    if (isExecutableFile(preferredDir + name)) {
-        return preferredDir + name;
-    }
-    const char* searchPath = std::getenv("PATH");
-    std::istringstream folders(searchPath != nullptr ? searchPath : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-        if (isExecutableFile(candidate)) {
-            return candidate;
-        }
-    }
-    return {};
-}
 
 bool startDetached(const std::string& path, const std::vector<std::string>& arguments) {
     // Everything the children need is prepared before fork: after it only

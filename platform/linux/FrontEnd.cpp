@@ -5,17 +5,18 @@
 
 #include "platform/DetachedProcess.h"
 #include "platform/ProcessList.h"
+#include "platform/ProgramLookup.h"
 #include "platform/WindowRaise.h"
 
 namespace vexel {
 
-bool activateFrontEnd(const std::string& exeDir) {
+bool activateFrontEnd(const std::string& ownExecutable) {
     const auto running = findProcessesByName(kFrontEndName);
     if (!running.empty()) {
         raiseWindow(kFrontEndTitle, running.front());
         return true;
     }
-    const std::string program = findProgram(exeDir, kFrontEndName);
+    const std::string program = findProgram(kFrontEndName, ownExecutable);
     if (program.empty()) {
         return false;
     }

@@ -11,6 +11,7 @@
 #include "platform/DetachedProcess.h"
 #include "platform/FrontEnd.h"
 #include "platform/ProcessList.h"
+#include "platform/ProgramLookup.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Sandbox.h"
 
@@ -82,20 +83,20 @@ TEST_F(FrontEndTest, FindsProcessesByTheExactProgramName) {
 }
 
 TEST_F(FrontEndTest, StartsTheFrontEndFromTheProgramFolderOnlyWhenNoneRuns) {
-    const std::string exeDir = m_sandbox.path("app") + "/";
-    install(exeDir, kFrontEndName);
+    const std::string ownExecutable = m_sandbox.path("app/vexel");
+    install(m_sandbox.path("app"), kFrontEndName);
     ::setenv("PATH", "/usr/bin:/bin", 1);
     // None runs and none can be found: the caller shows its own window.
-    EXPECT_FALSE(activateFrontEnd(m_sandbox.path("empty/")));
+    EXPECT_FALSE(activateFrontEnd(m_sandbox.path("empty/vexel")));
 
-    EXPECT_TRUE(activateFrontEnd(exeDir));
+    EXPECT_TRUE(activateFrontEnd(ownExecutable));
     const auto started = waitForMarks(1);
     ASSERT_EQ(started.size(), 1u);
     // Started detached: it is not our child, so no zombie is left behind.
     EXPECT_NE(parentOf(started[0]), ::getpid());
     EXPECT_EQ(findProcessesByName(kFrontEndName), started);
 
-    EXPECT_TRUE(activateFrontEnd(exeDir));
+    EXPECT_TRUE(activateFrontEnd(ownExecutable));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(markedPids(), started);
 }
@@ -103,11 +104,12 @@ TEST_F(FrontEndTest, StartsTheFrontEndFromTheProgramFolderOnlyWhenNoneRuns) {
 TEST_F(FrontEndTest, FallsBackToThePathAndReportsNothingWhenMissing) {
     const std::string pathDir = m_sandbox.path("path-bin");
     install(pathDir, kFrontEndName);
-    EXPECT_EQ(findProgram(m_sandbox.path("empty/"), kFrontEndName), "");
+    EXPECT_EQ(findProgram(kFrontEndName, m_sandbox.path("empty/vexel")), "");
     ::setenv("PATH", ("/usr/bin:" + pathDir).c_str(), 1);
-    EXPECT_EQ(findProgram(m_sandbox.path("empty/"), kFrontEndName), pathDir + "/" + kFrontEndName);
+    EXPECT_EQ(findProgram(kFrontEndName, m_sandbox.path("empty/vexel")),
+              pathDir + "/" + kFrontEndName);
 
-    activateFrontEnd(m_sandbox.path("empty/"));
+    activateFrontEnd(m_sandbox.path("empty/vexel"));
     EXPECT_EQ(waitForMarks(1).size(), 1u);
 }
 

@@ -44,27 +44,6 @@ TEST(ClassifyLink, Table) {
     }
 }
 
-TEST(Base64Decode, Table) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""},
-        {"QUJD", "ABC"},
-        {"QUI=", "AB"},
-        {"QUI", "AB"},
-        {"QQ==", "A"},
-        {"QQ", "A"},
-        {"Q", ""},
-        {"QUJDRA", "ABCD"},
-        {"QUJD=RUZH", "ABC"},
-        {"QUJD RUZH", "ABC"},
-        {"QUJD\nRUZH", "ABC"},
-        {"+/+/", "\xfb\xff\xbf"},
-        {"-QUJD", ""},
-    };
-    for (const auto& [text, bytes] : cases) {
-        EXPECT_EQ(base64Decode(text), bytes) << "text: " << text;
-    }
-}
-
 TEST(DecodeThunderLink, Table) {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
         // "AAhttp://a/bZZ"

@@ -102,8 +102,7 @@ TEST_F(WorkerQueueTest, TextsThatCannotBeSentAreNotRecognised) {
         m_worker.pushRequest({TaskKind::Add, target});
     }
     // Fits exactly (20,479 bytes and the zero): sent, and refused by the engine.
-    m_worker.pushRequest(
-        {TaskKind::Add, "  http://127.0.0.1:1/" + std::string(20460, 'a') + "  ", {}});
+    m_worker.pushRequest({TaskKind::Add, "  http://127.0.0.1:1/" + std::string(20460, 'a') + "  "});
     m_worker.pushRequest({TaskKind::Exit, {}});
     m_worker.start();
     m_worker.join();

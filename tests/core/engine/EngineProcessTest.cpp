@@ -13,6 +13,7 @@
 
 #include "core/engine/EngineConfig.h"
 #include "core/engine/EngineProcess.h"
+#include "platform/ProgramLookup.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Sandbox.h"
@@ -43,39 +44,12 @@ void stopEngine(pid_t pid) {
     ::waitpid(pid, nullptr, 0);
 }
 
-TEST(EngineProcessTest, FindsTheEngineNextToTheProgramFirstThenOnPath) {
-    Sandbox sandbox;
-    for (const char* dir : {"app", "bin1", "bin2", "rel"}) {
-        std::filesystem::create_directories(sandbox.path(dir));
-    }
-    const std::string sibling = sandbox.path("app/aria2c");
-    makeExecutable(sandbox.path("bin2/aria2c"), "#!/bin/sh\n");
-    const std::string path = sandbox.path("bin1") + ":" + sandbox.path("bin2");
-
-    EXPECT_EQ(EngineProcess::findEngine(sibling, path), sandbox.path("bin2/aria2c"));
-    // Not executable next to the program: PATH is searched.
-    writeFile(sibling, "");
-    EXPECT_EQ(EngineProcess::findEngine(sibling, path), sandbox.path("bin2/aria2c"));
-    ::chmod(sibling.c_str(), 0755);
-    EXPECT_EQ(EngineProcess::findEngine(sibling, path), sibling);
-
-    // An empty or relative PATH entry never names the current folder's aria2c.
-    makeExecutable(sandbox.path("rel/aria2c"), "#!/bin/sh\n");
-    const auto here = std::filesystem::current_path();
-    std::filesystem::current_path(sandbox.path("rel"));
-    EXPECT_EQ(EngineProcess::findEngine(sandbox.path("app/none"), ":.:rel"), "");
-    std::filesystem::current_path(here);
-    // A folder named aria2c is no engine.
-    std::filesystem::create_directories(sandbox.path("bin1/aria2c"));
-    EXPECT_EQ(EngineProcess::findEngine(sandbox.path("app/none"), sandbox.path("bin1")), "");
-}
-
 TEST(EngineProcessTest, EngineGetsItsArgumentsUnchangedAndRunsHidden) {
     Sandbox sandbox;
     // A folder name a shell would split or expand.
     const std::string folder = sandbox.path("a b \"c\" $(x) 'd'");
     test::TestEngine engine(folder);
-    const std::string aria2c = EngineProcess::findEngine("", ::getenv("PATH"));
+    const std::string aria2c = findProgram(EngineProcess::kEngineName, "");
     ASSERT_FALSE(aria2c.empty());
     // A descriptor the program holds open must not reach the engine.
     const int held = ::open(sandbox.path("held.txt").c_str(), O_WRONLY | O_CREAT, 0600);
@@ -114,7 +88,7 @@ TEST(EngineProcessTest, MissingEngineReportsTheErrorNumber) {
     const std::string savedPath = oldPath != nullptr ? oldPath : "";
     ::setenv("PATH", sandbox.root().c_str(), 1);
     EngineProcess process;
-    const int error = process.startAndLog(sandbox.path("aria2c"), sandbox.path("aria2.conf"));
+    const int error = process.startAndLog(sandbox.path("vexel"), sandbox.path("aria2.conf"));
     ::setenv("PATH", savedPath.c_str(), 1);
 
     EXPECT_EQ(error, ENOENT);
@@ -129,7 +103,7 @@ TEST(EngineProcessTest, EngineThatCannotRunReportsTheErrorNumber) {
     // Executable, but no program: the kernel refuses it and no shell steps in.
     makeExecutable(sandbox.path("aria2c"), "not a program\n");
     EngineProcess process;
-    EXPECT_EQ(process.startAndLog(sandbox.path("aria2c"), sandbox.path("aria2.conf")), ENOEXEC);
+    EXPECT_EQ(process.startAndLog(sandbox.path("vexel"), sandbox.path("aria2.conf")), ENOEXEC);
     EXPECT_NE(log.text().find("aria2 error: starting aria2c.exe failed:" + std::to_string(ENOEXEC)),
               std::string::npos);
 }
@@ -137,10 +111,11 @@ TEST(EngineProcessTest, EngineThatCannotRunReportsTheErrorNumber) {
 TEST(EngineProcessTest, SuccessLineSaysOnlyThatTheProcessWasCreated) {
     Sandbox sandbox;
     test::LogCapture log;
-    // An engine that ends at once still counts as started.
+    // An engine that ends at once still counts as started. It lies next to the
+    // program, so it is taken before the aria2c on PATH.
     makeExecutable(sandbox.path("aria2c"), "#!/bin/sh\nexit 28\n");
     EngineProcess process;
-    ASSERT_EQ(process.startAndLog(sandbox.path("aria2c"), sandbox.path("aria2.conf")), 0);
+    ASSERT_EQ(process.startAndLog(sandbox.path("vexel"), sandbox.path("aria2.conf")), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(process.pid(), &status, 0), process.pid());
     EXPECT_EQ(WEXITSTATUS(status), 28);

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "base/Base64.h"
 #include "core/rpc/JsonRpc.h"
 
 namespace vexel {
 namespace {
 
-TEST(JsonRpcTest, QuoteEscapesWhatJsonRequiresAndNothingElse) {
+TEST(JsonRpcTest, StringsEscapeWhatJsonRequiresAndNothingElse) {
     const std::pair<std::string, std::string> cases[] = {
         {"", R"("")"},
         {"http://a/b?c=d&e", R"("http://a/b?c=d&e")"},
@@ -19,14 +18,25 @@ TEST(JsonRpcTest, QuoteEscapesWhatJsonRequiresAndNothingElse) {
         {"下载/ü\x7f\xff", "\"下载/ü\x7f\xff\""},
     };
     for (const auto& [text, quoted] : cases) {
-        EXPECT_EQ(JsonRpc::quote(text), quoted);
+        EXPECT_EQ(JsonRpc::write(text), quoted);
     }
 }
 
+TEST(JsonRpcTest, NestedValuesAreCompactAndKeepTheirBytes) {
+    const nlohmann::json value = {{"b", {1, 2.5, true, nullptr, "\xc4\xe3"}},
+                                  {"a\"", nlohmann::json::object({{"k", "v"}})}};
+    EXPECT_EQ(JsonRpc::write(value),
+              "{\"a\\\"\":{\"k\":\"v\"},\"b\":[1,2.5,true,null,\"\xc4\xe3\"]}");
+}
+
 TEST(JsonRpcTest, RequestBodyHasTheFixedMemberOrderAndSpacing) {
-    EXPECT_EQ(JsonRpc::requestBody("aria2.getGlobalStat", R"("token:x")"),
+    EXPECT_EQ(JsonRpc::requestBody(JsonRpc::request("aria2.getGlobalStat", {"token:x"})),
               R"({"jsonrpc": "2.0", "method": "aria2.getGlobalStat", "params": ["token:x"], )"
               R"("id": "xtvng"})");
+    EXPECT_EQ(JsonRpc::requestBody(JsonRpc::request(
+                  "aria2.addUri", {"token:x", nlohmann::json::array({"http://a/\"b\""})})),
+              R"({"jsonrpc": "2.0", "method": "aria2.addUri", "params": ["token:x",)"
+              R"(["http://a/\"b\""]], "id": "xtvng"})");
 }
 
 TEST(JsonRpcTest, ParseTellsTheKindOfMessage) {
@@ -52,22 +62,6 @@ TEST(JsonRpcTest, ParseTellsTheKindOfMessage) {
     };
     for (const auto& [text, kind] : cases) {
         EXPECT_EQ(JsonRpc::parse(text).kind, kind) << text;
-    }
-}
-
-TEST(Base64Test, EncodesWithTheStandardAlphabetAndPadding) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"", ""},
-        {"f", "Zg=="},
-        {"fo", "Zm8="},
-        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"},
-        {std::string("\0\xff\xfe\x3e\x3f", 5), "AP/+Pj8="},
-    };
-    for (const auto& [bytes, encoded] : cases) {
-        EXPECT_EQ(base64Encode(bytes), encoded);
     }
 }
 

@@ -22,9 +22,14 @@ using test::readFile;
 // A real aria2c with a prepared file, and the client talking to it.
 class RpcClientEngineTest : public ::testing::Test {
 protected:
+    RpcClientEngineTest() = default;
+    // An engine whose secret is `engineSecret`.
+    explicit RpcClientEngineTest(const std::string& engineSecret)
+        : engine(sandbox.path("engine"), {{"rpc-secret", engineSecret}}), secret(engineSecret) {}
+
     void SetUp() override {
         ASSERT_TRUE(engine.start()) << readFile(sandbox.path("engine/aria2c.out"));
-        ASSERT_TRUE(rpc.initial(engine.secret(), engine.rpcPort()));
+        ASSERT_TRUE(rpc.initial(secret.empty() ? engine.secret() : secret, engine.rpcPort()));
     }
 
     // Serves the folder "served" over HTTP on a free port; returns the port.
@@ -66,6 +71,7 @@ protected:
     test::Sandbox sandbox;
     test::LogCapture log;
     test::TestEngine engine{sandbox.path("engine")};
+    std::string secret;
     RpcClient rpc;
     std::unique_ptr<ChildProcess> httpServer;
 };
@@ -166,6 +172,25 @@ TEST_F(RpcClientEngineTest, WrongSecretChangesNothing) {
     EXPECT_EQ(stat.value("numWaiting", ""), "0");
     EXPECT_EQ(stat.value("numStoppedTotal", ""), "0");
     EXPECT_EQ(rpc.getGlobalOption().value("max-overall-download-limit", ""), "0");
+}
+
+// Quotation marks, reverse solidi, non-ASCII text and bytes that are no UTF-8:
+// everything a body written by hand could break.
+class RpcClientHostileTextTest : public RpcClientEngineTest {
+protected:
+    RpcClientHostileTextTest() : RpcClientEngineTest("a\"b\\c \"\" 秘密 \xc4\xe3\\") {}
+};
+
+TEST_F(RpcClientHostileTextTest, SecretAndLinkArriveIntact) {
+    // The engine answers only when the secret arrived byte for byte.
+    ASSERT_TRUE(rpc.getGlobalStat().is_object()) << log.text();
+    const int port = serveFiles();
+    const std::string name = "say \"hi\" \\back\\ 下载 ü.bin";
+    const std::string bytes = randomBytes(5000);
+    test::writeFile(sandbox.path("served/" + name), bytes);
+
+    EXPECT_TRUE(rpc.addUri("http://127.0.0.1:" + std::to_string(port) + "/" + name));
+    EXPECT_TRUE(arrives(name, bytes)) << readFile(sandbox.path("http.log"));
 }
 
 TEST(RpcClientNoEngineTest, EveryOperationFailsWithAnEmptyAnswer) {
