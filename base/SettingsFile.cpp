@@ -111,11 +111,7 @@ int SettingsFile::readInt(const std::string& key, int fallback) const {
 
 std::string SettingsFile::readText(const std::string& key, const std::string& fallback) const {
     const auto value = findValue(m_path, key);
-    std::string text = value ? *value : fallback;
-    if (text.size() > kMaxTextLength) {
-        text.resize(kMaxTextLength);
-    }
-    return text;
+    return value ? *value : fallback;
 }
 
 bool SettingsFile::writeText(const std::string& key, const std::string& value) const {

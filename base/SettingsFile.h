@@ -6,12 +6,13 @@
 namespace vexel {
 
 // The Settings file "Vexel.ini": section "Vexel", read and written one key at a
-// time the way Windows profile files behave. Nothing is cached: every access
-// opens the file. The first write creates it, readable by its owner only.
+// time as a profile file: names match without regard to case and every other
+// line is kept. Nothing is cached: every access opens the file. The first write
+// creates it, readable by its owner only. Values are stored and read back whole,
+// whatever their length: a download folder can be a long path.
 class SettingsFile {
 public:
     static constexpr const char* kSection = "Vexel";
-    static constexpr std::size_t kMaxTextLength = 259;
 
     explicit SettingsFile(std::string path);
 
@@ -29,7 +30,8 @@ private:
     std::string m_path;
 };
 
-// The leading integer of a profile value, as the Windows profile functions read it.
+// The leading integer of a profile value: an optional sign and the digits after
+// it, its size capped at INT_MAX; 0 when there are none.
 int parseProfileInt(const std::string& value);
 
 }  // namespace vexel

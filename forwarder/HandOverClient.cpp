@@ -61,6 +61,10 @@ int HandOverClient::connectToReceiver() const {
 }
 
 HandOverClient::Result HandOverClient::send(const std::string& path) const {
+    // The receiver would refuse it; no need to start a main program for that.
+    if (path.empty() || path.size() > kHandOverMaxPathBytes) {
+        return Result::Refused;
+    }
     const int fd = connectToReceiver();
     if (fd < 0) {
         return Result::NoReceiver;

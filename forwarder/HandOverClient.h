@@ -12,7 +12,7 @@ public:
     enum class Result {
         Accepted,
         // The main program took the connection but refused the record, or did
-        // not answer in time.
+        // not answer in time; or the path was too long to send.
         Refused,
         // Nothing accepts connections on the socket.
         NoReceiver,
@@ -22,7 +22,9 @@ public:
 
     explicit HandOverClient(std::string socketPath);
 
-    // Sends `path` and waits for the main program's answer.
+    // Sends `path` and waits for the main program's answer. A path the record
+    // cannot carry (empty, or longer than kHandOverMaxPathBytes) is refused
+    // without connecting.
     Result send(const std::string& path) const;
 
 private:

@@ -14,6 +14,8 @@ seconds=${1:-20}
 shift || true
 jobs=${VEXEL_JOBS:-2}
 seed=${VEXEL_FUZZ_SEED:-1}
+# Room for the longest hand-over record (4 + 4095 bytes) and a few bytes past it.
+max_len=4160
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(fuzz_conf_store fuzz_settings_file fuzz_translator fuzz_json_rpc
@@ -40,7 +42,7 @@ for target in "${targets[@]}"; do
     log=$build/$target.log
     echo "== $target (${seconds}s)"
     if "$build/bin/$target" -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 \
-        -max_len=4096 -artifact_prefix="$build/artifacts/$target-" \
+        -max_len="$max_len" -artifact_prefix="$build/artifacts/$target-" \
         "$scratch" "$root/tests/fuzz/corpus/$target" >"$log" 2>&1; then
         grep -E '^(Done|#[0-9]+.*DONE)' "$log" | tail -n 1 || true
     else

@@ -63,7 +63,7 @@ Progress readRecord(Connection& connection, std::string& reason) {
         }
         const std::uint32_t length = decodeHandOverLength(connection.data.data());
         const std::size_t received = connection.data.size() - kHandOverLengthBytes;
-        if (length == 0 || length >= kHandOverMaxBytes) {
+        if (length == 0 || length > kHandOverMaxPathBytes) {
             reason = "record length " + std::to_string(length);
             return Progress::Refused;
         }

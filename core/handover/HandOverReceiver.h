@@ -14,7 +14,7 @@ class UserPrompt;
 
 // Takes .torrent paths from `vexel-open`: listens on a Unix stream socket in the
 // runtime folder on a thread of its own, accepts peers of this user only, and
-// hands every well-formed record (see HandOverReceiverProtocol.h) to a callback.
+// hands every well-formed record (see HandOverRecord.h) to a callback.
 // Many connections are served at once; a silent or slow peer is dropped at its
 // time limit without holding up the others.
 class HandOverReceiver {

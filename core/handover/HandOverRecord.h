@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -18,15 +19,18 @@
 //
 // after which the sender shuts down its writing side. The receiver answers with
 // one byte, kHandOverAccepted or kHandOverRefused, and closes. A record is
-// refused when N is 0 or kHandOverMaxBytes or more, when the path holds a zero
-// byte, when fewer or more bytes than announced arrive, or when the sender is
-// another user.
+// refused when N is 0 or more than kHandOverMaxPathBytes, when the path holds a
+// zero byte, when fewer or more bytes than announced arrive, or when the sender
+// is another user. A refused record is dropped whole: no part of it is ever
+// taken as a path.
 namespace vexel {
 
 constexpr std::string_view kHandOverSocketName = "handover.sock";
 constexpr std::size_t kHandOverLengthBytes = 4;
-// A path that needs all of it is refused.
-constexpr std::uint32_t kHandOverMaxBytes = 520;
+// The longest path the system can open: PATH_MAX counts the terminating zero,
+// which the record does not carry, so 4095 bytes pass and 4096 are refused.
+constexpr std::uint32_t kHandOverMaxPathBytes = 4095;
+static_assert(kHandOverMaxPathBytes + 1 == PATH_MAX);
 constexpr char kHandOverAccepted = 1;
 constexpr char kHandOverRefused = 0;
 

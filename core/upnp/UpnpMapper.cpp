@@ -2,7 +2,9 @@
 #include "core/upnp/UpnpMapper.h"
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 
+#include <arpa/inet.h>
 #include <miniupnpc/miniupnpc.h>
 #include <miniupnpc/upnpcommands.h>
 
@@ -151,9 +153,32 @@ std::uint16_t UpnpMapper::pickPort(std::uint16_t start,
     return static_cast<std::uint16_t>(start + kPortCandidates);
 }
 
+bool UpnpMapper::isPrivateAddress(const std::string& address) {
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1) {
+        return false;
+    }
+    const std::uint32_t host = ntohl(parsed.s_addr);
+    struct Range {
+        std::uint32_t network;
+        int prefixLength;
+    };
+    constexpr Range kPrivateRanges[] = {
+        {0x0A000000, 8},   // 10.0.0.0/8
+        {0xAC100000, 12},  // 172.16.0.0/12
+        {0xC0A80000, 16},  // 192.168.0.0/16
+        {0x64400000, 10},  // 100.64.0.0/10, carrier-grade NAT
+    };
+    return std::any_of(
+        std::begin(kPrivateRanges), std::end(kPrivateRanges), [host](const Range& range) {
+            const std::uint32_t mask = ~std::uint32_t{0} << (32 - range.prefixLength);
+            return (host & mask) == range.network;
+        });
+}
+
 std::string UpnpMapper::findLocalAddress() {
     for (const std::string& address : localIpv4Addresses()) {
-        if (address.compare(0, 7, "192.168") == 0) {
+        if (isPrivateAddress(address)) {
             return address;
         }
     }
@@ -201,6 +226,12 @@ bool UpnpMapper::searchUpnpRootDevice() {
     logLine("UPNP Info(SearchUpnpRootDevice): Find valid ipv4 IGD!");
     logLine("UPNP info(InitUpnp): local ipv4 address is [" + std::string(gateway->lanAddress) +
             "]");
+    // Mappings point at the address through which the gateway was reached; one
+    // outside the private ranges is no LAN behind this gateway.
+    if (!isPrivateAddress(gateway->lanAddress)) {
+        logLine("UPNP Error(SearchUpnpRootDevice): local ipv4 address is not private!");
+        return false;
+    }
     m_gateway = std::move(gateway);
     return true;
 }

@@ -69,7 +69,10 @@ public:
     // are taken.
     static std::uint16_t pickPort(std::uint16_t start,
                                   const std::vector<GatewayMappingEntry>& existing);
-    // The first interface address beginning with "192.168", or empty.
+    // True for a dotted IPv4 address in a range a home or carrier network hands
+    // out behind a gateway: 10/8, 172.16/12, 192.168/16 and 100.64/10.
+    static bool isPrivateAddress(const std::string& address);
+    // The first interface address in a private range, or empty.
     static std::string findLocalAddress();
 
 private:

@@ -33,11 +33,27 @@ TEST(SettingsFile, ReadsKeysOfItsSectionOnly) {
     EXPECT_EQ(SettingsFile(sandbox.path("missing.ini")).readInt("upnp", 1), 1);
 }
 
-TEST(SettingsFile, CutsLongTextValues) {
+// A download folder of about a hundred Chinese characters is longer than the
+// values profile files used to hold; it must come back byte for byte, beside
+// the keys around it.
+TEST(SettingsFile, LongValuesRoundTripWhole) {
     test::Sandbox sandbox;
     const auto path = sandbox.path("Vexel.ini");
-    writeFile(path, "[Vexel]\ndir=" + std::string(300, 'd') + "\n");
-    EXPECT_EQ(SettingsFile(path).readText("dir", "").size(), 259u);
+    std::string folder = "/srv/用户/";
+    for (int i = 0; i < 16; ++i) {
+        folder += "下载的文件夹";
+    }
+    ASSERT_EQ(folder.size(), 300u);
+
+    writeFile(path, "[Vexel]\nupnp=0\ndir=old\nwindowtop=4\n");
+    const SettingsFile settings(path);
+    ASSERT_TRUE(settings.writeText("dir", folder));
+    EXPECT_EQ(settings.readText("dir", ""), folder);
+    EXPECT_EQ(readFile(path), "[Vexel]\nupnp=0\ndir=" + folder + "\nwindowtop=4\n");
+    // Written by hand, quoted, far longer still.
+    const std::string quoted(5000, 'q');
+    writeFile(path, "[Vexel]\ndir=\"" + quoted + "\"\r\n");
+    EXPECT_EQ(settings.readText("dir", ""), quoted);
 }
 
 TEST(SettingsFile, FirstWriteCreatesAPrivateFile) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The hand-over socket flooded: 1000 clients at once, each with its own path,
-# while another client connects and sends nothing. Every record is answered as
+# The hand-over socket flooded: 1000 clients at once, each with its own path
+# (every tenth one 4095 bytes, the longest there is), while another client
+# connects and sends nothing. Every record is answered as
 # accepted, every path is taken exactly once, and the program still takes a
 # hand-over from vexel-open afterwards.
 if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
@@ -24,6 +25,10 @@ answers, lock = [], threading.Lock()
 
 def hand_over(i):
     record = f"{prefix}/file {i}.txt".encode()
+    if i % 10 == 0:
+        folder = f"{prefix}/".encode()
+        record = folder + b"d" * (4094 - len(record)) + record[len(folder) - 1:]
+        assert len(record) == 4095
     s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     s.settimeout(60)
     for _ in range(100):
@@ -53,10 +58,12 @@ PY
 log=$(log_file)
 deadline=$((SECONDS + 60))
 while [ $SECONDS -lt $deadline ]; do
-    [ "$(grep -c "Get relation exe data($SANDBOX/flood/file " "$log")" -ge 1000 ] && break
+    [ "$(grep -c "Get relation exe data($SANDBOX/flood/" "$log")" -ge 1000 ] && break
     sleep 0.5
 done
-taken=$(grep -o "Get relation exe data($SANDBOX/flood/file [0-9]*.txt)" "$log" | sort)
+taken=$(grep -o "Get relation exe data($SANDBOX/flood/\(d*/\)\?file [0-9]*.txt)" "$log" | sort)
+long=$(echo "$taken" | grep -c "/flood/ddd*/file [0-9]*0.txt)")
+[ "$long" = 100 ] || fail "$long of 100 paths of 4095 bytes taken whole"
 [ "$(echo "$taken" | wc -l)" = 1000 ] || fail "$(echo "$taken" | wc -l) paths taken"
 [ "$(echo "$taken" | uniq | wc -l)" = 1000 ] || fail "a path was taken twice"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cases that must fail against a running program: the engine's RPC port bound
 # beyond loopback, a request without the token or with a wrong one, a hand-over
-# from another user, and the secret found in any process's command line or
+# from another user or over the length limit, and the secret found in any process's command line or
 # environment or in the log files.
 if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
     VEXEL_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
@@ -58,12 +58,33 @@ try:
 except OSError:
     sys.exit(1)
 ' "$XDG_RUNTIME_DIR/vexel/handover.sock"
+# Records the hand-over must refuse whole, never cut into a shorter path: one
+# byte over the longest path (4095 bytes), and one carrying more than it
+# announces.
+check "over-long hand-over accepted" /usr/bin/python3 -c '
+import socket, struct, sys
+def accepted(record):
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.settimeout(5)
+    try:
+        s.connect(sys.argv[1])
+        s.sendall(record)
+        s.shutdown(socket.SHUT_WR)
+        return s.recv(1) == b"\x01"
+    except OSError:
+        return False
+longest = b"/tmp/too-long-" + b"x" * (4095 - 14)
+over = longest + b"y"
+sys.exit(0 if accepted(struct.pack(">I", len(over)) + over)
+         or accepted(struct.pack(">I", len(longest)) + longest + b"/z.torrent") else 1)
+' "$XDG_RUNTIME_DIR/vexel/handover.sock"
 # The secret is read from a file, so the search itself does not carry it.
 printf '%s\n' "$secret" >"$SANDBOX/secret"
 check "secret in a command line" bash -c "grep -aqFf '$SANDBOX/secret' /proc/[0-9]*/cmdline 2>/dev/null"
 check "secret in an environment" bash -c "grep -aqFf '$SANDBOX/secret' /proc/[0-9]*/environ 2>/dev/null"
 check "secret in a log file" bash -c "grep -qFf '$SANDBOX/secret' '$HOME/.Vexel'/*log*.txt"
 grep -qF "/tmp/other-user.torrent" "$log" && failures+=("hand-over from another user logged")
+grep -qF "/tmp/too-long-" "$log" && failures+=("an over-long hand-over taken")
 
 [ ${#failures[@]} = 0 ] || fail "$(printf '%s; ' "${failures[@]}")"
 stop_vexel

@@ -90,6 +90,31 @@ TEST_F(ForwarderTest, HandsPathsOverIntactAndMadeAbsolute) {
     EXPECT_EQ(paths(), (std::vector<std::string>{chinese, m_sandbox.path("-odd.torrent")}));
 }
 
+// Deep folders of long names: the whole path arrives, up to 4095 bytes (the
+// longest the system opens) also when it is made absolute on the way.
+TEST_F(ForwarderTest, LongPathsArriveWhole) {
+    startReceiver();
+    std::string deep = m_sandbox.path("下载");
+    while (deep.size() < 3800) {
+        deep += "/" + std::string(30, 'd') + "种子文件夹";
+    }
+    const std::string fourThousand =
+        deep + "/" + std::string(4000 - deep.size() - 9, 'x') + ".torrent";
+    ASSERT_EQ(fourThousand.size(), 4000u);
+    test::ChildProcess absolute({m_forwarder, fourThousand});
+    EXPECT_EQ(absolute.waitFor(20s), std::optional<int>(0));
+
+    const std::string relativeFolder = deep.substr(m_sandbox.root().size() + 1);
+    const std::string relativeLongest =
+        relativeFolder + "/" + std::string(4095 - deep.size() - 9, 'y') + ".torrent";
+    const std::string longest = m_sandbox.root() + "/" + relativeLongest;
+    ASSERT_EQ(longest.size(), 4095u);
+    test::ChildProcess relative({"sh", "-c", "cd \"$1\" && exec \"$2\" \"$3\"", "sh",
+                                 m_sandbox.root(), m_forwarder, relativeLongest});
+    EXPECT_EQ(relative.waitFor(20s), std::optional<int>(0));
+    EXPECT_EQ(paths(), (std::vector<std::string>{fourThousand, longest}));
+}
+
 TEST_F(ForwarderTest, FiveAtOnceAllArrive) {
     startReceiver();
     std::vector<std::unique_ptr<test::ChildProcess>> forwarders;
@@ -115,11 +140,14 @@ TEST_F(ForwarderTest, TellsWhyNothingWasHandedOver) {
         int exitCode;
         std::string said;
     };
+    // One byte over the longest path the system opens: refused, never cut.
+    const std::string overLong = "/" + std::string(4096 - 9, 'a') + ".torrent";
+    ASSERT_EQ(overLong.size(), 4096u);
     const std::vector<Case> cases = {
         {{}, 2, "vexel-open: 提醒: 没有检测到有文件\n"},
         {{"--"}, 2, "vexel-open: 提醒: 没有检测到有文件\n"},
-        // the receiver refuses a path this long
-        {{"/" + std::string(600, 'a') + ".torrent"}, 1, "vexel-open: 提示: 发送消息失败\n"},
+        {{overLong}, 1, "vexel-open: 提示: 发送消息失败\n"},
+        {{"/" + std::string(100000, 'a') + ".torrent"}, 1, "vexel-open: 提示: 发送消息失败\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv{m_forwarder};

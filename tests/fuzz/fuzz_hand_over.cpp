@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The hand-over record, sent over the real socket to a running receiver: every
 // input is answered or dropped at the time limit, and an accepted path is
-// exactly the announced bytes.
+// exactly the announced bytes, no longer than the longest path.
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const auto length =
             size >= 4 ? vexel::decodeHandOverLength(reinterpret_cast<const char*>(data)) : 0;
-        if (size != 4 + length ||
+        if (size != 4 + length || length > vexel::kHandOverMaxPathBytes ||
             path != std::string(reinterpret_cast<const char*>(data) + 4, length)) {
             std::abort();
         }

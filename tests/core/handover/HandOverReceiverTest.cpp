@@ -96,7 +96,16 @@ protected:
 
 TEST_F(HandOverReceiverTest, TakesWellFormedRecordsAndRefusesTheRest) {
     startReceiver(m_sandbox.path("runtime/handover.sock"));
-    const std::string longest(kHandOverMaxBytes - 1, 'a');
+    // The longest path the system opens, 4095 bytes (PATH_MAX less its zero).
+    const std::string longest(kHandOverMaxPathBytes, 'a');
+    ASSERT_EQ(longest.size(), 4095u);
+    // A path of 4000 bytes in folders of Chinese names.
+    std::string deep = "/home/u";
+    while (deep.size() < 3900) {
+        deep += "/种子文件夹";
+    }
+    deep += "/" + std::string(4000 - deep.size() - 9, 'x') + ".torrent";
+    ASSERT_EQ(deep.size(), 4000u);
     struct Case {
         std::string bytes;
         bool accepted;
@@ -106,9 +115,12 @@ TEST_F(HandOverReceiverTest, TakesWellFormedRecordsAndRefusesTheRest) {
         {record("/home/u/B.TORRENT"), true},
         {record("/home/u/下载/种子 文件.torrent"), true},
         {record("just some text"), true},
+        {record(deep), true},
         {record(longest), true},
         {record(longest + "a"), false},
-        {record(std::string(4000, 'b')), false},
+        {record(std::string(70000, 'b')), false},
+        // Announces less than it carries: refused, not cut to the announced length.
+        {record(longest).substr(0, kHandOverLengthBytes) + longest + "/more.torrent", false},
         {record(""), false},
         {std::string("\xff\xff\xff\xff", 4) + "/a.torrent", false},
         {std::string("\0\0", 2), false},
@@ -131,10 +143,10 @@ TEST_F(HandOverReceiverTest, TakesWellFormedRecordsAndRefusesTheRest) {
     EXPECT_EQ(paths(), expected);
     const std::string log = m_log.text();
     for (const char* reason :
-         {"record: record length 520", "record: record length 4000", "record: record length 0",
-          "record: record length 4294967295", "record: short record of 2 bytes",
-          "record: short record: 6 of 17 bytes", "record: more bytes than the announced 17",
-          "record holding a zero byte"}) {
+         {"record: record length 4096\n", "record: record length 70000", "record: record length 0",
+          "record: more bytes than the announced 4095", "record: record length 4294967295",
+          "record: short record of 2 bytes", "record: short record: 6 of 17 bytes",
+          "record: more bytes than the announced 17", "record holding a zero byte"}) {
         EXPECT_NE(
             log.find(std::string("FileRelation error(HandOverReceiver): refused a ") + reason),
             std::string::npos)

@@ -1,11 +1,16 @@
 # SPDX-License-Identifier: MIT
 # A UPnP gateway (miniupnpd) in network namespaces, for the tests and the
-# benchmark. Source it, then call gw_setup; gw_cleanup runs on EXIT.
+# benchmark. Source it, then call gw_setup [PREFIX [EXTRA]]; gw_cleanup runs on
+# EXIT. PREFIX is the LAN's /24 (default 192.168.77):
 #
-#   router: lan0 192.168.77.1/24, WAN veth pair wan0/wan1 kept inside (11.99.0.2/24)
-#   host:   192.168.77.2/24, default route via 192.168.77.1 (SSDP needs a route)
-#   far:    only 10.77.0.2/24 (a veth pair kept inside), for the "no 192.168 address" case
-# Names carry the shell's PID so parallel runs never collide.
+#   router: lan0 PREFIX.1/24, WAN veth pair wan0/wan1 kept inside (11.99.0.2/24)
+#   host:   PREFIX.2/24, default route via PREFIX.1 (SSDP needs a route); with
+#           EXTRA (address/length) also an interface "dock0" (a veth pair kept
+#           inside) listed before the LAN, as a container bridge is on a desktop
+#   far:    only 198.51.100.2/24 (a veth pair kept inside), for the "no private
+#           address" case
+# GW_HOST_IP is the host's LAN address. Names carry the shell's PID so
+# parallel runs never collide.
 
 GW_SKIP=77
 GW_ROUTER=vxrouter$$
@@ -14,6 +19,8 @@ GW_FAR=vxfar$$
 GW_DIR=
 GW_PID=
 GW_TABLE=vexel_upnp
+GW_PREFIX=192.168.77
+GW_HOST_IP=$GW_PREFIX.2
 
 gw_skip_unless_able() {
     if [ "$(id -u)" != 0 ]; then
@@ -34,15 +41,26 @@ gw_skip_unless_able() {
 }
 
 gw_setup() {
+    GW_PREFIX=${1:-192.168.77}
+    GW_HOST_IP=$GW_PREFIX.2
+    local extra=${2:-}
     GW_DIR=$(mktemp -d /tmp/vexel-upnp.XXXXXX)
     trap gw_cleanup EXIT
     ip netns add "$GW_ROUTER"
     ip netns add "$GW_HOST"
     ip netns add "$GW_FAR"
 
+    # Made first, so the system lists it before the LAN.
+    if [ -n "$extra" ]; then
+        ip -n "$GW_HOST" link add dock0 type veth peer name dock1
+        ip -n "$GW_HOST" addr add "$extra" dev dock0
+        ip -n "$GW_HOST" link set dock0 up
+        ip -n "$GW_HOST" link set dock1 up
+    fi
+
     ip -n "$GW_ROUTER" link set lo up
     ip -n "$GW_ROUTER" link add lan0 type veth peer name eth0 netns "$GW_HOST"
-    ip -n "$GW_ROUTER" addr add 192.168.77.1/24 dev lan0
+    ip -n "$GW_ROUTER" addr add "$GW_PREFIX.1/24" dev lan0
     ip -n "$GW_ROUTER" link set lan0 up
     ip -n "$GW_ROUTER" link add wan0 type veth peer name wan1
     ip -n "$GW_ROUTER" addr add 11.99.0.2/24 dev wan0
@@ -51,13 +69,13 @@ gw_setup() {
     ip -n "$GW_ROUTER" route add default via 11.99.0.1 dev wan0
 
     ip -n "$GW_HOST" link set lo up
-    ip -n "$GW_HOST" addr add 192.168.77.2/24 dev eth0
+    ip -n "$GW_HOST" addr add "$GW_HOST_IP/24" dev eth0
     ip -n "$GW_HOST" link set eth0 up
-    ip -n "$GW_HOST" route add default via 192.168.77.1
+    ip -n "$GW_HOST" route add default via "$GW_PREFIX.1"
 
     ip -n "$GW_FAR" link set lo up
     ip -n "$GW_FAR" link add eth0 type veth peer name eth1
-    ip -n "$GW_FAR" addr add 10.77.0.2/24 dev eth0
+    ip -n "$GW_FAR" addr add 198.51.100.2/24 dev eth0
     ip -n "$GW_FAR" link set eth0 up
     ip -n "$GW_FAR" link set eth1 up
 
@@ -100,7 +118,7 @@ gw_start() {
         echo "upnp_nat_table_name=$GW_TABLE"
         echo "uuid=3d5c0e0a-6a57-4c1b-9f1e-7a2f2a0c0077"
         if [ "$1" = allow ]; then
-            echo "allow 1024-65535 192.168.77.0/24 1024-65535"
+            echo "allow 1024-65535 $GW_PREFIX.0/24 1024-65535"
         fi
         echo "deny 0-65535 0.0.0.0/0 0-65535"
     } >"$conf"

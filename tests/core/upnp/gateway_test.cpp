@@ -2,7 +2,9 @@
 // Runs inside the "host" namespace that upnp_gateway_test.sh makes, against a
 // real miniupnpd in the "router" namespace. VEXEL_UPNP_GATEWAY says which
 // gateway the script has set up: "allow", "deny", "none" or "far" (no
-// 192.168 address at all).
+// private address at all). VEXEL_UPNP_HOST_ADDRESS is the host's address on
+// the gateway's LAN, VEXEL_UPNP_FIRST_ADDRESS the first private address its
+// interfaces list (another one when a container bridge comes first).
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -28,7 +30,19 @@
 namespace vexel {
 namespace {
 
-constexpr const char* kHostAddress = "192.168.77.2";
+std::string environment(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+// The address mappings must point at: the one facing the gateway.
+std::string hostAddress() {
+    return environment("VEXEL_UPNP_HOST_ADDRESS", "192.168.77.2");
+}
+
+std::string firstAddress() {
+    return environment("VEXEL_UPNP_FIRST_ADDRESS", hostAddress().c_str());
+}
 
 struct GatewayRow {
     std::string protocol;
@@ -166,7 +180,7 @@ TEST_F(AllowingGateway, MapsBothPortsAndDeletesThemInTheOrderMade) {
     const auto hasRow = [&](const std::string& protocol, int port, const std::string& what) {
         return std::any_of(rows.begin(), rows.end(), [&](const GatewayRow& row) {
             return row.protocol == protocol && row.externalPort == port &&
-                   row.internalPort == port && row.client == kHostAddress &&
+                   row.internalPort == port && row.client == hostAddress() &&
                    row.description == what;
         });
     };
@@ -174,9 +188,9 @@ TEST_F(AllowingGateway, MapsBothPortsAndDeletesThemInTheOrderMade) {
     EXPECT_TRUE(hasRow("TCP", start.bt, "Vexel bt listen port"));
     expectLinesInOrder(
         log(),
-        {"UPNP info(InitUpnp): local ip is [192.168.77.2] Maybe it is not correct!",
+        {"UPNP info(InitUpnp): local ip is [" + firstAddress() + "] Maybe it is not correct!",
          "UPNP Info(SearchUpnpRootDevice): Find valid ipv4 IGD!",
-         "UPNP info(InitUpnp): local ipv4 address is [192.168.77.2]",
+         "UPNP info(InitUpnp): local ipv4 address is [" + hostAddress() + "]",
          "UPNP Info(InitUpnp): router support upnp",
          "UPNP info(InitUpnp): pick port " + std::to_string(start.dht) + " as dht listen port",
          "UPNP Info(AddPortMappingAndPinHole): Adding Port Mapping succeed!",
@@ -216,7 +230,7 @@ TEST_F(AllowingGateway, SkipsAStartPortTheGatewayAlreadyMaps) {
     ASSERT_GT(std::abs(start.dht - start.bt), 2) << "pick a seed whose start ports lie apart";
     const std::string taken = std::to_string(start.dht);
     // Mapped for the other protocol: any mapping of the number takes it.
-    upnpc({"-a", kHostAddress, taken, taken, "TCP"});
+    upnpc({"-a", hostAddress(), taken, taken, "TCP"});
     UpnpMapper mapper;
 
     const int status = mapper.initUpnp(kSeed);
@@ -263,10 +277,11 @@ TEST_F(NoGateway, DiscoveryFindsNothing) {
     EXPECT_EQ(mapper.initUpnp(), UpnpMapper::kNoGateway);
 
     EXPECT_FALSE(mapper.listenPort().has_value());
-    expectLinesInOrder(log(),
-                       {"UPNP info(InitUpnp): local ip is [192.168.77.2] Maybe it is not correct!",
-                        "UPNP Error(SearchUpnpRootDevice): No supporting ivp4 upnp devices are "
-                        "found!(error:"});
+    expectLinesInOrder(
+        log(),
+        {"UPNP info(InitUpnp): local ip is [" + firstAddress() + "] Maybe it is not correct!",
+         "UPNP Error(SearchUpnpRootDevice): No supporting ivp4 upnp devices are "
+         "found!(error:"});
     EXPECT_EQ(countOf(log(), "router support upnp"), 0);
 }
 
