@@ -91,8 +91,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kPushes; ++i) {
         const long long before = listedDownloads(observer);
         const auto pushed = Clock::now();
-        worker.pushRequest(
-            {vexel::TaskKind::Add, "http://127.0.0.1:1/file" + std::to_string(i), {}});
+        worker.pushRequest({vexel::TaskKind::Add, "http://127.0.0.1:1/file" + std::to_string(i)});
         const auto giveUp = pushed + 5s;
         // A pause between looks: back-to-back requests starve the engine's
         // own queue handling.
