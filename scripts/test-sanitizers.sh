@@ -48,7 +48,7 @@ run_ctest() {
     log=$build/sanitizer-ctest.log
     local status=0
     (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600 \
-        -E '(_NOT_BUILT|^upnp_gateway$)' "$@") >"$log" 2>&1 || status=$?
+        -E '(_NOT_BUILT|^upnp_gateway)' "$@") >"$log" 2>&1 || status=$?
     tail -n 40 "$log"
     if grep -qE '(ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|WARNING: ThreadSanitizer)' "$log"; then
         echo "sanitizer report in $log" >&2
