@@ -64,15 +64,22 @@ stop_xvfb() {
 }
 
 start_tray() {
-    trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel \
-        --height 32 >/dev/null 2>&1 &
-    TRAY_PID=$!
-    pids+=($TRAY_PID)
-    for _ in $(seq 100); do
-        xdotool search --class trayer >/dev/null 2>&1 && return 0
-        sleep 0.1
+    # trayer now and then ends at once on a busy machine; a second start works.
+    local attempt
+    for attempt in 1 2 3; do
+        trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel \
+            --height 32 >>"$SANDBOX/trayer.log" 2>&1 &
+        TRAY_PID=$!
+        pids+=($TRAY_PID)
+        for _ in $(seq 100); do
+            xdotool search --class trayer >/dev/null 2>&1 && return 0
+            kill -0 "$TRAY_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$TRAY_PID" 2>/dev/null || true
+        wait "$TRAY_PID" 2>/dev/null || true
     done
-    fail "trayer did not start"
+    fail "trayer did not start: $(tail -n 5 "$SANDBOX/trayer.log")"
 }
 
 # start_vexel: starts the main program in the background; sets VEXEL_PID.
