@@ -26,12 +26,16 @@ configure() {
 
 # build BUILD TARGETS...: builds quietly, shows the end of the log on failure.
 build() {
-    local dir=$1 target known=() present=()
+    local dir=$1 target known present=()
     shift
-    # A test group that is not in this tree is left out.
-    mapfile -t known < <(ninja -C "$dir" -t targets all | cut -d: -f1)
+    # A test group that is not in this tree is left out. The list is searched
+    # from a string, not a pipe: grep -q ending early would break the pipe and,
+    # under pipefail, leave out a group that is there.
+    known=$(ninja -C "$dir" -t targets all | cut -d: -f1)
     for target in "$@"; do
-        printf '%s\n' "${known[@]}" | grep -qx "$target" && present+=("$target")
+        if grep -qx -- "$target" <<<"$known"; then
+            present+=("$target")
+        fi
     done
     cmake --build "$dir" -j "$jobs" --target "${present[@]}" >"$dir/sanitizer-build.log" 2>&1 || {
         tail -n 60 "$dir/sanitizer-build.log"
