@@ -14,12 +14,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/XWaylandChoice.h"
 #include "base/Logger.h"
 #include "base/SettingsFile.h"
 #include "base/SystemInfo.h"
 #include "base/Translator.h"
 #include "core/downloads/Worker.h"
 #include "core/engine/EngineConfig.h"
+#include "core/handover/HandOverClient.h"
 #include "core/handover/HandOverReceiver.h"
 #include "core/rpc/NotificationListener.h"
 #include "core/status/StatusPoll.h"
@@ -46,6 +48,9 @@
 namespace vexel {
 
 namespace {
+
+// The no-tray notice stays a while: it says where the program is.
+constexpr int kNoTrayNoticeMs = 15000;
 
 std::string homeFolder() {
     const char* home = std::getenv("HOME");
@@ -77,13 +82,14 @@ Application::Application()
     connect(window, &FloatingWindow::closeRequested, this, &Application::requestExit);
     connect(m_tray.get(), &TrayIcon::frontEndRequested, this, &Application::activateFrontEnd);
     connect(m_tray.get(), &TrayIcon::menuRequested, window, &FloatingWindow::showMenu);
+    window->setHideAllowed(&TrayIcon::trayAvailable);
 }
 
 Application::~Application() = default;
 
 Application::StartResult Application::start() {
     if (!takeSingleInstanceLock()) {
-        activateFrontEnd();
+        showRunningCopy();
         return StartResult::Exit;
     }
     startHandOverReceiver();
@@ -153,8 +159,12 @@ void Application::shutdown() {
         m_downloads->hide();
     }
     const SettingsFile settings(m_paths.iniPath);
-    settings.writeInt("windowtop", m_window->y());
-    settings.writeInt("windowleft", m_window->x());
+    // On Wayland the program never learns where its window is; the position
+    // stored under X11 is kept for the next X11 run.
+    if (!runsNativelyOnWayland()) {
+        settings.writeInt("windowtop", m_window->y());
+        settings.writeInt("windowleft", m_window->x());
+    }
     if (m_worker) {
         m_worker->saveEngineOptions();
     }
@@ -182,6 +192,13 @@ bool Application::takeSingleInstanceLock() {
     }
     m_instanceLock = std::make_unique<InstanceLock>(folder + "/vexel.lock");
     return m_instanceLock->tryAcquire();
+}
+
+void Application::showRunningCopy() {
+    // The running copy shows its window; a web front-end, when installed, is
+    // raised as well.
+    HandOverClient(HandOverReceiver::defaultSocketPath()).showWindow();
+    activateFrontEnd();
 }
 
 void Application::mapPorts(const SettingsFile& settings) {
@@ -238,16 +255,26 @@ void Application::startWorker() {
 }
 
 void Application::placeWindow() {
+    // The size follows the screen's real resolution; Qt scales it on HiDPI
+    // screens.
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize resolution = screen != nullptr ? screen->size() : QSize(1920, 1080);
+    const QSize resolution = screen != nullptr
+                                 ? (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize()
+                                 : QSize(1920, 1080);
     const WindowSize size = floatingWindowSize(resolution.width(), resolution.height());
+    m_window->setFixedSize(size.width, size.height);
+    if (runsNativelyOnWayland()) {
+        logLine(
+            "window info(placeWindow): running natively on Wayland; the compositor places "
+            "the floating window");
+        return;
+    }
     const SettingsFile settings(m_paths.iniPath);
     const auto position =
         storedWindowPosition(settings.readInt("windowtop", -1), settings.readInt("windowleft", -1));
     if (position) {
         m_window->move(position->left, position->top);
     }
-    m_window->setFixedSize(size.width, size.height);
 }
 
 void Application::activateFrontEnd() {
@@ -269,10 +296,12 @@ void Application::addTrayIcon() {
     if (m_tray->addTrayIcon()) {
         return;
     }
-    showMessageBox(
-        m_window.get(),
-        translate("show_tray_error") + "（" + std::to_string(TrayIcon::kNoTrayError) + "）",
-        translate("error"), MessageIcon::Error);
+    // Stock GNOME has no tray. Start-up goes on, and the window stays on
+    // screen so the program can be reached; a tray that starts later still
+    // gets the icon.
+    logLine("tray info(addTrayIcon): the desktop has no tray; the floating window stays shown");
+    m_window->setShowWidget(true);
+    m_notifier->notify(QString::fromStdString(translate("no_tray_notice")), kNoTrayNoticeMs);
 }
 
 void Application::pollStatus() {
@@ -316,12 +345,21 @@ void Application::addDownloadCommand() {
 
 void Application::startHandOverReceiver() {
     m_handOver = std::make_unique<HandOverReceiver>(
-        HandOverReceiver::defaultSocketPath(), [this](const std::string& path) {
-            // Thread: the receiver's thread; the path is taken on the UI thread.
+        HandOverReceiver::defaultSocketPath(), [this](const HandOverReceiver::Record& record) {
+            // Thread: the receiver's thread; the record is taken on the UI thread.
             QMetaObject::invokeMethod(
-                this, [this, path] { onHandOver(path); }, Qt::QueuedConnection);
+                this, [this, record] { onHandOverRecord(record); }, Qt::QueuedConnection);
         });
     m_handOver->start();
+}
+
+void Application::onHandOverRecord(const HandOverReceiver::Record& record) {
+    if (record.kind == HandOverKind::ShowWindow) {
+        logLine("window info(showRunningCopy): the program was started again; showing its window");
+        m_window->showAndRaise(m_paths.iniPath);
+        return;
+    }
+    onHandOver(record.text);
 }
 
 void Application::onHandOver(const std::string& text) {

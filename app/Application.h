@@ -11,6 +11,7 @@
 #include "base/AppPaths.h"
 #include "core/downloads/TaskRequest.h"
 #include "core/engine/EngineProcess.h"
+#include "core/handover/HandOverReceiver.h"
 #include "core/rpc/NotificationQueue.h"
 #include "core/rpc/RpcClient.h"
 #include "core/status/MenuEntries.h"
@@ -21,7 +22,6 @@ namespace vexel {
 class DesktopNotifier;
 class DownloadsWindow;
 class FloatingWindow;
-class HandOverReceiver;
 class InstanceLock;
 class LogindPowerControl;
 class LogindSleepInhibitor;
@@ -61,6 +61,8 @@ public:
 
 private:
     bool takeSingleInstanceLock();
+    // In a second start: asks the running copy to show its window.
+    void showRunningCopy();
     void mapPorts(const SettingsFile& settings);
     void showAbout();
     bool startEngine();
@@ -73,6 +75,7 @@ private:
     void addDownloadCommand();
     // Takes paths from vexel-open from right after the instance lock.
     void startHandOverReceiver();
+    void onHandOverRecord(const HandOverReceiver::Record& record);
     // A path handed over by vexel-open: logged, queued when it is a .torrent
     // file, announced either way.
     void onHandOver(const std::string& text);

@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "app/SignalExit.h"
+#include "app/XWaylandChoice.h"
 #include "base/Version.h"
 #include "gui/FloatingWindow.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
                     vexel::kVersion.data());
         return 0;
     }
+    vexel::preferXWayland();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     vexel::Application application;

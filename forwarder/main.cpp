@@ -15,7 +15,7 @@
 #include <dlfcn.h>
 
 #include "core/handover/HandOverRecord.h"
-#include "forwarder/HandOverClient.h"
+#include "core/handover/HandOverClient.h"
 #include "forwarder/MainProgram.h"
 #include "platform/RuntimeDir.h"
 

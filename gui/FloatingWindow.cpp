@@ -64,9 +64,18 @@ void FloatingWindow::toggleWidget(const std::string& iniPath) {
     SettingsFile(iniPath).writeText("isshowwidget", m_showWidget ? "1" : "0");
 }
 
+void FloatingWindow::showAndRaise(const std::string& iniPath) {
+    if (!m_showWidget) {
+        toggleWidget(iniPath);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
 void FloatingWindow::showMenu() {
     activateWindow();
-    if (const auto command = runMainMenu(m_showWidget, QCursor::pos(), this)) {
+    if (const auto command = runMainMenu(m_showWidget, hideAllowed(), QCursor::pos(), this)) {
         emit commandChosen(*command);
     }
 }
@@ -117,9 +126,12 @@ void FloatingWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 void FloatingWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     // Minimizing hides the window instead; the stored choice stays as it was.
+    // Without a tray it only stays where it is.
     if (event->type() == QEvent::WindowStateChange && isMinimized()) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
-        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+        if (hideAllowed()) {
+            QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+        }
     }
 }
 

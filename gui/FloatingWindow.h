@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,12 @@ public:
     void setShowWidget(bool shown) { m_showWidget = shown; }
     // Hides or shows the window and stores the choice in the Settings file.
     void toggleWidget(const std::string& iniPath);
+    // Asked before the window hides itself (a minimize, the menu's hide entry):
+    // without a tray, a hidden window would leave nothing on screen.
+    void setHideAllowed(std::function<bool()> allowed) { m_hideAllowed = std::move(allowed); }
+    bool hideAllowed() const { return m_hideAllowed(); }
+    // Shows the window if it was hidden, stores that choice, and raises it.
+    void showAndRaise(const std::string& iniPath);
 
     // Shows the menu at the cursor; a choice is sent as commandChosen.
     void showMenu();
@@ -63,7 +70,8 @@ private:
 
     std::unique_ptr<FloatingWindowLook> m_look;
     bool m_showWidget = true;
-    // Set while the window is dragged by hand because the window manager
+    std::function<bool()> m_hideAllowed = [] { return true; };
+    // Set while the window is dragged by hand because the window system
     // cannot move it.
     std::optional<QPoint> m_dragOffset;
 };

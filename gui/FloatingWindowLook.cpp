@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QFontMetrics>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,6 +13,34 @@ namespace {
 
 constexpr int kCornerDiameter = 10;
 const QColor kTextBackground(216, 242, 219);
+// The background is laid out on this grid and scaled to the window, so it is
+// drawn at the screen's resolution at any scale.
+constexpr qreal kGridWidth = 125;
+constexpr qreal kGridHeight = 33;
+
+void paintBackground(QPainter& painter, const QSize& client) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(client.width() / kGridWidth, client.height() / kGridHeight);
+    QLinearGradient shade(0, 0, 0, kGridHeight - 1);
+    shade.setColorAt(0, QColor(0xe6, 0xf7, 0xe8));
+    shade.setColorAt(1, QColor(0xc5, 0xe8, 0xc9));
+    painter.fillRect(QRectF(0, 0, kGridWidth, kGridHeight - 1), shade);
+    painter.fillRect(QRectF(0, kGridHeight - 1, kGridWidth, 1), QColor(0x9c, 0xcf, 0xa4));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x3c, 0x9a, 0x4e));
+    painter.drawRoundedRect(QRectF(4, 5, 24, 23), 6, 6);
+    QPainterPath arrow;
+    arrow.addRect(QRectF(13, 9, 6, 8.5));
+    QPolygonF head;
+    head << QPointF(9, 17) << QPointF(23, 17) << QPointF(16, 24);
+    arrow.addPolygon(head);
+    arrow.addRect(QRectF(9, 24, 14, 2));
+    arrow.setFillRule(Qt::WindingFill);
+    painter.setBrush(Qt::white);
+    painter.drawPath(arrow.simplified());
+    painter.restore();
+}
 
 // The face the speed text has always used, sized by its cell height and its
 // average character width.
@@ -37,12 +66,10 @@ QFont speedFont(Language language) {
 }  // namespace
 
 FloatingWindowLook::FloatingWindowLook(Language language)
-    : m_background(QStringLiteral(":/vexel/floating_background.png")),
-      m_font(speedFont(language)),
-      m_language(language) {}
+    : m_font(speedFont(language)), m_language(language) {}
 
 void FloatingWindowLook::paint(QPainter& painter, const QSize& client) const {
-    painter.drawPixmap(QRect(QPoint(0, 0), client), m_background);
+    paintBackground(painter, client);
     if (m_speedText.isEmpty()) {
         return;
     }

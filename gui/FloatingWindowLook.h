@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QFont>
-#include <QPixmap>
 #include <QRegion>
 #include <QString>
 
@@ -12,8 +11,8 @@ class QPainter;
 
 namespace vexel {
 
-// What the floating window shows: its background picture stretched over the
-// whole window and the last speed text in the language's font and place.
+// What the floating window shows: its background, drawn over the whole window,
+// and the last speed text in the language's font and place.
 // User-interface thread only.
 class FloatingWindowLook {
 public:
@@ -28,7 +27,6 @@ public:
     static QRegion shape(const QSize& size);
 
 private:
-    QPixmap m_background;
     QFont m_font;
     Language m_language;
     QString m_speedText;

@@ -7,17 +7,21 @@
 
 namespace vexel {
 
-std::unique_ptr<QMenu> buildMainMenu(bool showWidget, QWidget* parent) {
+std::unique_ptr<QMenu> buildMainMenu(bool showWidget, bool canHide, QWidget* parent) {
     auto menu = std::make_unique<QMenu>(parent);
     for (const MenuEntry& entry : menuEntries(showWidget)) {
         QAction* action = menu->addAction(QString::fromStdString(translate(entry.textKey)));
         action->setData(static_cast<int>(entry.command));
+        if (entry.command == MenuCommand::Widget && showWidget && !canHide) {
+            action->setEnabled(false);
+        }
     }
     return menu;
 }
 
-std::optional<MenuCommand> runMainMenu(bool showWidget, const QPoint& at, QWidget* parent) {
-    const auto menu = buildMainMenu(showWidget, parent);
+std::optional<MenuCommand> runMainMenu(bool showWidget, bool canHide, const QPoint& at,
+                                       QWidget* parent) {
+    const auto menu = buildMainMenu(showWidget, canHide, parent);
     const QAction* chosen = menu->exec(at);
     if (chosen == nullptr) {
         return std::nullopt;

@@ -14,11 +14,14 @@ class QWidget;
 namespace vexel {
 
 // The program's menu, built anew for every showing with the texts of the
-// chosen language; each action carries its command number as data.
-std::unique_ptr<QMenu> buildMainMenu(bool showWidget, QWidget* parent = nullptr);
+// chosen language; each action carries its command number as data. Without
+// `canHide` the entry that hides the floating window is disabled.
+std::unique_ptr<QMenu> buildMainMenu(bool showWidget, bool canHide = true,
+                                     QWidget* parent = nullptr);
 
 // Shows the menu at `at` and waits for the choice; nothing when it was closed
 // without one. User-interface thread only.
-std::optional<MenuCommand> runMainMenu(bool showWidget, const QPoint& at, QWidget* parent);
+std::optional<MenuCommand> runMainMenu(bool showWidget, bool canHide, const QPoint& at,
+                                       QWidget* parent);
 
 }  // namespace vexel

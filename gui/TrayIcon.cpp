@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "gui/TrayIcon.h"
 
+#include "gui/TrayIconArt.h"
+
 namespace vexel {
 
-TrayIcon::TrayIcon(QObject* parent)
-    : QObject(parent), m_icon(QIcon(QStringLiteral(":/vexel/vexel.png"))) {
+TrayIcon::TrayIcon(QObject* parent) : QObject(parent), m_icon(trayIconArt()) {
     m_icon.setToolTip(QStringLiteral("Vexel"));
     connect(&m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
 }
 
 bool TrayIcon::addTrayIcon() {
     m_icon.show();
+    return trayAvailable();
+}
+
+bool TrayIcon::trayAvailable() {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 

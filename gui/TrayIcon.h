@@ -12,14 +12,13 @@ class TrayIcon : public QObject {
     Q_OBJECT
 
 public:
-    // The number shown in the "show_tray_error" box when no tray is there.
-    static constexpr int kNoTrayError = 19;  // ENODEV
-
     explicit TrayIcon(QObject* parent = nullptr);
 
     // Shows the icon; false when the desktop offers no tray right now (the
     // icon still appears when a tray starts later).
     bool addTrayIcon();
+    // Whether a tray shows the icon now.
+    static bool trayAvailable();
     void remove();
     QSystemTrayIcon& icon() { return m_icon; }
 

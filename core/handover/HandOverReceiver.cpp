@@ -2,6 +2,7 @@
 #include "core/handover/HandOverReceiver.h"
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -61,10 +62,14 @@ Progress readRecord(Connection& connection, std::string& reason) {
             reason = "short record of " + std::to_string(connection.data.size()) + " bytes";
             return Progress::Refused;
         }
-        const std::uint32_t length = decodeHandOverLength(connection.data.data());
+        const std::uint32_t word = decodeHandOverLength(connection.data.data());
+        // A kind byte comes before the text of a typed record.
+        const std::uint32_t kindBytes = (word & kHandOverKindFlag) != 0 ? 1 : 0;
+        const std::uint32_t length = word & ~kHandOverKindFlag;
         const std::size_t received = connection.data.size() - kHandOverLengthBytes;
-        if (length == 0 || length > kHandOverMaxPathBytes) {
-            reason = "record length " + std::to_string(length);
+        if (length < kindBytes || length > kHandOverMaxPathBytes + kindBytes ||
+            (length == 0 && kindBytes == 0)) {
+            reason = "record length " + std::to_string(word);
             return Progress::Refused;
         }
         if (received > length) {
@@ -115,7 +120,38 @@ int waitMilliseconds(const std::vector<Connection>& connections) {
 }
 
 // Moves one connection on; false once it is answered and closed.
-bool serve(Connection& connection, bool readable, const HandOverReceiver::PathHandler& onPath,
+// What a complete record asks for; nothing, with `reason` set, when it is not
+// well-formed.
+std::optional<HandOverReceiver::Record> recordOf(const std::string& data, std::string& reason) {
+    const bool typed = (decodeHandOverLength(data.data()) & kHandOverKindFlag) != 0;
+    std::string text = data.substr(kHandOverLengthBytes + (typed ? 1 : 0));
+    const auto kind =
+        typed ? static_cast<HandOverKind>(data[kHandOverLengthBytes]) : HandOverKind::Path;
+    // Cutting at the zero would hand over a different path than was sent.
+    if (text.find('\0') != std::string::npos) {
+        reason = "a record holding a zero byte";
+        return std::nullopt;
+    }
+    switch (kind) {
+        case HandOverKind::Path:
+            if (text.empty()) {
+                reason = "a record with an empty path";
+                return std::nullopt;
+            }
+            return HandOverReceiver::Record{kind, std::move(text)};
+        case HandOverKind::ShowWindow:
+            if (!text.empty()) {
+                reason = "a show-window record with text";
+                return std::nullopt;
+            }
+            return HandOverReceiver::Record{kind, {}};
+    }
+    reason = "a record of unknown kind " + std::to_string(static_cast<int>(kind));
+    return std::nullopt;
+}
+
+// Moves one connection on; false once it is answered and closed.
+bool serve(Connection& connection, bool readable, const HandOverReceiver::RecordHandler& onRecord,
            std::chrono::milliseconds limit) {
     if (!readable) {
         if (Clock::now() < connection.deadline) {
@@ -139,14 +175,13 @@ bool serve(Connection& connection, bool readable, const HandOverReceiver::PathHa
         case Progress::Complete:
             break;
     }
-    const std::string path = connection.data.substr(kHandOverLengthBytes);
-    // Cutting at the zero would hand over a different path than was sent.
-    if (path.find('\0') != std::string::npos) {
-        logError("refused a record holding a zero byte");
+    const std::optional<HandOverReceiver::Record> record = recordOf(connection.data, reason);
+    if (!record) {
+        logError("refused " + reason);
         answer(connection.fd, kHandOverRefused);
         return false;
     }
-    onPath(path);
+    onRecord(*record);
     answer(connection.fd, kHandOverAccepted);
     return false;
 }
@@ -168,10 +203,10 @@ void acceptPeers(int listenFd, std::vector<Connection>& connections,
 
 }  // namespace
 
-HandOverReceiver::HandOverReceiver(std::string socketPath, PathHandler onPath,
+HandOverReceiver::HandOverReceiver(std::string socketPath, RecordHandler onRecord,
                                    std::chrono::milliseconds recordTimeLimit)
     : m_socketPath(std::move(socketPath)),
-      m_onPath(std::move(onPath)),
+      m_onRecord(std::move(onRecord)),
       m_recordTimeLimit(recordTimeLimit) {}
 
 HandOverReceiver::~HandOverReceiver() {
@@ -253,7 +288,7 @@ void HandOverReceiver::run() {
 
         std::vector<Connection> open;
         for (std::size_t i = 0; i < connections.size(); ++i) {
-            if (serve(connections[i], watched[i + 2].revents != 0, m_onPath, m_recordTimeLimit)) {
+            if (serve(connections[i], watched[i + 2].revents != 0, m_onRecord, m_recordTimeLimit)) {
                 open.push_back(std::move(connections[i]));
             }
         }

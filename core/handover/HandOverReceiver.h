@@ -7,25 +7,32 @@
 #include <thread>
 
 #include "core/downloads/TaskRequest.h"
+#include "core/handover/HandOverRecord.h"
 
 namespace vexel {
 
 class UserPrompt;
 
-// Takes .torrent paths from `vexel-open`: listens on a Unix stream socket in the
+// Takes .torrent paths from `vexel-open`, and show-window requests from a
+// second start of the program: listens on a Unix stream socket in the
 // runtime folder on a thread of its own, accepts peers of this user only, and
 // hands every well-formed record (see HandOverRecord.h) to a callback.
 // Many connections are served at once; a silent or slow peer is dropped at its
 // time limit without holding up the others.
 class HandOverReceiver {
 public:
+    // One accepted record: a path, or a request to show the window.
+    struct Record {
+        HandOverKind kind = HandOverKind::Path;
+        std::string text;
+    };
     // Thread: runs on the receiver's thread; must return quickly (post the
-    // path to the user-interface thread).
-    using PathHandler = std::function<void(const std::string& path)>;
+    // record to the user-interface thread).
+    using RecordHandler = std::function<void(const Record& record)>;
 
     static constexpr std::chrono::milliseconds kRecordTimeLimit{2000};
 
-    HandOverReceiver(std::string socketPath, PathHandler onPath,
+    HandOverReceiver(std::string socketPath, RecordHandler onRecord,
                      std::chrono::milliseconds recordTimeLimit = kRecordTimeLimit);
     ~HandOverReceiver();
     HandOverReceiver(const HandOverReceiver&) = delete;
@@ -46,7 +53,7 @@ private:
     void run();
 
     const std::string m_socketPath;
-    const PathHandler m_onPath;
+    const RecordHandler m_onRecord;
     const std::chrono::milliseconds m_recordTimeLimit;
     int m_listenFd = -1;
     // Written by stop() to wake the thread out of poll.

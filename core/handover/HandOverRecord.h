@@ -23,6 +23,16 @@
 // zero byte, when fewer or more bytes than announced arrive, or when the sender
 // is another user. A refused record is dropped whole: no part of it is ever
 // taken as a path.
+//
+// A record of a kind of its own sets the top bit of the length word; its first
+// byte names the kind, the rest is its text:
+//
+//   4 bytes   kHandOverKindFlag | N, big-endian
+//   N bytes   the kind (one byte), then the text
+//
+// Kind Path carries a path as above; kind ShowWindow carries no text and asks
+// the running program to show and raise its window. An unknown kind is
+// refused, so a newer sender learns that this receiver cannot take it.
 namespace vexel {
 
 constexpr std::string_view kHandOverSocketName = "handover.sock";
@@ -31,8 +41,11 @@ constexpr std::size_t kHandOverLengthBytes = 4;
 // which the record does not carry, so 4095 bytes pass and 4096 are refused.
 constexpr std::uint32_t kHandOverMaxPathBytes = 4095;
 static_assert(kHandOverMaxPathBytes + 1 == PATH_MAX);
+constexpr std::uint32_t kHandOverKindFlag = 0x80000000u;
 constexpr char kHandOverAccepted = 1;
 constexpr char kHandOverRefused = 0;
+
+enum class HandOverKind : unsigned char { Path = 1, ShowWindow = 2 };
 
 inline std::array<char, kHandOverLengthBytes> encodeHandOverLength(std::uint32_t length) {
     return {static_cast<char>(length >> 24), static_cast<char>(length >> 16),

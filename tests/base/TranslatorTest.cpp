@@ -128,7 +128,7 @@ TEST(Translator, ShippedFilesDefineEveryKey) {
         "show_widget",
         "use_tips",
         "exit",
-        "show_tray_error",
+        "no_tray_notice",
         "download_finished_prompt",
         "download_error_prompt",
         "bt_download_finished_prompt",

@@ -49,11 +49,11 @@ protected:
     }
 
     void startReceiver() {
-        m_receiver = std::make_unique<HandOverReceiver>(HandOverReceiver::defaultSocketPath(),
-                                                        [this](const std::string& path) {
-                                                            const std::lock_guard guard(m_lock);
-                                                            m_paths.push_back(path);
-                                                        });
+        m_receiver = std::make_unique<HandOverReceiver>(
+            HandOverReceiver::defaultSocketPath(), [this](const HandOverReceiver::Record& record) {
+                const std::lock_guard guard(m_lock);
+                m_paths.push_back(record.text);
+            });
         ASSERT_TRUE(m_receiver->start());
     }
 

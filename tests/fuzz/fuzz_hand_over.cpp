@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The hand-over record, sent over the real socket to a running receiver: every
 // input is answered or dropped at the time limit, and an accepted path is
-// exactly the announced bytes, no longer than the longest path.
+// exactly the announced bytes (after the kind byte of a typed record), no
+// longer than the longest path.
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -35,9 +36,9 @@ vexel::HandOverReceiver& receiver() {
     static vexel::HandOverReceiver instance(
         "/tmp/vexel-fuzz-" + std::to_string(::getpid()) + ".sock",
         // Thread: the receiver's thread.
-        [](const std::string& path) {
+        [](const vexel::HandOverReceiver::Record& record) {
             std::lock_guard lock(pathsLock);
-            lastPath = path;
+            lastPath = record.text;
         },
         std::chrono::milliseconds(100));
     static const bool started = instance.start();
@@ -80,10 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::lock_guard lock(pathsLock);
             path = lastPath;
         }
-        const auto length =
+        const auto word =
             size >= 4 ? vexel::decodeHandOverLength(reinterpret_cast<const char*>(data)) : 0;
-        if (size != 4 + length || length > vexel::kHandOverMaxPathBytes ||
-            path != std::string(reinterpret_cast<const char*>(data) + 4, length)) {
+        // A typed record carries a kind byte before its text.
+        const std::size_t kindBytes = (word & vexel::kHandOverKindFlag) != 0 ? 1 : 0;
+        const std::size_t length = word & ~vexel::kHandOverKindFlag;
+        if (size != 4 + length || length < kindBytes ||
+            length - kindBytes > vexel::kHandOverMaxPathBytes ||
+            path != std::string(reinterpret_cast<const char*>(data) + 4 + kindBytes,
+                                length - kindBytes)) {
             std::abort();
         }
         SilentPrompt prompt;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -9,13 +10,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 
 #include "base/SettingsFile.h"
 #include "base/Translator.h"
 #include "gui/FloatingWindow.h"
 #include "gui/MainMenu.h"
+#include "gui/TrayIconArt.h"
 #include "tests/support/Sandbox.h"
 
 namespace vexel {
@@ -131,6 +136,53 @@ TEST(FloatingWindow, MinimizingHidesTheWindowButKeepsTheChoice) {
     EXPECT_TRUE(window.showWidget());
 }
 
+TEST(FloatingWindow, StaysOnScreenWhenMinimizedWithoutATray) {
+    FloatingWindow window;
+    window.setHideAllowed([] { return false; });
+    window.show();
+    window.showMinimized();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST(FloatingWindow, ShowAndRaiseShowsAHiddenWindowAndStoresIt) {
+    test::Sandbox sandbox;
+    const std::string ini = sandbox.path("Vexel.ini");
+    FloatingWindow window;
+    window.setFixedSize(130, 32);
+    window.show();
+    window.toggleWidget(ini);
+    ASSERT_FALSE(window.isVisible());
+
+    window.showAndRaise(ini);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.showWidget());
+    EXPECT_EQ(SettingsFile(ini).readText("isshowwidget", ""), "1");
+}
+
+// At twice the scale the window's picture is drawn on the device pixels; the
+// picture is kept beside the build for review.
+TEST(FloatingWindow, DrawsItsPictureAtDeviceResolution) {
+    FloatingWindow window;
+    window.setFixedSize(136, 34);
+    QPixmap canvas(QSize(272, 68));
+    canvas.setDevicePixelRatio(2.0);
+    canvas.fill(Qt::black);
+    window.render(&canvas);
+    QDir().mkpath(QStringLiteral(VEXEL_ARTIFACT_DIR));
+    canvas.save(QStringLiteral(VEXEL_ARTIFACT_DIR "/floating_window_2x.png"));
+    const QImage image = canvas.toImage();
+    // The arrow's shaft is pure white across its inner device pixels.
+    int white = 0;
+    for (int y = 20; y < 32; ++y) {
+        for (int x = 30; x < 40; ++x) {
+            white += image.pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
+        }
+    }
+    EXPECT_GE(white, 100);
+}
+
 QStringList menuTexts(bool showWidget) {
     QStringList texts;
     const auto menu = buildMainMenu(showWidget);
@@ -152,6 +204,70 @@ TEST(MainMenu, OffersTheSevenItemsInBothLanguages) {
     EXPECT_EQ(menuTexts(true), QStringList({"添加下载", "打开下载文件夹", "资源导航", "设置",
                                             "隐藏悬浮窗", "使用说明", "退出"}));
     EXPECT_EQ(menuTexts(false)[4], QStringLiteral("显示悬浮窗"));
+}
+
+TEST(MainMenu, WithoutATrayTheHideEntryIsDisabledAndTheRestStayUsable) {
+    const auto menu = buildMainMenu(true, false);
+    for (const QAction* action : menu->actions()) {
+        EXPECT_EQ(action->isEnabled(), action->data().toInt() != 2036) << action->data().toInt();
+    }
+    // Showing a hidden window is always possible.
+    for (const QAction* action : buildMainMenu(false, false)->actions()) {
+        EXPECT_TRUE(action->isEnabled());
+    }
+}
+
+// Against a dark and a light panel, the icon's outer edge at every tray size
+// differs clearly from the panel: walking in from each side, the first two
+// pixels that are not the panel's (the outline and the disc) include one with
+// a contrast of at least 3:1 with it.
+TEST(TrayIconArt, ReadableOnDarkAndLightPanelsAtEveryTraySize) {
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+               0.0722 * channel(colour.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a);
+        const double lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    const QIcon icon = trayIconArt();
+    QDir().mkpath(QStringLiteral(VEXEL_ARTIFACT_DIR));
+    for (const QColor panel : {QColor(0x1e, 0x1e, 0x1e), QColor(0xf2, 0xf2, 0xf2)}) {
+        for (const int size : {16, 22, 24, 32, 44, 64}) {
+            QImage shown(size, size, QImage::Format_RGB32);
+            shown.fill(panel);
+            {
+                QPainter painter(&shown);
+                const QPixmap pixmap = icon.pixmap(QSize(size, size));
+                ASSERT_EQ(pixmap.size(), QSize(size, size));
+                painter.drawPixmap(0, 0, pixmap);
+            }
+            shown.save(QStringLiteral(VEXEL_ARTIFACT_DIR "/tray_%1_%2.png")
+                           .arg(size)
+                           .arg(panel.lightness() > 128 ? "light" : "dark"));
+            const int middle = size / 2;
+            const std::vector<std::pair<QPoint, QPoint>> walks = {
+                {QPoint(0, middle), QPoint(1, 0)},
+                {QPoint(size - 1, middle), QPoint(-1, 0)},
+                {QPoint(middle, 0), QPoint(0, 1)},
+                {QPoint(middle, size - 1), QPoint(0, -1)}};
+            for (const auto& [start, step] : walks) {
+                QPoint at = start;
+                while (shown.pixelColor(at) == panel) {
+                    at += step;
+                }
+                // The outline or the disc right inside it.
+                const double edge = std::max(contrast(shown.pixelColor(at), panel),
+                                             contrast(shown.pixelColor(at + step), panel));
+                EXPECT_GE(edge, 3.0) << size << " px on " << panel.name().toStdString() << " at "
+                                     << at.x() << "," << at.y();
+            }
+        }
+    }
 }
 
 TEST(MainMenu, EachItemCarriesItsCommand) {

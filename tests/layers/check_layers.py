@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """Reads every #include of the program's sources and fails on one that points
 up the layers (base <- platform <- core <- gui <- app), on Qt in a layer that
-must build without it, and on the forwarder reaching past the record format."""
+must build without it, and on the forwarder reaching past the hand-over record and client."""
 import pathlib
 import re
 import sys
@@ -18,8 +18,9 @@ LAYERS = [
     ('gui/', 4, True),
     ('app/', 5, True),
 ]
-# The forwarder uses the layers below the core and the hand-over record.
-FORWARDER_ALLOWED = ('base/', 'platform/linux/', 'core/handover/HandOverRecord.h')
+# The forwarder uses the layers below the core and the hand-over record and client.
+FORWARDER_ALLOWED = ('base/', 'platform/linux/', 'core/handover/HandOverRecord.h',
+                     'core/handover/HandOverClient.h')
 FORWARDER_ALLOWED_PLATFORM_HEADERS = re.compile(r'^platform/[A-Za-z]+\.h$')
 
 OURS = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -33,6 +33,15 @@ std::string record(const std::string& path) {
     return std::string(length.data(), length.size()) + path;
 }
 
+std::string typedRecord(unsigned char kind, const std::string& text) {
+    const auto length =
+        encodeHandOverLength(kHandOverKindFlag | static_cast<std::uint32_t>(text.size() + 1));
+    return std::string(length.data(), length.size()) + static_cast<char>(kind) + text;
+}
+
+constexpr auto kPathKind = static_cast<unsigned char>(HandOverKind::Path);
+constexpr auto kShowKind = static_cast<unsigned char>(HandOverKind::ShowWindow);
+
 int connectTo(const std::string& socketPath) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -74,9 +83,13 @@ protected:
     void startReceiver(const std::string& socketPath, std::chrono::milliseconds limit = 10s) {
         m_receiver = std::make_unique<HandOverReceiver>(
             socketPath,
-            [this](const std::string& path) {
+            [this](const HandOverReceiver::Record& record) {
                 const std::lock_guard guard(m_lock);
-                m_paths.push_back(path);
+                if (record.kind == HandOverKind::Path) {
+                    m_paths.push_back(record.text);
+                } else {
+                    ++m_showRequests;
+                }
             },
             limit);
         ASSERT_TRUE(m_receiver->start());
@@ -91,6 +104,7 @@ protected:
     test::LogCapture m_log;
     std::mutex m_lock;
     std::vector<std::string> m_paths;
+    int m_showRequests = 0;
     std::unique_ptr<HandOverReceiver> m_receiver;
 };
 
@@ -127,13 +141,22 @@ TEST_F(HandOverReceiverTest, TakesWellFormedRecordsAndRefusesTheRest) {
         {record("/home/u/a.torrent").substr(0, 10), false},
         {record("/home/u/a.torrent") + "trailing", false},
         {record(std::string("/home/u/a.torrent\0.txt", 22)), false},
+        // Records of a kind of their own.
+        {typedRecord(kPathKind, "/home/u/typed.torrent"), true},
+        {typedRecord(kPathKind, longest), true},
+        {typedRecord(kPathKind, longest + "a"), false},
+        {typedRecord(kPathKind, ""), false},
+        {typedRecord(kShowKind, "text"), false},
+        {typedRecord(9, ""), false},
+        {std::string("\x80\0\0\0", 4), false},
     };
     std::vector<std::string> expected;
     for (const Case& c : cases) {
         const auto reply = sendRaw(m_receiver->socketPath(), c.bytes);
         if (c.accepted) {
             EXPECT_EQ(reply, std::optional<char>(kHandOverAccepted)) << c.bytes;
-            expected.push_back(c.bytes.substr(kHandOverLengthBytes));
+            const bool typed = (c.bytes[0] & 0x80) != 0;
+            expected.push_back(c.bytes.substr(kHandOverLengthBytes + (typed ? 1 : 0)));
         } else {
             // An over-long record is refused before it is read to its end; the
             // answer may then be lost to the connection reset.
@@ -146,13 +169,24 @@ TEST_F(HandOverReceiverTest, TakesWellFormedRecordsAndRefusesTheRest) {
          {"record: record length 4096\n", "record: record length 70000", "record: record length 0",
           "record: more bytes than the announced 4095", "record: record length 4294967295",
           "record: short record of 2 bytes", "record: short record: 6 of 17 bytes",
-          "record: more bytes than the announced 17", "record holding a zero byte"}) {
+          "record: more bytes than the announced 17", "record holding a zero byte",
+          "record with an empty path", "show-window record with text", "record of unknown kind 9",
+          "record: record length 2147483648\n"}) {
         EXPECT_NE(
             log.find(std::string("FileRelation error(HandOverReceiver): refused a ") + reason),
             std::string::npos)
             << reason << "\n"
             << log;
     }
+}
+
+TEST_F(HandOverReceiverTest, ShowWindowRecordReachesTheHandlerWithoutAPath) {
+    startReceiver(m_sandbox.path("runtime/handover.sock"));
+    EXPECT_EQ(sendRaw(m_receiver->socketPath(), typedRecord(kShowKind, "")),
+              std::optional<char>(kHandOverAccepted));
+    const std::lock_guard guard(m_lock);
+    EXPECT_EQ(m_showRequests, 1);
+    EXPECT_TRUE(m_paths.empty());
 }
 
 TEST_F(HandOverReceiverTest, SilentPeerHoldsUpNobodyAndIsDroppedAtItsLimit) {

@@ -6,7 +6,9 @@
 
 namespace vexel {
 
-// The sending side of the hand-over socket: one path per connection.
+// The sending side of the hand-over socket: one record per connection. Used by
+// `vexel-open`, and by a second start of the program to show the first one's
+// window.
 class HandOverClient {
 public:
     enum class Result {
@@ -26,9 +28,12 @@ public:
     // cannot carry (empty, or longer than kHandOverMaxPathBytes) is refused
     // without connecting.
     Result send(const std::string& path) const;
+    // Asks the running program to show and raise its window.
+    Result showWindow() const;
 
 private:
     int connectToReceiver() const;
+    Result sendRecord(const std::string& record) const;
 
     std::string m_socketPath;
 };

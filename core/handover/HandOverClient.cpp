@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "forwarder/HandOverClient.h"
+#include "core/handover/HandOverClient.h"
 #include <cerrno>
 
 #include <poll.h>
@@ -65,12 +65,21 @@ HandOverClient::Result HandOverClient::send(const std::string& path) const {
     if (path.empty() || path.size() > kHandOverMaxPathBytes) {
         return Result::Refused;
     }
+    const auto length = encodeHandOverLength(static_cast<std::uint32_t>(path.size()));
+    return sendRecord(std::string(length.data(), length.size()) + path);
+}
+
+HandOverClient::Result HandOverClient::showWindow() const {
+    const auto length = encodeHandOverLength(kHandOverKindFlag | 1u);
+    return sendRecord(std::string(length.data(), length.size()) +
+                      static_cast<char>(HandOverKind::ShowWindow));
+}
+
+HandOverClient::Result HandOverClient::sendRecord(const std::string& record) const {
     const int fd = connectToReceiver();
     if (fd < 0) {
         return Result::NoReceiver;
     }
-    const auto length = encodeHandOverLength(static_cast<std::uint32_t>(path.size()));
-    const std::string record = std::string(length.data(), length.size()) + path;
     const bool sent = sendAll(fd, record) && ::shutdown(fd, SHUT_WR) == 0;
     const char reply = sent ? readReply(fd, kReplyTimeLimit) : kHandOverRefused;
     ::close(fd);
