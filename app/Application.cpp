@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/XWaylandChoice.h"
 #include "base/Logger.h"
 #include "base/SettingsFile.h"
 #include "base/SystemInfo.h"
@@ -32,6 +31,7 @@
 #include "gui/FloatingWindow.h"
 #include "gui/IntroDialog.h"
 #include "gui/MessageBox.h"
+#include "gui/NativeWayland.h"
 #include "gui/OpenProjectPage.h"
 #include "gui/QtUserPrompt.h"
 #include "gui/SettingsCommand.h"

@@ -2,8 +2,6 @@
 #include "app/XWaylandChoice.h"
 #include <cstdlib>
 
-#include <QGuiApplication>
-
 namespace vexel {
 
 namespace {
@@ -20,10 +18,6 @@ bool preferXWayland() {
         return false;
     }
     return ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
-}
-
-bool runsNativelyOnWayland() {
-    return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
 }
 
 }  // namespace vexel

@@ -9,8 +9,4 @@ namespace vexel {
 // when it chose.
 bool preferXWayland();
 
-// Whether the program runs natively on Wayland, where the compositor places
-// windows and a program cannot. After the QApplication is made.
-bool runsNativelyOnWayland();
-
 }  // namespace vexel

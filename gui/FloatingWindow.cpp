@@ -13,6 +13,7 @@
 #include "base/Translator.h"
 #include "gui/FloatingWindowLook.h"
 #include "gui/MainMenu.h"
+#include "gui/NativeWayland.h"
 
 namespace vexel {
 
@@ -101,7 +102,10 @@ void FloatingWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    const bool movedBySystem = windowHandle() != nullptr && windowHandle()->startSystemMove();
+    // On X11 the window follows the pointer itself, which every window
+    // manager allows; a native Wayland window can only ask the compositor.
+    const bool movedBySystem =
+        runsNativelyOnWayland() && windowHandle() != nullptr && windowHandle()->startSystemMove();
     if (!movedBySystem) {
         m_dragOffset = event->globalPosition().toPoint() - pos();
     }

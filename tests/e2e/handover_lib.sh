@@ -8,9 +8,12 @@ start_notification_mock() {
     /usr/bin/python3 -m dbusmock --template notification_daemon -l "$SANDBOX/notify.log" \
         >"$SANDBOX/dbusmock.out" 2>&1 &
     pids+=($!)
+    # Asked without activating: a call to the name itself would have D-Bus
+    # start an installed notification server (dunst) in the mock's place.
     for _ in $(seq 50); do
-        gdbus introspect --session -d org.freedesktop.Notifications -o /org/freedesktop/Notifications \
-            >/dev/null 2>&1 && return 0
+        gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+            -m org.freedesktop.DBus.NameHasOwner org.freedesktop.Notifications 2>/dev/null |
+            grep -q true && return 0
         sleep 0.1
     done
     fail "the notification mock did not start"

@@ -82,6 +82,26 @@ start_tray() {
     fail "trayer did not start: $(tail -n 5 "$SANDBOX/trayer.log")"
 }
 
+# tray_holds_icon: true when a window of the program sits inside trayer's panel.
+tray_holds_icon() {
+    xwininfo -root -tree | awk '
+        /"panel": \("panel" "trayer"\)/ { match($0, /^ */); depth = RLENGTH; inside = 1; next }
+        inside { match($0, /^ */); if (RLENGTH <= depth) inside = 0 }
+        inside && /\("vexel" "vexel"\)/ { found = 1 }
+        END { exit found ? 0 : 1 }'
+}
+
+# engine_answers: true when the engine answers getVersion with the secret the
+# program wrote for it.
+engine_answers() {
+    local secret
+    # The file has CRLF line ends.
+    secret=$(sed -n 's/^rpc-secret=//p' "$(dirname "$(settings_file)")/aria2.conf" 2>/dev/null | tr -d '\r') || true
+    [ -n "$secret" ] || return 1
+    curl -s --max-time 1 -d '{"jsonrpc":"2.0","id":"t","method":"aria2.getVersion","params":["token:'"$secret"'"]}' \
+        http://127.0.0.1:2800/jsonrpc 2>/dev/null | grep -q '"version"'
+}
+
 # start_vexel: starts the main program in the background; sets VEXEL_PID.
 start_vexel() {
     "$BIN/vexel" >>"$SANDBOX/vexel.out" 2>&1 &
@@ -151,6 +171,10 @@ settings() {
 
 log_file() {
     echo "$HOME/.Vexel/vexel_log.txt"
+}
+
+settings_file() {
+    echo "$HOME/.Vexel/Vexel.ini"
 }
 
 # wait_started: until the developer log shows that start-up has reached the

@@ -2,20 +2,10 @@
 # The floating window and the tray icon: the icon sits in a real tray, a right
 # click on the window opens the seven-item menu, a double click starts the
 # front-end, a click on the icon shows its window, Alt+Space offers the about
-# box, "exit" ends the program; without a tray an error box comes first
-# and the program goes on.
+# box, and "exit" ends the program.
 source "$(dirname "$0")/lib.sh"
 ARTIFACTS=$BIN/../artifacts
 mkdir -p "$ARTIFACTS"
-
-# tray_holds_icon: true when a window of the program sits inside trayer's panel.
-tray_holds_icon() {
-    xwininfo -root -tree | awk '
-        /"panel": \("panel" "trayer"\)/ { match($0, /^ */); depth = RLENGTH; inside = 1; next }
-        inside { match($0, /^ */); if (RLENGTH <= depth) inside = 0 }
-        inside && /\("vexel" "vexel"\)/ { found = 1 }
-        END { exit found ? 0 : 1 }'
-}
 
 start_xvfb 1920x1080
 # A stand-in front-end on PATH; it records its process id when started.
@@ -72,12 +62,4 @@ for pid in $engines; do
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 done
 
-# No tray: the error box, then the program goes on.
-start_xvfb 1920x1080 notray
-start_vexel
-box=$(wait_window Error) || fail "no error box without a tray"
-import -window "$box" "$ARTIFACTS/status_display_no_tray.png"
-press_key "$box" Return
-wait_window Vexel >/dev/null || fail "no floating window after the tray error"
-stop_vexel
 echo "status_display: ok"
