@@ -72,7 +72,8 @@ QString DesktopNotifier::appIcon() {
          {exeDir.filePath(QStringLiteral("vexel.png")),
           exeDir.filePath(QStringLiteral("../share/icons/hicolor/128x128/apps/vexel.png"))}) {
         if (QFileInfo::exists(candidate)) {
-            return QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath()).toString();
+            return QString::fromLatin1(
+                QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath()).toEncoded());
         }
     }
     return kIconName;
@@ -87,7 +88,7 @@ void DesktopNotifier::notify(const QString& text, int timeoutMs) {
 }
 
 void DesktopNotifier::notifyDownload(const DownloadNotice& notice) {
-    if (m_serverHasActions) {
+    if (m_serverHasActions.has_value()) {
         sendDownload(notice);
         return;
     }
