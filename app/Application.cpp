@@ -41,6 +41,7 @@
 #include "platform/RuntimeDir.h"
 #include "platform/UserPrompt.h"
 #include "platform/dbus/DesktopNotifier.h"
+#include "platform/dbus/FileManager.h"
 #include "platform/dbus/LogindPowerControl.h"
 #include "platform/dbus/LogindSleepInhibitor.h"
 #include "platform/linux/XdgDesktopIntegration.h"
@@ -83,6 +84,7 @@ Application::Application()
     connect(m_tray.get(), &TrayIcon::frontEndRequested, this, &Application::activateFrontEnd);
     connect(m_tray.get(), &TrayIcon::menuRequested, window, &FloatingWindow::showMenu);
     window->setHideAllowed(&TrayIcon::trayAvailable);
+    connectNotificationActions();
 }
 
 Application::~Application() = default;
@@ -290,6 +292,28 @@ void Application::activateFrontEnd() {
         m_downloads = std::make_unique<DownloadsWindow>(m_rpc);
     }
     m_downloads->showAndRaise();
+}
+
+void Application::connectNotificationActions() {
+    m_fileManager = std::make_unique<FileManager>(
+        [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+    DesktopNotifier* notifier = m_notifier.get();
+    connect(notifier, &DesktopNotifier::openFolderRequested, m_fileManager.get(),
+            &FileManager::showItem);
+    connect(notifier, &DesktopNotifier::downloadsWindowRequested, this,
+            &Application::activateFrontEnd);
+    connect(notifier, &DesktopNotifier::failedDownloadsRequested, this,
+            &Application::showFailedDownloads);
+}
+
+void Application::showFailedDownloads() {
+    if (m_rpc.port() == 0) {
+        return;
+    }
+    if (!m_downloads) {
+        m_downloads = std::make_unique<DownloadsWindow>(m_rpc);
+    }
+    m_downloads->showFailed();
 }
 
 void Application::addTrayIcon() {

@@ -21,6 +21,7 @@ namespace vexel {
 
 class DesktopNotifier;
 class DownloadsWindow;
+class FileManager;
 class FloatingWindow;
 class InstanceLock;
 class LogindPowerControl;
@@ -83,6 +84,9 @@ private:
     void openSettings();
     void useTipsCommand();
     void setThreadLanguage();
+    // What the actions of download notifications do.
+    void connectNotificationActions();
+    void showFailedDownloads();
 
     std::unique_ptr<InstanceLock> m_instanceLock;
     UpnpMapper m_upnp;
@@ -106,6 +110,7 @@ private:
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<QtUserPrompt> m_prompt;
+    std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<LogindPowerControl> m_power;
     std::unique_ptr<StatusPoll> m_statusPoll;
     // Joined before the objects it uses go.

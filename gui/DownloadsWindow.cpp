@@ -76,6 +76,35 @@ void DownloadsWindow::showAndRaise() {
     activateWindow();
 }
 
+void DownloadsWindow::showFailed() {
+    const DownloadFilter filter = m_model.filter();
+    if (filter != DownloadFilter::All && filter != DownloadFilter::Failed) {
+        setFilter(DownloadFilter::All);
+    }
+    selectFailedRows();
+    m_selectFailedOnRefresh = true;
+    showAndRaise();
+}
+
+void DownloadsWindow::selectFailedRows() {
+    QItemSelectionModel* selection = m_view->selectionModel();
+    selection->clearSelection();
+    QModelIndex first;
+    for (int row = 0; row < m_model.rowCount(); ++row) {
+        const DownloadRow* shown = m_model.rowAt(row);
+        if (shown != nullptr && shown->state == DownloadState::Error) {
+            const QModelIndex index = m_model.index(row, 0);
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            if (!first.isValid()) {
+                first = index;
+            }
+        }
+    }
+    if (first.isValid()) {
+        m_view->scrollTo(first);
+    }
+}
+
 void DownloadsWindow::setFilter(DownloadFilter filter) {
     m_filter->setCurrentIndex(static_cast<int>(filter));
 }
@@ -134,6 +163,10 @@ void DownloadsWindow::applyRows(std::vector<DownloadRow> rows) {
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
             }
         }
+    }
+    if (m_selectFailedOnRefresh) {
+        m_selectFailedOnRefresh = false;
+        selectFailedRows();
     }
     m_totals->setText(translated("downloads_totals")
                           .arg(sums.count)

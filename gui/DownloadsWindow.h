@@ -28,6 +28,9 @@ public:
 
     // Shows the window, or raises it when it is already open.
     void showAndRaise();
+    // Shows the window with the failed downloads selected and in view; when
+    // the list is still on its way, once it arrives.
+    void showFailed();
 
     DownloadsModel& model() { return m_model; }
     QTableView* view() { return m_view; }
@@ -48,11 +51,15 @@ private:
     void applyRows(std::vector<DownloadRow> rows);
     std::vector<DownloadRow> selectedRows() const;
     void requestForSelected(DownloadAction action);
+    void selectFailedRows();
 
     DownloadsModel m_model;
     QTableView* m_view = nullptr;
     QComboBox* m_filter = nullptr;
     QLabel* m_totals = nullptr;
+    // The list shown may be from before the window was last hidden: the
+    // failed ones are selected again when the next refresh arrives.
+    bool m_selectFailedOnRefresh = false;
     // Last: its thread ends before the model and widgets it posts to go.
     std::unique_ptr<DownloadsRefresher> m_refresher;
 };

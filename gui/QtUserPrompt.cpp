@@ -100,4 +100,12 @@ void QtUserPrompt::balloon(const std::string& text, int timeoutMs) {
         Qt::QueuedConnection);
 }
 
+void QtUserPrompt::downloadNotice(const DownloadNotice& notice) {
+    DownloadNotice shown = notice;
+    shown.text = cutBalloonText(notice.text);
+    DesktopNotifier* notifier = &m_notifier;
+    QMetaObject::invokeMethod(
+        m_owner, [notifier, shown] { notifier->notifyDownload(shown); }, Qt::QueuedConnection);
+}
+
 }  // namespace vexel

@@ -28,6 +28,8 @@ public:
                      MessageStyle style) override;
     // Thread: any thread.
     void balloon(const std::string& text, int timeoutMs) override;
+    // Thread: any thread.
+    void downloadNotice(const DownloadNotice& notice) override;
 
 private:
     QWidget* const m_owner;

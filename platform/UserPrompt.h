@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/DownloadNotice.h"
+
 namespace vexel {
 
 enum class MessageButtons { Ok, OkCancel, YesNo };
@@ -46,6 +48,11 @@ public:
                              MessageStyle style) = 0;
     // Returns at once; the notice stays for timeoutMs milliseconds.
     virtual void balloon(const std::string& text, int timeoutMs) = 0;
+    // A finished or failed download; returns at once. Where the desktop has
+    // no richer notices it is a plain balloon.
+    virtual void downloadNotice(const DownloadNotice& notice) {
+        balloon(notice.text, notice.timeoutMs);
+    }
 };
 
 }  // namespace vexel

@@ -5,6 +5,7 @@
 
 #include "base/Logger.h"
 #include "base/Translator.h"
+#include "core/downloads/DownloadPath.h"
 #include "core/downloads/LinkSubmission.h"
 #include "core/engine/ConfStore.h"
 #include "core/rpc/NotificationQueue.h"
@@ -138,7 +139,17 @@ void Worker::showNextNotification() {
     if (!next) {
         return;
     }
-    m_prompt.balloon(translate(*balloonTextKey(next->event)), kBalloonTimeoutMs);
+    DownloadNotice notice;
+    notice.text = translate(*balloonTextKey(next->event));
+    notice.timeoutMs = kBalloonTimeoutMs;
+    if (next->event == EngineEvent::DownloadError) {
+        notice.kind = NoticeKind::Failed;
+    } else {
+        notice.kind = NoticeKind::Finished;
+        // The event names only the gid; the folder action needs the path.
+        notice.path = downloadPath(m_rpc.tellStatus(next->gid, downloadPathKeys()));
+    }
+    m_prompt.downloadNotice(notice);
 }
 
 bool Worker::saveEngineOptions() {

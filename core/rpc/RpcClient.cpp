@@ -185,6 +185,15 @@ bool RpcClient::removeDownloadResult(const std::string& gid) {
     return gidCall("aria2.removeDownloadResult", gid);
 }
 
+nlohmann::json RpcClient::tellStatus(const std::string& gid, const std::vector<std::string>& keys) {
+    Reply reply = call("aria2.tellStatus", nlohmann::json::array({gid, keys}), kRequestBufferSize);
+    if (!reply.ok || !reply.result.is_object()) {
+        logLine("rpc error(tellStatus): error occur! recv msg:\n" + reply.text);
+        return nullptr;
+    }
+    return std::move(reply.result);
+}
+
 bool RpcClient::gidCall(const char* method, const std::string& gid) {
     const Reply reply = call(method, nlohmann::json::array({gid}), kRequestBufferSize);
     if (!reply.ok) {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -56,6 +57,9 @@ public:
     bool remove(const std::string& gid);
     // Drops a stopped download from the engine's list of results.
     bool removeDownloadResult(const std::string& gid);
+    // The status members `keys` of one download: the answer's "result"
+    // object, or JSON null.
+    nlohmann::json tellStatus(const std::string& gid, const std::vector<std::string>& keys);
 
     // Waits until the engine accepts connections on the RPC port, at most
     // `limit`; false when it did not. Takes no lock and sends no request.

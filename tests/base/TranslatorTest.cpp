@@ -134,6 +134,7 @@ TEST(Translator, ShippedFilesDefineEveryKey) {
         "bt_download_finished_prompt",
         "get_bt_download_task",
         "get_cannot_recognise_task",
+        "notice_open_folder",
     };
     for (const char* locale : {"en_US.UTF-8", "zh_CN.UTF-8"}) {
         Translator translator;

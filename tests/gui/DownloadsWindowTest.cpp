@@ -2,6 +2,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -180,6 +181,43 @@ TEST_F(DownloadsWindowTest, ListsLinkTorrentAndFailedDownloadsAndFiltersThem) {
     EXPECT_EQ(window.model().rowCount(), 0);
     window.setFilter(DownloadFilter::All);
     EXPECT_EQ(window.model().rowCount(), 3);
+}
+
+TEST_F(DownloadsWindowTest, ShowFailedSelectsTheFailedOnesOnceTheListArrives) {
+    test::writeFile(sandbox.path("served/page.bin"), std::string(70000, 'p'));
+    const std::string done = add(link("page.bin"), json::object());
+    const std::string failedOne = add(link("missing-1.bin"), json::object());
+    const std::string failedTwo = add(link("missing-2.bin"), json::object());
+    ASSERT_TRUE(spinUntil([&] {
+        return engineStatus(done) == "complete" && engineStatus(failedOne) == "error" &&
+               engineStatus(failedTwo) == "error";
+    }));
+    DownloadsWindow window(rpc);
+    // A filter that hides them is left, so they can be seen.
+    window.setFilter(DownloadFilter::Active);
+    window.showFailed();
+    EXPECT_TRUE(window.isVisible());
+    std::set<std::string> selected;
+    ASSERT_TRUE(spinUntil([&] {
+        selected.clear();
+        for (const QModelIndex& index : window.view()->selectionModel()->selectedRows()) {
+            selected.insert(window.model().rowAt(index.row())->gid);
+        }
+        return selected.size() == 2;
+    }));
+    EXPECT_EQ(selected, (std::set<std::string>{failedOne, failedTwo}));
+    EXPECT_EQ(window.model().filter(), DownloadFilter::All);
+
+    // Shown again later: the selection follows the failed ones, not the user's.
+    window.hide();
+    select(window, done);
+    window.showFailed();
+    spinFor(1500ms);
+    selected.clear();
+    for (const QModelIndex& index : window.view()->selectionModel()->selectedRows()) {
+        selected.insert(window.model().rowAt(index.row())->gid);
+    }
+    EXPECT_EQ(selected, (std::set<std::string>{failedOne, failedTwo}));
 }
 
 TEST_F(DownloadsWindowTest, PauseResumeAndRemoveReachTheEngine) {

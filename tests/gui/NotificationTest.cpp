@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,14 +13,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDir>
 #include <QMessageBox>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
+#include "base/Translator.h"
 #include "core/status/BalloonText.h"
 #include "gui/QtUserPrompt.h"
 #include "platform/UserPrompt.h"
 #include "platform/dbus/DesktopNotifier.h"
+#include "platform/dbus/FileManager.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Sandbox.h"
 
@@ -33,21 +38,64 @@ const QString kConnection = QStringLiteral("notification-test");
 // Notices go to a notification server mock on a private session bus.
 class NotificationTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(m_bus.address().empty()); }
+    void SetUp() override {
+        ASSERT_FALSE(m_bus.address().empty());
+        Translator::global() = Translator();
+        ASSERT_TRUE(Translator::global().loadFile(VEXEL_LANGUAGE_DIR "/en.dat"));
+    }
 
     void TearDown() override {
         m_prompt.reset();
         m_notifier.reset();
+        m_fileManager.reset();
         QDBusConnection::disconnectFromBus(kConnection);
     }
 
     void makePrompt() {
+        const QDBusConnection connection =
+            QDBusConnection::connectToBus(QString::fromStdString(m_bus.address()), kConnection);
         m_notifier.emplace(
             [this](const QString& text, int timeoutMs) {
                 m_fallbacks.emplace_back(text.toStdString(), timeoutMs);
             },
-            QDBusConnection::connectToBus(QString::fromStdString(m_bus.address()), kConnection));
+            connection);
         m_prompt.emplace(&m_owner, *m_notifier);
+        // Wired as the program wires them.
+        m_fileManager.emplace(
+            [this](const QString& folder) { m_openedFolders.push_back(folder.toStdString()); },
+            connection);
+        QObject::connect(&*m_notifier, &DesktopNotifier::openFolderRequested, &*m_fileManager,
+                         &FileManager::showItem);
+        QObject::connect(&*m_notifier, &DesktopNotifier::downloadsWindowRequested,
+                         [this] { m_requests.push_back("downloads window"); });
+        QObject::connect(&*m_notifier, &DesktopNotifier::failedDownloadsRequested,
+                         [this] { m_requests.push_back("failed downloads"); });
+    }
+
+    void startServer(bool withActions) {
+        ASSERT_TRUE(m_bus.startMock("notification_daemon", "org.freedesktop.Notifications",
+                                    withActions ? R"({"capabilities": "body actions"})" : ""));
+    }
+
+    // What a notification server does on a click or on closing; `arguments`
+    // in GVariant text.
+    void serverSignal(const char* name, const char* signature, const std::string& arguments) {
+        ASSERT_TRUE(
+            m_bus.emitMockSignal("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                 "org.freedesktop.Notifications", name, signature, arguments));
+    }
+
+    std::vector<std::string> fileManagerCalls(std::size_t count) {
+        std::vector<std::string> lines;
+        spinUntil([&] {
+            lines.clear();
+            std::istringstream text(test::readFile(m_bus.fileManagerLog()));
+            for (std::string line; std::getline(text, line);) {
+                lines.push_back(line);
+            }
+            return lines.size() >= count;
+        });
+        return lines;
     }
 
     // Runs the event loop until `done` holds or the limit passes.
@@ -74,6 +122,9 @@ protected:
     std::optional<DesktopNotifier> m_notifier;
     std::optional<QtUserPrompt> m_prompt;
     std::vector<std::pair<std::string, int>> m_fallbacks;
+    std::optional<FileManager> m_fileManager;
+    std::vector<std::string> m_openedFolders;
+    std::vector<std::string> m_requests;
 };
 
 TEST_F(NotificationTest, EachKindOfNoticeBecomesOneNotifyCallWithItsTimeout) {
@@ -91,11 +142,19 @@ TEST_F(NotificationTest, EachKindOfNoticeBecomesOneNotifyCallWithItsTimeout) {
     const auto calls = notifyCalls(3);
     ASSERT_EQ(calls.size(), 3u);
     // dbusmock logs: app name, replaces id, icon, title, text, actions, hints, time-out.
-    EXPECT_NE(calls[0].find(R"(Notify "Vexel" 0 "" "Vexel" "Download finished" [] {} 3000)"),
-              std::string::npos)
+    // The test programs sit beside the icon file, as the built program does.
+    const std::string start =
+        R"(Notify "Vexel" 0 "file://)" VEXEL_TEST_BINARY_DIR R"(/vexel.png" )";
+    EXPECT_NE(
+        calls[0].find(start + R"("Vexel" "Download finished" [] {"desktop-entry": "vexel"} 3000)"),
+        std::string::npos)
         << calls[0];
-    EXPECT_NE(calls[1].find(R"("Vexel" "下载完成" [] {} 3000)"), std::string::npos) << calls[1];
-    EXPECT_NE(calls[2].find(R"("Vexel" "Got a BitTorrent task" [] {} 5000)"), std::string::npos)
+    EXPECT_NE(calls[1].find(R"("Vexel" "下载完成" [] {"desktop-entry": "vexel"} 3000)"),
+              std::string::npos)
+        << calls[1];
+    EXPECT_NE(
+        calls[2].find(R"("Vexel" "Got a BitTorrent task" [] {"desktop-entry": "vexel"} 5000)"),
+        std::string::npos)
         << calls[2];
     EXPECT_TRUE(m_fallbacks.empty());
 }
@@ -205,6 +264,143 @@ TEST_F(NotificationTest, AMessageBoxWhoseOwnerIsGoneAnswersCancel) {
     owner.reset();
     worker.join();
     EXPECT_EQ(answer, MessageAnswer::Cancel);
+}
+
+DownloadNotice finishedNotice(const std::string& path) {
+    return {NoticeKind::Finished, "Download finished", path, 3000};
+}
+
+DownloadNotice failedNotice() {
+    return {NoticeKind::Failed, "Download failed", "", 3000};
+}
+
+TEST_F(NotificationTest, TheIconIsTheThemeNameOnceTheThemeHasIt) {
+    const std::string fileUri = "file://" VEXEL_TEST_BINARY_DIR "/vexel.png";
+    EXPECT_EQ(DesktopNotifier::appIcon().toStdString(), fileUri);
+    const std::string apps = m_sandbox.path("data/icons/hicolor/128x128/apps");
+    QDir().mkpath(QString::fromStdString(apps));
+    test::writeFile(apps + "/vexel.png", "png");
+    EXPECT_EQ(DesktopNotifier::appIcon().toStdString(), "vexel");
+}
+
+TEST_F(NotificationTest, DownloadNoticesCarryCategoryAndTheActionsTheServerOffers) {
+    for (const bool withActions : {true, false}) {
+        SCOPED_TRACE(withActions ? "server with actions" : "server without actions");
+        test::Sandbox sandbox;
+        test::PrivateBus bus(sandbox.root());
+        ASSERT_TRUE(bus.startMock("notification_daemon", "org.freedesktop.Notifications",
+                                  withActions ? R"({"capabilities": "body actions"})" : ""));
+        const QString name = QStringLiteral("notification-actions");
+        {
+            DesktopNotifier notifier(
+                {}, QDBusConnection::connectToBus(QString::fromStdString(bus.address()), name));
+            QtUserPrompt prompt(&m_owner, notifier);
+            std::thread worker([&] {
+                prompt.downloadNotice(finishedNotice("/data/file.bin"));
+                prompt.downloadNotice(failedNotice());
+                prompt.balloon("A torrent file was received", 5000);
+                // Without a path there is nothing to show in a folder.
+                prompt.downloadNotice(finishedNotice(""));
+            });
+            worker.join();
+            std::vector<std::string> calls;
+            spinUntil([&] {
+                calls = bus.waitForCalls("notification_daemon", "Notify", 4, 0ms);
+                return calls.size() >= 4;
+            });
+            ASSERT_EQ(calls.size(), 4u);
+            // The plain notice needs no capabilities and goes out first.
+            const std::string plain = calls[0];
+            std::vector<std::string> downloads(calls.begin() + 1, calls.end());
+            EXPECT_NE(plain.find("\"A torrent file was received\" [] "), std::string::npos)
+                << plain;
+            EXPECT_EQ(plain.find("category"), std::string::npos) << plain;
+            for (const std::string& call : calls) {
+                EXPECT_NE(call.find(R"("desktop-entry": "vexel")"), std::string::npos) << call;
+                EXPECT_EQ(call.find(R"(Notify "Vexel" 0 "" )"), std::string::npos) << call;
+            }
+            const std::string finished = downloads[0];
+            const std::string failed = downloads[1];
+            const std::string noPath = downloads[2];
+            EXPECT_NE(finished.find(R"("category": "transfer.complete")"), std::string::npos);
+            EXPECT_NE(failed.find(R"("category": "transfer.error")"), std::string::npos);
+            EXPECT_NE(noPath.find(R"("category": "transfer.complete")"), std::string::npos);
+            if (withActions) {
+                EXPECT_NE(finished.find(R"("Download finished" ["default", "Vexel Downloads", )"
+                                        R"("open-folder", "Open folder"])"),
+                          std::string::npos)
+                    << finished;
+                EXPECT_NE(failed.find(R"("Download failed" ["default", "Vexel Downloads"])"),
+                          std::string::npos)
+                    << failed;
+                EXPECT_NE(noPath.find(R"("Download finished" ["default", "Vexel Downloads"])"),
+                          std::string::npos)
+                    << noPath;
+            } else {
+                for (const std::string& call : downloads) {
+                    EXPECT_NE(call.find("\" [] {"), std::string::npos) << call;
+                }
+            }
+            // Asked once, and cached for the notices after it.
+            prompt.downloadNotice(failedNotice());
+            spinUntil([&] {
+                return bus.waitForCalls("notification_daemon", "Notify", 5, 0ms).size() >= 5;
+            });
+            const std::string log = test::readFile(bus.mockLog("notification_daemon"));
+            EXPECT_NE(log.find("GetCapabilities"), std::string::npos) << log;
+            EXPECT_EQ(log.find("GetCapabilities"), log.rfind("GetCapabilities")) << log;
+        }
+        QDBusConnection::disconnectFromBus(name);
+    }
+}
+
+TEST_F(NotificationTest, ActionsOpenTheFolderAndTheDownloadsWindowUntilClosed) {
+    startServer(true);
+    ASSERT_TRUE(m_bus.startFileManagerStandIn());
+    makePrompt();
+    const std::string file = m_sandbox.path("dl (1) 完.bin");
+    test::writeFile(file, "x");
+    m_prompt->downloadNotice(finishedNotice(file));
+    m_prompt->downloadNotice(failedNotice());
+    ASSERT_EQ(notifyCalls(2).size(), 2u);
+    // The mock numbers its notifications from 1.
+    serverSignal("ActionInvoked", "us", "[<uint32 1>, <'open-folder'>]");
+    const auto shown = fileManagerCalls(1);
+    ASSERT_EQ(shown.size(), 1u);
+    // A URI in its encoded form, as the interface asks for.
+    EXPECT_EQ(shown[0], "ShowItems file://" + m_sandbox.root() + "/dl%20(1)%20%E5%AE%8C.bin | ");
+
+    serverSignal("ActionInvoked", "us", "[<uint32 1>, <'default'>]");
+    serverSignal("ActionInvoked", "us", "[<uint32 2>, <'default'>]");
+    // Unknown keys and notifications of others do nothing.
+    serverSignal("ActionInvoked", "us", "[<uint32 2>, <'open-folder'>]");
+    serverSignal("ActionInvoked", "us", "[<uint32 77>, <'default'>]");
+    // Closed: its actions are gone.
+    serverSignal("NotificationClosed", "uu", "[<uint32 1>, <uint32 2>]");
+    serverSignal("ActionInvoked", "us", "[<uint32 1>, <'default'>]");
+    spinUntil([this] { return m_requests.size() >= 3; }, 1s);
+    EXPECT_EQ(m_requests, (std::vector<std::string>{"downloads window", "failed downloads"}));
+    EXPECT_EQ(fileManagerCalls(1).size(), 1u);
+    EXPECT_TRUE(m_openedFolders.empty());
+}
+
+TEST_F(NotificationTest, WithoutAFileManagerOpenFolderOpensTheFolder) {
+    startServer(true);
+    makePrompt();
+    const std::string folder = m_sandbox.path("torrent folder");
+    QDir().mkpath(QString::fromStdString(folder));
+    test::writeFile(m_sandbox.path("single.iso"), "x");
+    m_prompt->downloadNotice(finishedNotice(m_sandbox.path("single.iso")));
+    m_prompt->downloadNotice(finishedNotice(folder));
+    ASSERT_EQ(notifyCalls(2).size(), 2u);
+    serverSignal("ActionInvoked", "us", "[<uint32 1>, <'open-folder'>]");
+    serverSignal("ActionInvoked", "us", "[<uint32 2>, <'open-folder'>]");
+    spinUntil([this] { return m_openedFolders.size() >= 2; });
+    // A file's own folder; a torrent's folder itself.
+    EXPECT_EQ(
+        m_openedFolders,
+        (std::vector<std::string>{
+            QDir(QString::fromStdString(m_sandbox.root())).canonicalPath().toStdString(), folder}));
 }
 
 }  // namespace

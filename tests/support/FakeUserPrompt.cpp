@@ -30,6 +30,21 @@ void FakeUserPrompt::balloon(const std::string& text, int timeoutMs) {
     m_changed.notify_all();
 }
 
+// Thread: called on the worker thread.
+void FakeUserPrompt::downloadNotice(const DownloadNotice& notice) {
+    {
+        const std::lock_guard guard(m_lock);
+        m_balloons.push_back({notice.text,
+                              {},
+                              {},
+                              notice.timeoutMs,
+                              std::chrono::steady_clock::now(),
+                              notice.kind,
+                              notice.path});
+    }
+    m_changed.notify_all();
+}
+
 std::vector<FakeUserPrompt::Shown> FakeUserPrompt::messageBoxes() const {
     const std::lock_guard guard(m_lock);
     return m_messageBoxes;

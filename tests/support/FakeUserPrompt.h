@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
         MessageStyle style;
         int timeoutMs = 0;
         std::chrono::steady_clock::time_point at;
+        // Download notices only.
+        std::optional<NoticeKind> kind;
+        std::string path;
     };
 
     MessageAnswer messageBox(const std::string& text, const std::string& caption,
@@ -29,6 +33,8 @@ public:
     void showMessage(const std::string& text, const std::string& caption,
                      MessageStyle style) override;
     void balloon(const std::string& text, int timeoutMs) override;
+    // Recorded with the balloons.
+    void downloadNotice(const DownloadNotice& notice) override;
 
     std::vector<Shown> messageBoxes() const;
     std::vector<Shown> balloons() const;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/PrivateBus.h"
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -14,13 +15,36 @@ namespace {
 constexpr auto kStartLimit = std::chrono::seconds(10);
 constexpr auto kPollStep = std::chrono::milliseconds(50);
 
+// A session bus that starts no services: with a notification server
+// installed, the standard service folders would have the bus start it for a
+// test that means to reach none.
+std::string writeBusConfig(const std::string& folder) {
+    const std::string path = folder + "/bus.conf";
+    std::ofstream(path)
+        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig>\n"
+           "  <type>session</type>\n"
+           "  <listen>unix:dir="
+        << folder
+        << "</listen>\n"
+           "  <auth>EXTERNAL</auth>\n"
+           "  <policy context=\"default\">\n"
+           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+           "    <allow eavesdrop=\"true\"/>\n"
+           "    <allow own=\"*\"/>\n"
+           "  </policy>\n"
+           "</busconfig>\n";
+    return path;
+}
+
 }  // namespace
 
 PrivateBus::PrivateBus(const std::string& folder) : m_folder(folder) {
     const std::string output = folder + "/dbus-daemon.out";
     m_daemon = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nosyslog",
-                                 "--address=unix:dir=" + folder, "--print-address=1"},
+        std::vector<std::string>{"dbus-daemon", "--config-file=" + writeBusConfig(folder),
+                                 "--nofork", "--nosyslog", "--print-address=1"},
         output);
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -44,17 +68,57 @@ std::string PrivateBus::mockLog(const std::string& templateName) const {
     return m_folder + "/" + templateName + ".log";
 }
 
-bool PrivateBus::startMock(const std::string& templateName, const std::string& busName) {
+bool PrivateBus::startMock(const std::string& templateName, const std::string& busName,
+                           const std::string& parameters) {
     if (m_address.empty()) {
         return false;
     }
     // Debian's dbusmock imports only under the system interpreter.
+    std::vector<std::string> command{"env",
+                                     "DBUS_SESSION_BUS_ADDRESS=" + m_address,
+                                     "DBUS_SYSTEM_BUS_ADDRESS=" + m_address,
+                                     "/usr/bin/python3",
+                                     "-m",
+                                     "dbusmock",
+                                     "--template",
+                                     templateName,
+                                     "-l",
+                                     mockLog(templateName)};
+    if (!parameters.empty()) {
+        command.insert(command.end(), {"-p", parameters});
+    }
+    m_mocks.push_back(
+        std::make_unique<ChildProcess>(command, m_folder + "/" + templateName + ".out"));
+    return waitForName(busName);
+}
+
+std::string PrivateBus::fileManagerLog() const {
+    return m_folder + "/file-manager.log";
+}
+
+bool PrivateBus::startFileManagerStandIn() {
+    if (m_address.empty()) {
+        return false;
+    }
     m_mocks.push_back(std::make_unique<ChildProcess>(
-        std::vector<std::string>{"env", "DBUS_SESSION_BUS_ADDRESS=" + m_address,
-                                 "DBUS_SYSTEM_BUS_ADDRESS=" + m_address, "/usr/bin/python3", "-m",
-                                 "dbusmock", "--template", templateName, "-l",
-                                 mockLog(templateName)},
-        m_folder + "/" + templateName + ".out"));
+        std::vector<std::string>{"env", "DBUS_SESSION_BUS_ADDRESS=" + m_address, "/usr/bin/python3",
+                                 std::string(VEXEL_TEST_SUPPORT_DIR) + "/file_manager_standin.py",
+                                 fileManagerLog()},
+        m_folder + "/file-manager.out"));
+    return waitForName("org.freedesktop.FileManager1");
+}
+
+bool PrivateBus::emitMockSignal(const std::string& busName, const std::string& path,
+                                const std::string& interface, const std::string& name,
+                                const std::string& signature, const std::string& arguments) const {
+    ChildProcess call(
+        {"gdbus", "call", "--address", m_address, "--dest", busName, "--object-path", path,
+         "--method", "org.freedesktop.DBus.Mock.EmitSignal", interface, name, signature, arguments},
+        m_folder + "/emit-signal.out");
+    return call.waitFor(std::chrono::seconds(5)) == 0;
+}
+
+bool PrivateBus::waitForName(const std::string& busName) const {
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (nameOwned(busName)) {

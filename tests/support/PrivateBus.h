@@ -25,7 +25,20 @@ public:
 
     // Starts a dbusmock template ("logind", "notification_daemon") and waits
     // until it owns `busName`. Its calls are logged to mockLog(template).
-    bool startMock(const std::string& templateName, const std::string& busName);
+    // `parameters` is the template's JSON parameters, if any.
+    bool startMock(const std::string& templateName, const std::string& busName,
+                   const std::string& parameters = {});
+    // Starts the file-manager stand-in (tests/support/file_manager_standin.py)
+    // and waits until it owns org.freedesktop.FileManager1. Its calls are
+    // written to fileManagerLog().
+    bool startFileManagerStandIn();
+    std::string fileManagerLog() const;
+    // Has the mock owning `busName` (object `path`) emit a signal, through
+    // org.freedesktop.DBus.Mock.EmitSignal; `arguments` in GVariant text,
+    // e.g. "[<uint32 1>, <'open-folder'>]".
+    bool emitMockSignal(const std::string& busName, const std::string& path,
+                        const std::string& interface, const std::string& name,
+                        const std::string& signature, const std::string& arguments) const;
     std::string mockLog(const std::string& templateName) const;
     // The lines of the template's log that record calls of `method`, once at
     // least `count` arrived within the limit (else what there is).
@@ -35,6 +48,7 @@ public:
 
 private:
     bool nameOwned(const std::string& busName) const;
+    bool waitForName(const std::string& busName) const;
 
     std::string m_folder;
     std::string m_address;

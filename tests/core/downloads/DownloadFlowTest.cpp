@@ -61,16 +61,21 @@ protected:
 
     // Waits for the balloon and prints how long after `since` it was asked for.
     bool balloonShown(const std::string& key, Clock::time_point since) {
+        return !noticeShown(key, since).text.empty();
+    }
+
+    // The balloon's record; its text is empty when none came.
+    test::FakeUserPrompt::Shown noticeShown(const std::string& key, Clock::time_point since) {
         const auto shown = m_prompt.waitForBalloon(translate(key), 30s);
         if (shown.text.empty()) {
             ADD_FAILURE() << "no balloon " << key << "; log:\n" << m_log.text();
-            return false;
+            return shown;
         }
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(shown.at - since);
         std::printf("%s asked for %lld ms after the push\n", key.c_str(),
                     static_cast<long long>(ms.count()));
         EXPECT_EQ(shown.timeoutMs, 3000);
-        return true;
+        return shown;
     }
 
     test::Sandbox m_sandbox;
@@ -93,7 +98,10 @@ TEST_F(DownloadFlowTest, LinkCompletesWithItsBalloon) {
     ASSERT_TRUE(waitUntilConnected());
     const auto pushed = Clock::now();
     m_worker.pushRequest({TaskKind::Add, "  " + served("file.bin") + " "});
-    EXPECT_TRUE(balloonShown("download_finished_prompt", pushed));
+    const auto notice = noticeShown("download_finished_prompt", pushed);
+    EXPECT_EQ(notice.kind, NoticeKind::Finished);
+    // The folder action shows the file itself.
+    EXPECT_EQ(notice.path, m_engine.downloadDir() + "/file.bin");
     EXPECT_EQ(std::filesystem::file_size(m_engine.downloadDir() + "/file.bin"), 200000u);
     EXPECT_TRUE(m_prompt.messageBoxes().empty());
 }
@@ -104,7 +112,9 @@ TEST_F(DownloadFlowTest, MissingFileGivesTheErrorBalloon) {
     ASSERT_TRUE(waitUntilConnected());
     const auto pushed = Clock::now();
     m_worker.pushRequest({TaskKind::Add, served("missing.bin")});
-    EXPECT_TRUE(balloonShown("download_error_prompt", pushed));
+    const auto notice = noticeShown("download_error_prompt", pushed);
+    EXPECT_EQ(notice.kind, NoticeKind::Failed);
+    EXPECT_EQ(notice.path, "");
 }
 
 TEST_F(DownloadFlowTest, WebSeedTorrentGivesBothCompletionBalloons) {
@@ -123,6 +133,30 @@ TEST_F(DownloadFlowTest, WebSeedTorrentGivesBothCompletionBalloons) {
     EXPECT_TRUE(balloonShown("bt_download_finished_prompt", pushed));
     EXPECT_TRUE(balloonShown("download_finished_prompt", pushed));
     EXPECT_TRUE(m_prompt.messageBoxes().empty());
+}
+
+TEST_F(DownloadFlowTest, MultiFileTorrentNoticeNamesTheTorrentsFolder) {
+    // Web seeds of a multi-file torrent are folder addresses: the engine adds
+    // the torrent's name and each file's path.
+    std::filesystem::create_directories(m_served + "/two files/sub");
+    test::writeFile(m_served + "/two files/a.bin", std::string(50000, 'a'));
+    test::writeFile(m_served + "/two files/sub/b.bin", std::string(70000, 'b'));
+    const std::string torrent = m_sandbox.path("two.torrent");
+    test::ChildProcess mktorrent(
+        {"mktorrent", "-w", served(""), "-o", torrent, m_served + "/two files"},
+        m_sandbox.path("mktorrent.log"));
+    ASSERT_EQ(mktorrent.waitFor(10s), 0);
+    startEngine();
+    startProgram();
+    ASSERT_TRUE(waitUntilConnected());
+    const auto pushed = Clock::now();
+    m_worker.pushRequest({TaskKind::Add, torrent});
+    for (const char* key : {"bt_download_finished_prompt", "download_finished_prompt"}) {
+        const auto notice = noticeShown(key, pushed);
+        EXPECT_EQ(notice.kind, NoticeKind::Finished) << key;
+        EXPECT_EQ(notice.path, m_engine.downloadDir() + "/two files") << key;
+    }
+    EXPECT_EQ(std::filesystem::file_size(m_engine.downloadDir() + "/two files/sub/b.bin"), 70000u);
 }
 
 TEST_F(DownloadFlowTest, EngineStartedAfterTheListenerStillDeliversEvents) {
