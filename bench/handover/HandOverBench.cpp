@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     std::condition_variable arrived;
     std::vector<Clock::time_point> arrivals;
     vexel::HandOverReceiver receiver(vexel::HandOverReceiver::defaultSocketPath(),
-                                     [&](const std::string&) {
+                                     [&](const vexel::HandOverReceiver::Record&) {
                                          // Thread: the receiver's thread.
                                          const std::lock_guard guard(lock);
                                          arrivals.push_back(Clock::now());
