@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "gui/DownloadArrow.h"
+
 namespace vexel {
 
 namespace {
@@ -29,16 +31,12 @@ void paintBackground(QPainter& painter, const QSize& client) {
     painter.fillRect(QRectF(0, kGridHeight - 1, kGridWidth, 1), QColor(0x9c, 0xcf, 0xa4));
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0x3c, 0x9a, 0x4e));
-    painter.drawRoundedRect(QRectF(4, 5, 24, 23), 6, 6);
-    QPainterPath arrow;
-    arrow.addRect(QRectF(13, 9, 6, 8.5));
-    QPolygonF head;
-    head << QPointF(9, 17) << QPointF(23, 17) << QPointF(16, 24);
-    arrow.addPolygon(head);
-    arrow.addRect(QRectF(9, 24, 14, 2));
-    arrow.setFillRule(Qt::WindingFill);
+    const QRectF sign(4, 5, 24, 23);
+    painter.drawRoundedRect(sign, 6, 6);
+    painter.translate(sign.topLeft());
+    painter.scale(sign.width() / 32, sign.height() / 32);
     painter.setBrush(Qt::white);
-    painter.drawPath(arrow.simplified());
+    painter.drawPath(downloadArrow());
     painter.restore();
 }
 

@@ -2,8 +2,9 @@
 #include "gui/TrayIconArt.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
+
+#include "gui/DownloadArrow.h"
 
 namespace vexel {
 
@@ -13,18 +14,6 @@ const QColor kDisc(0x2e, 0x8b, 0x41);
 // Dark enough to part the disc from a light panel; the disc itself stands out
 // on a dark one.
 const QColor kOutline(0x0d, 0x33, 0x16);
-
-// The arrow and the bar under it, on a 32-unit grid.
-QPainterPath arrowShape() {
-    QPainterPath arrow;
-    arrow.addRect(QRectF(13, 6.5, 6, 9));
-    QPolygonF head;
-    head << QPointF(8, 14.5) << QPointF(24, 14.5) << QPointF(16, 22.5);
-    arrow.addPolygon(head);
-    arrow.addRect(QRectF(9, 23.5, 14, 2.5));
-    arrow.setFillRule(Qt::WindingFill);
-    return arrow.simplified();
-}
 
 // Drawn in device pixels: the icon picks the pixmap whose device size fits, at
 // any scale.
@@ -41,7 +30,7 @@ QPixmap drawn(int size) {
     painter.scale(size / 32.0, size / 32.0);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
-    painter.drawPath(arrowShape());
+    painter.drawPath(downloadArrow());
     return pixmap;
 }
 
