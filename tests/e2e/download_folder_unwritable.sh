@@ -14,7 +14,7 @@ target=$SANDBOX/plain-file/下载
 printf 'XDG_DOWNLOAD_DIR="%s"\n' "$target" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 
 start_vexel
-wait_started || fail "start-up did not reach the engine: $(cat "$SANDBOX/vexel.out")"
+wait_started || fail "start-up did not reach the engine: $(tail -n 20 "$(log_file)")"
 box=$(wait_window Error 10) || fail "no box about the download folder"
 sleep 2
 boxes=0

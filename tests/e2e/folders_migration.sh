@@ -32,7 +32,7 @@ old_engine=$!
 pids+=($old_engine)
 old_rpc() {
     curl -s --max-time 2 http://127.0.0.1:2800/jsonrpc \
-        -d "{\"jsonrpc\":\"2.0\",\"id\":\"t\",\"method\":\"$1\",\"params\":[\"token:$secret\"$2]}"
+        -d "{\"jsonrpc\":\"2.0\",\"id\":\"t\",\"method\":\"$1\",\"params\":[\"token:$secret\"${2:-}]}"
 }
 for _ in $(seq 100); do old_rpc aria2.getVersion | grep -q result && break; sleep 0.1; done
 old_rpc aria2.addUri ",[\"http://127.0.0.1:$HTTP_PORT/$payload\"]" | grep -q result ||
@@ -70,9 +70,10 @@ for file in download.session aria2log.txt vexel_log.txt; do
     grep -qF "Folder move: moved $old/$file to $VEXEL_STATE/$file" "$log" || fail "$file move not logged"
 done
 grep -qxF "a line of the earlier run" "$log" || fail "the earlier log was lost"
-grep -qxF "input-file=$VEXEL_STATE/download.session" "$VEXEL_CONFIG/aria2.conf" ||
+conf=$(tr -d '\r' <"$VEXEL_CONFIG/aria2.conf")
+grep -qxF "input-file=$VEXEL_STATE/download.session" <<<"$conf" ||
     fail "input-file not re-pointed: $(cat "$VEXEL_CONFIG/aria2.conf")"
-grep -qxF "rpc-secret=$secret" "$VEXEL_CONFIG/aria2.conf" || fail "the secret was lost"
+grep -qxF "rpc-secret=$secret" <<<"$conf" || fail "the secret was lost"
 [ "$(stat -c %a "$VEXEL_CONFIG") $(stat -c %a "$VEXEL_STATE")" = "700 700" ] ||
     fail "folder modes $(stat -c %a "$VEXEL_CONFIG" "$VEXEL_STATE")"
 stop_vexel
