@@ -179,7 +179,7 @@ bool Application::choosePaths() {
                        MessageIcon::Error);
         return false;
     }
-    if (!m_paths.portable) {
+    if (!m_paths.portable && !home.empty()) {
         // Before the settings are read: they may still be in the old folder.
         m_folderMoveLog = migrateOldFolder(home + "/.Vexel", m_paths.configDir, m_paths.stateDir);
     }
