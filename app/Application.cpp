@@ -20,6 +20,7 @@
 #include "base/Translator.h"
 #include "core/downloads/Worker.h"
 #include "core/engine/EngineConfig.h"
+#include "core/engine/FolderMigration.h"
 #include "core/handover/HandOverClient.h"
 #include "core/handover/HandOverReceiver.h"
 #include "core/rpc/NotificationListener.h"
@@ -95,19 +96,14 @@ Application::StartResult Application::start() {
         return StartResult::Exit;
     }
     startHandOverReceiver();
-    m_paths = AppPaths::forExecutable(currentExecutablePath());
-    Translator::global().loadLanguage(m_paths.exeDir);
-    const std::string home = homeFolder();
-    m_paths.chooseDownloadDir(SettingsFile(m_paths.iniPath).readText("dir", ""), home);
-    if (!m_paths.chooseConfigDir(home)) {
-        showMessageBox(nullptr, translate("create_config_folder_failed"), translate("error"),
-                       MessageIcon::Error);
+    if (!choosePaths()) {
         return StartResult::Exit;
     }
     const SettingsFile settings(m_paths.iniPath);
     m_developerMode = settings.readInt("developerMode", 0) != 0;
-    Logger::global().init(m_paths.configDir, "vexel_log", m_developerMode);
+    Logger::global().init(m_paths.stateDir, "vexel_log", m_developerMode);
     logLine("=====================Vexel Start Running============================");
+    logFolderMove();
     logProgramInformation();
     m_window->setShowWidget(settings.readInt("isshowwidget", 1) != 0);
     mapPorts(settings);
@@ -186,6 +182,40 @@ void Application::shutdown() {
     logLine("Vexel: exit");
 }
 
+bool Application::choosePaths() {
+    m_paths = AppPaths::forExecutable(currentExecutablePath());
+    Translator::global().loadLanguage(m_paths.exeDir);
+    const std::string home = homeFolder();
+    if (!m_paths.chooseFolders(home)) {
+        showMessageBox(nullptr, translate("create_config_folder_failed"), translate("error"),
+                       MessageIcon::Error);
+        return false;
+    }
+    if (!m_paths.portable && !home.empty()) {
+        // Before the settings are read: they may still be in the old folder.
+        m_folderMoveLog = migrateOldFolder(home + "/.Vexel", m_paths.configDir, m_paths.stateDir);
+    }
+    m_paths.chooseDownloadDir(SettingsFile(m_paths.iniPath).readText("dir", ""), home);
+    return true;
+}
+
+void Application::logFolderMove() {
+    for (const auto& line : m_folderMoveLog) {
+        logLine(line);
+    }
+    m_folderMoveLog.clear();
+}
+
+void Application::checkDownloadDir() {
+    if (prepareWritableDirectory(m_paths.downloadDir)) {
+        return;
+    }
+    // The engine would fail every download into it: say where, once a run.
+    logLine("Download folder error: cannot write " + m_paths.downloadDir);
+    m_prompt->showMessage(translate("download_folder_unwritable") + "\n" + m_paths.downloadDir,
+                          translate("error"), MessageIcon::Warning);
+}
+
 bool Application::takeSingleInstanceLock() {
     const std::string folder = runtimeDir();
     if (folder.empty()) {
@@ -218,7 +248,7 @@ void Application::mapPorts(const SettingsFile& settings) {
 
 bool Application::startEngine() {
     EngineConfigInput config{m_paths.confPath,
-                             m_paths.configDir,
+                             m_paths.stateDir,
                              m_paths.engineLogPath,
                              m_paths.downloadDir,
                              static_cast<int>(m_listenPort),
@@ -226,6 +256,7 @@ bool Application::startEngine() {
                              m_developerMode};
     m_rpcSecret = EngineConfig::prepare(config);
     m_paths.downloadDir = config.downloadDir;
+    checkDownloadDir();
     if (m_engineProcess.startAndLog(m_paths.exePath, m_paths.confPath) != 0) {
         showMessageBox(nullptr, translate("initial_rpc_failed"), translate("error"),
                        MessageIcon::Error);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QObject>
 
@@ -61,6 +62,12 @@ public:
     FloatingWindow& window() { return *m_window; }
 
 private:
+    // The configuration, state and download folders; moves an old home folder
+    // over. False after the user was told why the program cannot run.
+    bool choosePaths();
+    void logFolderMove();
+    // Reports a download folder that cannot be created or written.
+    void checkDownloadDir();
     bool takeSingleInstanceLock();
     // In a second start: asks the running copy to show its window.
     void showRunningCopy();
@@ -91,6 +98,8 @@ private:
     std::unique_ptr<InstanceLock> m_instanceLock;
     UpnpMapper m_upnp;
     AppPaths m_paths;
+    // What the folder move did, logged once the log is open.
+    std::vector<std::string> m_folderMoveLog;
     // Written by the user-interface thread, read by the status poll.
     std::atomic<bool> m_autoShutdown{false};
     std::uint32_t m_listenPort = 4388;

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "base/AppPaths.h"
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,13 +14,42 @@ namespace vexel {
 
 namespace {
 
+constexpr const char* kFolderName = "/vexel";
+
 std::string forwardSlashes(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
 
-bool makeDirectory(const std::string& path, mode_t mode) {
-    return ::mkdir(path.c_str(), mode) == 0;
+std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The double-quoted value after `prefix`, with backslash escapes undone, as
+// xdg-user-dirs writes it; nullopt when the line is not of that form.
+std::optional<std::string> quotedValue(const std::string& line, const std::string& prefix) {
+    auto at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line.compare(at, prefix.size(), prefix) != 0) {
+        return std::nullopt;
+    }
+    at += prefix.size();
+    if (at >= line.size() || line[at] != '"') {
+        return std::nullopt;
+    }
+    std::string value;
+    for (++at; at < line.size(); ++at) {
+        if (line[at] == '"') {
+            return value;
+        }
+        if (line[at] == '\\' && at + 1 < line.size()) {
+            ++at;
+        }
+        value += line[at];
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -24,6 +57,61 @@ bool makeDirectory(const std::string& path, mode_t mode) {
 bool isDirectory(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool makeDirectories(const std::string& path, unsigned mode) {
+    if (path.empty()) {
+        return false;
+    }
+    for (auto slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (!part.empty() && ::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+    }
+    return isDirectory(path);
+}
+
+bool prepareWritableDirectory(const std::string& path) {
+    // access() also answers for root: a read-only file system gives EROFS.
+    return makeDirectories(path, 0755) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string xdgBaseDir(const char* value, const std::string& home,
+                       const std::string& defaultRelative) {
+    if (value != nullptr && value[0] == '/') {
+        return forwardSlashes(value);
+    }
+    return forwardSlashes(home + "/" + defaultRelative);
+}
+
+std::string xdgConfigHome(const std::string& home) {
+    return xdgBaseDir(std::getenv("XDG_CONFIG_HOME"), home, ".config");
+}
+
+std::string xdgStateHome(const std::string& home) {
+    return xdgBaseDir(std::getenv("XDG_STATE_HOME"), home, ".local/state");
+}
+
+std::optional<std::string> userDirsDownloadDir(const std::string& text, const std::string& home) {
+    std::optional<std::string> found;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto value = quotedValue(line, "XDG_DOWNLOAD_DIR=");
+        if (!value) {
+            continue;
+        }
+        if (value->rfind("$HOME/", 0) == 0) {
+            found = home + value->substr(5);
+        } else if (!value->empty() && (*value)[0] == '/') {
+            found = *value;
+        }
+    }
+    return found;
 }
 
 std::string currentExecutablePath() {
@@ -55,7 +143,34 @@ AppPaths AppPaths::forExecutable(const std::string& exePath) {
     paths.engineLogPath = forwardSlashes(paths.siblingPath("config/aria2log.txt"));
     paths.exeDir = forwardSlashes(paths.siblingPath(""));
     paths.configDir = paths.siblingPath("config");
+    paths.stateDir = paths.configDir;
     return paths;
+}
+
+bool AppPaths::chooseFolders(const std::string& home) {
+    if (isDirectory(configDir)) {
+        portable = true;
+        stateDir = configDir;
+        return true;
+    }
+    portable = false;
+    configDir = xdgConfigHome(home) + kFolderName;
+    stateDir = xdgStateHome(home) + kFolderName;
+    // A home folder that is gone is not made up again under the default folders.
+    const auto underMissingHome = [&home](const std::string& dir) {
+        return dir.rfind(home + "/", 0) == 0 && !isDirectory(home);
+    };
+    if (underMissingHome(configDir) || underMissingHome(stateDir)) {
+        return false;
+    }
+    // The base-directory rules ask for 0700 on the folders they make.
+    if (!makeDirectories(configDir, 0700) || !makeDirectories(stateDir, 0700)) {
+        return false;
+    }
+    iniPath = configDir + "/Vexel.ini";
+    confPath = configDir + "/aria2.conf";
+    engineLogPath = stateDir + "/aria2log.txt";
+    return true;
 }
 
 void AppPaths::chooseDownloadDir(const std::string& dirSetting, const std::string& home) {
@@ -63,24 +178,15 @@ void AppPaths::chooseDownloadDir(const std::string& dirSetting, const std::strin
         downloadDir = dirSetting;
         return;
     }
-    downloadDir = siblingPath("Download");
-    if (!isDirectory(downloadDir) && !makeDirectory(downloadDir, 0755)) {
-        downloadDir = forwardSlashes(home + "/Downloads");
+    if (portable) {
+        downloadDir = siblingPath("Download");
+        if (isDirectory(downloadDir) || ::mkdir(downloadDir.c_str(), 0755) == 0) {
+            return;
+        }
     }
-}
-
-bool AppPaths::chooseConfigDir(const std::string& home) {
-    if (isDirectory(configDir)) {
-        return true;
-    }
-    configDir = forwardSlashes(home + "/.Vexel");
-    if (!isDirectory(configDir) && !makeDirectory(configDir, 0700)) {
-        return false;
-    }
-    iniPath = configDir + "/Vexel.ini";
-    confPath = configDir + "/aria2.conf";
-    engineLogPath = configDir + "/aria2log.txt";
-    return true;
+    const auto desktopChoice =
+        userDirsDownloadDir(readWholeFile(xdgConfigHome(home) + "/user-dirs.dirs"), home);
+    downloadDir = forwardSlashes(desktopChoice.value_or(home + "/Downloads"));
 }
 
 }  // namespace vexel

@@ -15,7 +15,7 @@ done
 # The engine answers once start-up is over.
 wait_engine_answers || fail "the engine does not answer"
 
-secret=$(sed -n 's/^rpc-secret=//p' "$HOME/.Vexel/aria2.conf" | tr -d '\r')
+secret=$(sed -n 's/^rpc-secret=//p' "$VEXEL_CONFIG/aria2.conf" | tr -d '\r')
 /usr/bin/python3 - "$BIN/vexel-open" "$SANDBOX/bench" "$secret" "$RUN_ID" <<'PY'
 import json, statistics, subprocess, sys, time, urllib.request
 forwarder, folder, secret, tag = sys.argv[1:5]

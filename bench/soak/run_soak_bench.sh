@@ -21,7 +21,7 @@ cpu_ticks() {
 
 prepare_desktop
 # Finished torrents stop at once instead of seeding for hours.
-printf 'seed-time=0\n' >>"$HOME/.Vexel/aria2.conf"
+printf 'seed-time=0\n' >>"$VEXEL_CONFIG/aria2.conf"
 mkdir -p "$SANDBOX/served" "$SANDBOX/torrents"
 start_slow_server "$SANDBOX/served" 10000000
 echo "preparing $duration torrents" >&2

@@ -27,7 +27,7 @@ for run in $(seq "$runs"); do
     echo $(($(now_ms) - t0)) >>"$SANDBOX/window"
     secret=""
     for _ in $(seq 2000); do
-        secret=$(grep '^rpc-secret=' "$HOME/.Vexel/aria2.conf" 2>/dev/null | cut -d= -f2 | tr -d '\r')
+        secret=$(grep '^rpc-secret=' "$VEXEL_CONFIG/aria2.conf" 2>/dev/null | cut -d= -f2 | tr -d '\r')
         [ -n "$secret" ] && stat_answers "$secret" && break
         sleep 0.005
     done

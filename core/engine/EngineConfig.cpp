@@ -59,11 +59,11 @@ void chooseDownloadDir(ConfStore& conf, std::string& downloadDir) {
     conf.set("dir", downloadDir);
 }
 
-void chooseSessionFile(ConfStore& conf, const std::string& configDir) {
+void chooseSessionFile(ConfStore& conf, const std::string& stateDir) {
     if (!conf.get("input-file").empty() && !conf.get("save-session").empty()) {
         return;
     }
-    const std::string session = configDir + "/download.session";
+    const std::string session = stateDir + "/download.session";
     std::error_code error;
     // The engine stops at once when its input file is missing, so it is named
     // only once the engine has saved a session.
@@ -103,14 +103,14 @@ std::string EngineConfig::prepare(EngineConfigInput& input) {
     const std::string secret = secretInEffect(conf);
     chooseDownloadDir(conf, input.downloadDir);
     setDefaults(conf, {
-                          {"dht-file-path", input.configDir + "/dht.dat"},
-                          {"dht-file-path6", input.configDir + "/dht6.dat"},
+                          {"dht-file-path", input.stateDir + "/dht.dat"},
+                          {"dht-file-path6", input.stateDir + "/dht6.dat"},
                           {"enable-dht", "true"},
                           {"enable-dht6", "true"},
                           {"disable-ipv6", "false"},
                           {"continue", "true"},
                       });
-    chooseSessionFile(conf, input.configDir);
+    chooseSessionFile(conf, input.stateDir);
     conf.set("log", input.engineLogPath);
     setDefaults(conf, {
                           {"max-concurrent-downloads", "10"},

@@ -10,7 +10,8 @@ namespace vexel {
 // What start-up hands to the preparation of aria2.conf.
 struct EngineConfigInput {
     std::string confPath;
-    std::string configDir;
+    // Where the engine keeps its session and DHT files.
+    std::string stateDir;
     std::string engineLogPath;
     // The download folder chosen so far; replaced by the engine's "dir" when
     // that names an existing folder.

@@ -62,20 +62,20 @@ check_start() {
     [ "$EXIT_CODE" = 0 ] || fail "$name: exit code $EXIT_CODE"
 }
 
-conf=$HOME/.Vexel/aria2.conf
-ini=$HOME/.Vexel/Vexel.ini
+conf=$VEXEL_CONFIG/aria2.conf
+ini=$VEXEL_CONFIG/Vexel.ini
 for kind in $kinds; do
-    rm -rf "$HOME/.Vexel"
+    rm -rf "$VEXEL_CONFIG" "$VEXEL_STATE"
     good_settings
     damage "$conf" "$kind"
     check_start "aria2.conf $kind"
 
-    rm -rf "$HOME/.Vexel"
-    mkdir -p "$HOME/.Vexel"
+    rm -rf "$VEXEL_CONFIG" "$VEXEL_STATE"
+    mkdir -p "$VEXEL_CONFIG"
     damage "$ini" "$kind"
     check_start "Vexel.ini $kind"
 
-    rm -rf "$HOME/.Vexel"
+    rm -rf "$VEXEL_CONFIG" "$VEXEL_STATE"
     good_settings
     damage "$BIN/language/en.dat" "$kind"
     check_start "language file $kind"

@@ -10,7 +10,7 @@ source "$(dirname "$0")/handover_lib.sh"
 prepare_desktop
 # The engine writes its session and its download's progress every second
 # rather than every minute, so what it did a moment ago survives the kill.
-printf '%s\n' save-session-interval=1 auto-save-interval=1 >>"$HOME/.Vexel/aria2.conf"
+printf '%s\n' save-session-interval=1 auto-save-interval=1 >>"$VEXEL_CONFIG/aria2.conf"
 
 payload=resume-$RUN_ID.bin
 mkdir -p "$SANDBOX/served"
@@ -22,7 +22,7 @@ wait_window Vexel 20 >/dev/null || fail "no floating window"
 wait_engine_answers || fail "the engine does not answer"
 rpc aria2.addUri "[\"http://127.0.0.1:$HTTP_PORT/$payload\"]" | grep -q result || fail "addUri"
 
-session=$HOME/.Vexel/download.session
+session=$VEXEL_STATE/download.session
 copy="$(download_dir)/$payload"
 for _ in $(seq 200); do
     grep -qF "$payload" "$session" 2>/dev/null && [ -e "$copy.aria2" ] && break

@@ -48,10 +48,10 @@ make_torrent() {
 # (no DHT, peer exchange, local discovery or outside trackers); the program
 # completes the rest of the file at its start.
 quiet_engine() {
-    mkdir -p "$HOME/.Vexel"
+    mkdir -p "$VEXEL_CONFIG"
     printf '%s\n' enable-dht=false enable-dht6=false bt-enable-lpd=false \
         enable-peer-exchange=false bt-tracker=http://127.0.0.1:6969/announce \
-        >"$HOME/.Vexel/aria2.conf"
+        >"$VEXEL_CONFIG/aria2.conf"
 }
 
 # rpc METHOD [PARAMS...]: one engine call with this installation's secret;
@@ -59,7 +59,7 @@ quiet_engine() {
 rpc() {
     local method=$1 secret
     shift
-    secret=$(sed -n 's/^rpc-secret=//p' "$HOME/.Vexel/aria2.conf" | tr -d '\r')
+    secret=$(sed -n 's/^rpc-secret=//p' "$VEXEL_CONFIG/aria2.conf" | tr -d '\r')
     local params="\"token:$secret\""
     for param in "$@"; do params="$params,$param"; done
     curl -s --max-time 2 http://127.0.0.1:2800/jsonrpc \
@@ -123,7 +123,7 @@ start_slow_server() {
 
 # download_dir: the folder the engine saves into, as the program wrote it.
 download_dir() {
-    sed -n 's/^dir=//p' "$HOME/.Vexel/aria2.conf" | tr -d '\r'
+    sed -n 's/^dir=//p' "$VEXEL_CONFIG/aria2.conf" | tr -d '\r'
 }
 
 # wait_same_bytes ORIGINAL COPY [SECONDS]: until COPY holds ORIGINAL's bytes

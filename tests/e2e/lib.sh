@@ -33,9 +33,17 @@ fail() {
 }
 
 export HOME=$SANDBOX/home XDG_CONFIG_HOME=$SANDBOX/config XDG_DATA_HOME=$SANDBOX/data
-export XDG_RUNTIME_DIR=$SANDBOX/runtime XDG_CONFIG_DIRS=$SANDBOX/xdgdirs
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_DIRS"
+export XDG_STATE_HOME=$SANDBOX/state XDG_RUNTIME_DIR=$SANDBOX/runtime
+export XDG_CONFIG_DIRS=$SANDBOX/xdgdirs XDG_DATA_DIRS=$SANDBOX/xdgdata
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" \
+    "$XDG_CONFIG_DIRS" "$XDG_DATA_DIRS"
 chmod 700 "$XDG_RUNTIME_DIR"
+# The machine's own desktop entries (an installed torrent client) stay out of
+# xdg-mime's answers; its file types and icons stay in.
+ln -s /usr/share/mime /usr/share/icons "$XDG_DATA_DIRS/"
+# Where the program keeps its settings and what it writes as it runs.
+VEXEL_CONFIG=$XDG_CONFIG_HOME/vexel
+VEXEL_STATE=$XDG_STATE_HOME/vexel
 export LANG=C.UTF-8
 unset LC_ALL LC_MESSAGES
 export QT_QPA_PLATFORM=xcb
@@ -165,16 +173,16 @@ press_key() {
 }
 
 settings() {
-    mkdir -p "$HOME/.Vexel"
-    printf '[Vexel]\n%s\n' "$*" | tr ' ' '\n' >"$HOME/.Vexel/Vexel.ini"
+    mkdir -p "$VEXEL_CONFIG"
+    printf '[Vexel]\n%s\n' "$*" | tr ' ' '\n' >"$VEXEL_CONFIG/Vexel.ini"
 }
 
 log_file() {
-    echo "$HOME/.Vexel/vexel_log.txt"
+    echo "$VEXEL_STATE/vexel_log.txt"
 }
 
 settings_file() {
-    echo "$HOME/.Vexel/Vexel.ini"
+    echo "$VEXEL_CONFIG/Vexel.ini"
 }
 
 # wait_started: until the developer log shows that start-up has reached the

@@ -14,7 +14,7 @@ start_vexel
 wait_socket 20 || fail "vexel opened no hand-over socket"
 log=$(log_file)
 wait_started || fail "start-up did not reach the engine"
-secret=$(sed -n 's/^rpc-secret=//p' "$HOME/.Vexel/aria2.conf" | tr -d '\r')
+secret=$(sed -n 's/^rpc-secret=//p' "$VEXEL_CONFIG/aria2.conf" | tr -d '\r')
 [ ${#secret} -ge 16 ] || fail "no secret in aria2.conf"
 
 # call TOKEN: aria2.getVersion with the given token, or none when empty.
@@ -82,7 +82,7 @@ sys.exit(0 if accepted(struct.pack(">I", len(over)) + over)
 printf '%s\n' "$secret" >"$SANDBOX/secret"
 check "secret in a command line" bash -c "grep -aqFf '$SANDBOX/secret' /proc/[0-9]*/cmdline 2>/dev/null"
 check "secret in an environment" bash -c "grep -aqFf '$SANDBOX/secret' /proc/[0-9]*/environ 2>/dev/null"
-check "secret in a log file" bash -c "grep -qFf '$SANDBOX/secret' '$HOME/.Vexel'/*log*.txt"
+check "secret in a log file" bash -c "grep -qFf '$SANDBOX/secret' '$VEXEL_STATE'/*log*.txt"
 grep -qF "/tmp/other-user.torrent" "$log" && failures+=("hand-over from another user logged")
 grep -qF "/tmp/too-long-" "$log" && failures+=("an over-long hand-over taken")
 

@@ -40,5 +40,5 @@ wait_exit "$VEXEL_PID" 20 || fail "vexel did not end with the session"
 tail -2 "$log" | cut -c16- >"$SANDBOX/tail.txt"
 printf 'rpc info(shutdownEngine):  shutdown aria2 successfully\nVexel: exit\n' | diff - "$SANDBOX/tail.txt" ||
     fail "log ending: $(tail -5 "$log")"
-grep -qx 'windowtop=33' "$HOME/.Vexel/Vexel.ini" || fail "position not kept: $(cat "$HOME/.Vexel/Vexel.ini")"
+grep -qx 'windowtop=33' "$VEXEL_CONFIG/Vexel.ini" || fail "position not kept: $(cat "$VEXEL_CONFIG/Vexel.ini")"
 echo "session_end: ok"

@@ -34,10 +34,10 @@ printf 'rpc info(shutdownEngine):  shutdown aria2 successfully\nVexel: exit\n' |
     fail "log ending: $(tail -5 "$log")"
 [ "$(grep -c 'Vexel: exit' "$log")" = 1 ] || fail "the sequence ran twice"
 
-ini=$HOME/.Vexel/Vexel.ini
+ini=$VEXEL_CONFIG/Vexel.ini
 grep -qx 'windowtop=5' "$ini" && grep -qx 'windowleft=-20' "$ini" || fail "position not kept: $(cat "$ini")"
-grep -q '^rpc-secret=[a-z]\{16\}' "$HOME/.Vexel/aria2.conf" || fail "no generated secret"
-if grep -rq "$(grep '^rpc-secret=' "$HOME/.Vexel/aria2.conf" | cut -d= -f2 | tr -d '\r')" "$log"; then
+grep -q '^rpc-secret=[a-z]\{16\}' "$VEXEL_CONFIG/aria2.conf" || fail "no generated secret"
+if grep -rq "$(grep '^rpc-secret=' "$VEXEL_CONFIG/aria2.conf" | cut -d= -f2 | tr -d '\r')" "$log"; then
     fail "the secret is in the log"
 fi
 echo "shutdown_sequence: ok"

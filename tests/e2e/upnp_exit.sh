@@ -17,7 +17,7 @@ pids+=($VEXEL_PID)
 wait_window Vexel 30 >/dev/null || fail "no floating window"
 log=$(log_file)
 grep -q 'UPNP info(InitUpnp)\|UPNP Info(InitUpnp)' "$log" || true
-conf=$HOME/.Vexel/aria2.conf
+conf=$VEXEL_CONFIG/aria2.conf
 listen=$(grep '^listen-port=' "$conf" | cut -d= -f2 | tr -d '\r')
 dht=$(grep '^dht-listen-port=' "$conf" | cut -d= -f2 | tr -d '\r')
 [ "$listen" -ge 20000 ] && [ "$listen" -le 29999 ] || fail "listen-port $listen not mapped: $(cat "$log")"

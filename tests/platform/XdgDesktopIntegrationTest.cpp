@@ -140,12 +140,10 @@ TEST_F(XdgDesktopIntegrationTest, AssociationCreatedNamedAndRemoved) {
 
 TEST_F(XdgDesktopIntegrationTest, AssociationTakenOverFromAnotherHandler) {
     std::filesystem::create_directories(m_sandbox.path("data/applications"));
+    // A program that runs: xdg-mime passes over an entry whose Exec does not.
     test::writeFile(m_sandbox.path("data/applications/other.desktop"),
-                    "[Desktop Entry]\nType=Application\nName=Other\nExec=\"" +
-                        m_sandbox.path("other") +
-                        "\" %f\n"
-                        "MimeType=application/x-bittorrent;\n");
-    makeProgram(m_sandbox.path("other"));
+                    "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %f\n"
+                    "MimeType=application/x-bittorrent;\n");
     test::writeFile(m_integration.mimeAppsPath(),
                     "[Default Applications]\ntext/plain=editor.desktop;\n"
                     "application/x-bittorrent=other.desktop;\n\n[Added Associations]\n"
@@ -160,6 +158,32 @@ TEST_F(XdgDesktopIntegrationTest, AssociationTakenOverFromAnotherHandler) {
     EXPECT_THAT(list, HasSubstr("text/plain=editor.desktop;"));
     EXPECT_THAT(list, HasSubstr("[Added Associations]\nimage/png=viewer.desktop;"));
     EXPECT_THAT(list, Not(HasSubstr("other.desktop")));
+}
+
+TEST_F(XdgDesktopIntegrationTest, SystemTorrentClientGivesWayAndGetsItBack) {
+    // Installed as a package would: its entry, the cache update-desktop-database
+    // writes and a distribution default, all in a system data folder.
+    const std::string system = m_sandbox.path("xdgdata/applications");
+    std::filesystem::create_directories(system);
+    test::writeFile(system + "/org.qbittorrent.qBittorrent.desktop",
+                    "[Desktop Entry]\nType=Application\nName=qBittorrent\nExec=/bin/true %U\n"
+                    "MimeType=application/x-bittorrent;x-scheme-handler/magnet;\n");
+    test::writeFile(
+        system + "/mimeinfo.cache",
+        "[MIME Cache]\napplication/x-bittorrent=org.qbittorrent.qBittorrent.desktop;\n");
+    test::writeFile(system + "/mimeapps.list",
+                    "[Default Applications]\n"
+                    "application/x-bittorrent=org.qbittorrent.qBittorrent.desktop;\n");
+    EXPECT_THAT(defaultHandler(), HasSubstr("org.qbittorrent.qBittorrent.desktop"));
+
+    m_integration.createFileRelation();
+    EXPECT_TRUE(m_integration.checkFileRelation());
+    EXPECT_THAT(defaultHandler(), HasSubstr("vexel-open.desktop"));
+
+    m_integration.deleteFileRelation();
+    EXPECT_FALSE(m_integration.checkFileRelation());
+    EXPECT_THAT(defaultHandler(), HasSubstr("org.qbittorrent.qBittorrent.desktop"));
+    EXPECT_TRUE(m_prompt.messageBoxes().empty());
 }
 
 TEST_F(XdgDesktopIntegrationTest, FoldersThatCannotBeWrittenAreReported) {

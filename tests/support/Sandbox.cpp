@@ -18,7 +18,7 @@ Sandbox::Sandbox() {
         throw std::runtime_error("mkdtemp failed");
     }
     m_root = pattern;
-    for (const char* dir : {"home", "config", "data", "runtime", "xdgdirs"}) {
+    for (const char* dir : {"home", "config", "data", "state", "runtime", "xdgdirs", "xdgdata"}) {
         std::filesystem::create_directories(path(dir));
     }
     std::filesystem::permissions(path("runtime"), std::filesystem::perms::owner_all);
@@ -26,7 +26,16 @@ Sandbox::Sandbox() {
     ::setenv("XDG_CONFIG_HOME", path("config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", path("data").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", path("runtime").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", path("state").c_str(), 1);
     ::setenv("XDG_CONFIG_DIRS", path("xdgdirs").c_str(), 1);
+    // The machine's own desktop entries (an installed torrent client) would
+    // otherwise answer xdg-mime's questions; its file types and icons stay.
+    for (const char* shared : {"mime", "icons"}) {
+        std::error_code ignored;
+        std::filesystem::create_directory_symlink(std::string("/usr/share/") + shared,
+                                                  path("xdgdata/") + shared, ignored);
+    }
+    ::setenv("XDG_DATA_DIRS", path("xdgdata").c_str(), 1);
 }
 
 Sandbox::~Sandbox() {

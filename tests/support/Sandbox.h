@@ -5,8 +5,9 @@
 
 namespace vexel::test {
 
-// A temporary folder per test with HOME, the XDG folders and the runtime folder
-// pointed into it, so no test touches the real desktop. Removed on destruction.
+// A temporary folder per test with HOME, the XDG folders (also the system-wide
+// XDG_CONFIG_DIRS and XDG_DATA_DIRS) and the runtime folder pointed into it, so no test touches the
+// real desktop. Removed on destruction.
 class Sandbox {
 public:
     Sandbox();

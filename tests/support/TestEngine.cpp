@@ -19,7 +19,7 @@ TestEngine::TestEngine(const std::string& folder, std::map<std::string, std::str
 
     EngineConfigInput input;
     input.confPath = m_confPath;
-    input.configDir = configDir;
+    input.stateDir = configDir;
     input.engineLogPath = configDir + "/aria2log.txt";
     input.downloadDir = m_downloadDir;
     input.listenPort = freeTcpPort();

@@ -87,7 +87,7 @@ std::string expectedFile(const std::map<std::string, std::string>& changes) {
 EngineConfigInput inputIn(const std::string& folder) {
     EngineConfigInput input;
     input.confPath = folder + "/aria2.conf";
-    input.configDir = folder;
+    input.stateDir = folder;
     input.engineLogPath = folder + "/aria2log.txt";
     input.downloadDir = folder;
     return input;

@@ -204,7 +204,7 @@ TEST_F(AllowingGateway, MapsBothPortsAndDeletesThemInTheOrderMade) {
     // The controller hands the ports to the engine's configuration file.
     EngineConfigInput input;
     input.confPath = m_sandbox.path("aria2.conf");
-    input.configDir = m_sandbox.root();
+    input.stateDir = m_sandbox.root();
     input.engineLogPath = m_sandbox.path("aria2log.txt");
     input.downloadDir = m_sandbox.root();
     input.listenPort = *mapper.listenPort();
