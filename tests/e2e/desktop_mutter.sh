@@ -9,7 +9,10 @@ ARTIFACTS=$BIN/../artifacts
 mkdir -p "$ARTIFACTS"
 command -v mutter >/dev/null || { echo "mutter is not installed"; exit 77; }
 
-mutter --headless --wayland --virtual-monitor 1280x800 >"$SANDBOX/mutter.log" 2>&1 &
+# The compositor reads its settings' schemas from the system's data folders;
+# the program keeps the sandbox's.
+XDG_DATA_DIRS=/usr/local/share:/usr/share mutter --headless --wayland --virtual-monitor 1280x800 \
+    >"$SANDBOX/mutter.log" 2>&1 &
 pids+=($!)
 display=
 for _ in $(seq 100); do
