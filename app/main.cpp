@@ -1,21 +1,39 @@
 // SPDX-License-Identifier: MIT
 #include <cstdio>
-#include <string_view>
+#include <string>
 
 #include <QApplication>
 
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "app/SignalExit.h"
 #include "app/XWaylandChoice.h"
 #include "base/Version.h"
 #include "gui/FloatingWindow.h"
 
+namespace {
+
+constexpr int kExitUsage = 2;
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    // Answered before Qt starts, so it needs no display.
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::printf("vexel %.*s\n", static_cast<int>(vexel::kVersion.size()),
-                    vexel::kVersion.data());
-        return 0;
+    // Answered before Qt starts, so they need no display.
+    const vexel::CommandLine commandLine = vexel::CommandLine::parse(argc, argv);
+    switch (commandLine.action) {
+        case vexel::CommandLine::Action::Version:
+            std::printf("vexel %.*s\n", static_cast<int>(vexel::kVersion.size()),
+                        vexel::kVersion.data());
+            return 0;
+        case vexel::CommandLine::Action::Help:
+            std::fputs(vexel::usageText().c_str(), stdout);
+            return 0;
+        case vexel::CommandLine::Action::Unknown:
+            std::fprintf(stderr, "vexel: unknown option '%s'\n%s", commandLine.unknown.c_str(),
+                         vexel::usageText().c_str());
+            return kExitUsage;
+        case vexel::CommandLine::Action::Run:
+            break;
     }
     vexel::preferXWayland();
     QApplication app(argc, argv);

@@ -2,8 +2,8 @@
 // vexel-open: run by the desktop with the path of a .torrent file. It hands the
 // path to the running vexel, starting vexel first when none runs, and ends.
 //
-// Exit codes: 0 the path was handed over; 1 it was not (the user was told
-// why); 2 no file name was given.
+// Exit codes: 0 the path was handed over (or --help); 1 it was not (the user
+// was told why); 2 no file name was given, or an unknown option.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +14,8 @@
 
 #include <dlfcn.h>
 
-#include "core/handover/HandOverRecord.h"
 #include "core/handover/HandOverClient.h"
+#include "core/handover/HandOverRecord.h"
 #include "forwarder/MainProgram.h"
 #include "platform/RuntimeDir.h"
 
@@ -26,7 +26,8 @@ using vexel::MainProgram;
 
 constexpr int kExitHandedOver = 0;
 constexpr int kExitNotHandedOver = 1;
-constexpr int kExitNoFile = 2;
+// No file given, or an option it does not know.
+constexpr int kExitUsage = 2;
 // How long a main program that is starting gets to open its socket.
 constexpr std::chrono::seconds kStartTimeLimit{10};
 constexpr std::chrono::milliseconds kRetryInterval{10};
@@ -34,21 +35,47 @@ constexpr const char* kMessageModule = "vexel-open-message.so";
 // The main program holds this file in its runtime folder locked while it runs.
 constexpr const char* kInstanceLockName = "vexel.lock";
 
-// The first argument that is not a flag; everything after "--" is one.
-std::string fileArgument(int argc, char** argv) {
-    bool flagsEnded = false;
+// What the command line asks for: help, or the file to hand over (the first
+// argument that is not an option; everything after "--" is a file).
+struct Arguments {
+    bool help = false;
+    std::string unknownOption;
+    std::string file;
+};
+
+Arguments readArguments(int argc, char** argv) {
+    Arguments arguments;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (!flagsEnded && argument == "--") {
-            flagsEnded = true;
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
             continue;
         }
-        if (flagsEnded || (!argument.empty() && argument[0] != '-')) {
-            return argument;
+        if (!optionsEnded && (argument == "--help" || argument == "-h")) {
+            arguments.help = true;
+            return arguments;
+        }
+        if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+            arguments.unknownOption = argument;
+            return arguments;
+        }
+        if (arguments.file.empty() && !argument.empty()) {
+            arguments.file = argument;
         }
     }
-    return {};
+    return arguments;
 }
+
+constexpr const char* kUsage =
+    "Usage: vexel-open [--] FILE\n"
+    "Hands a .torrent file to the running vexel, starting vexel first when none\n"
+    "runs. The desktop runs it for opened .torrent files.\n"
+    "\n"
+    "  -h, --help   show this help and exit\n"
+    "\n"
+    "Exit status: 0 the file was handed over; 1 it was not (the reason is shown);\n"
+    "2 no file was given, or an unknown option.\n";
 
 // The main program does not share our working folder.
 std::string absolutePath(const std::string& path) {
@@ -128,10 +155,20 @@ HandOverClient::Result waitAndSend(const HandOverClient& client, const std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string file = fileArgument(argc, argv);
+    const Arguments arguments = readArguments(argc, argv);
+    if (arguments.help) {
+        std::fputs(kUsage, stdout);
+        return kExitHandedOver;
+    }
+    if (!arguments.unknownOption.empty()) {
+        std::fprintf(stderr, "vexel-open: unknown option '%s'\n%s", arguments.unknownOption.c_str(),
+                     kUsage);
+        return kExitUsage;
+    }
+    const std::string& file = arguments.file;
     if (file.empty()) {
         tell("没有检测到有文件", "提醒");
-        return kExitNoFile;
+        return kExitUsage;
     }
     const std::string path = absolutePath(file);
     // Without a private runtime folder neither side has a socket or a lock.

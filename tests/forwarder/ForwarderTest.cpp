@@ -160,6 +160,31 @@ TEST_F(ForwarderTest, TellsWhyNothingWasHandedOver) {
     EXPECT_TRUE(paths().empty());
 }
 
+TEST_F(ForwarderTest, HelpAndUnknownOptionsHandNothingOver) {
+    startReceiver();
+    const std::string output = m_sandbox.path("out.txt");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string saidFirst;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, "Usage: vexel-open"},
+        {{"-h", "a.torrent"}, 0, "Usage: vexel-open"},
+        {{"--bogus", "a.torrent"}, 2, "vexel-open: unknown option '--bogus'\nUsage: vexel-open"},
+        {{"a.torrent", "-x"}, 2, "vexel-open: unknown option '-x'\nUsage: vexel-open"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{m_forwarder};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        std::filesystem::remove(output);
+        test::ChildProcess forwarder(argv, output);
+        EXPECT_EQ(forwarder.waitFor(20s), std::optional<int>(c.exitCode)) << c.saidFirst;
+        EXPECT_EQ(readFile(output).rfind(c.saidFirst, 0), 0u) << readFile(output);
+    }
+    EXPECT_TRUE(paths().empty());
+}
+
 TEST_F(ForwarderTest, NoMainProgramToStart) {
     const std::string forwarder = lonelyForwarder();
     const std::string emptyFolder = m_sandbox.path("empty");
