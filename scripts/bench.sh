@@ -5,8 +5,8 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEXEL_BUILD_DIR:-$root/build}
-bash "$root/scripts/install-deps.sh" >/dev/null
-bash "$root/scripts/build.sh" >/dev/null || exit 1
+bash "$root/scripts/install-deps.sh" test >/dev/null
+bash "$root/scripts/build.sh" -DVEXEL_BUILD_TESTS=ON -DVEXEL_BUILD_BENCH=ON >/dev/null || exit 1
 out=$root/bench/README.md
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

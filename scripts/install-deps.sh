@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Installs every Debian package that Vexel's build, run and tests need,
-# in one apt-get call, and nothing when all are present.
+# Installs the Debian packages that are missing, in one apt-get call, and
+# nothing when all are present. "run" (the default) installs what building and
+# running Vexel need; "test" adds what the test suite needs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v -e '^#' -e '^[[:space:]]*$' "$here/packages.txt")
+lists=("$here/packages-run.txt")
+case "${1:-run}" in
+    run) ;;
+    test) lists+=("$here/packages-test.txt") ;;
+    *) echo "usage: install-deps.sh [run|test]" >&2; exit 2 ;;
+esac
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v -e '^#' -e '^[[:space:]]*$')
 
 missing=()
 for pkg in "${wanted[@]}"; do

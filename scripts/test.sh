@@ -3,8 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEXEL_BUILD_DIR:-$root/build}
-bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/install-deps.sh" test
+bash "$root/scripts/build.sh" -DVEXEL_BUILD_TESTS=ON -DVEXEL_BUILD_BENCH=ON
 # The sanitizer builds and the fuzzers first, so CTest's summary stays the last
 # line. VEXEL_SKIP_HARDENING=1 leaves them out of a quick local run.
 if [ -z "${VEXEL_SKIP_HARDENING:-}" ]; then
