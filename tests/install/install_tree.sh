@@ -29,7 +29,8 @@ expected=(
     "$data/vexel/pages/index.html" "$data/vexel/pages/tutorial.html"
     "$data/vexel/pages/feedback.html" "$data/vexel/pages/resources.html"
     "$data/applications/vexel.desktop" "$metainfo"
-    "$prefix/$VEXEL_INSTALL_MANDIR/man1/vexel.1" "$prefix/$VEXEL_INSTALL_MANDIR/man1/vexel-open.1"
+    "$prefix/$VEXEL_INSTALL_MANDIR/man1/vexel.1.gz" "$prefix/$VEXEL_INSTALL_MANDIR/man1/vexel-open.1.gz"
+    "$data/doc/vexel/copyright" "$data/doc/vexel/changelog.gz"
     "$data/icons/hicolor/scalable/apps/vexel.svg"
 )
 for size in "${sizes[@]}"; do
@@ -55,7 +56,7 @@ appstreamcli validate --no-net "$metainfo" >"$SANDBOX/appstream.log" 2>&1 ||
     fail "AppStream file does not validate: $(cat "$SANDBOX/appstream.log")"
 grep -q "<release version=\"$VEXEL_VERSION\"" "$metainfo" || fail "AppStream release is not $VEXEL_VERSION"
 for page in vexel vexel-open; do
-    warnings=$(MANWIDTH=80 man --warnings -l "$prefix/$VEXEL_INSTALL_MANDIR/man1/$page.1" 2>&1 >/dev/null)
+    warnings=$(MANWIDTH=80 man --warnings -l "$prefix/$VEXEL_INSTALL_MANDIR/man1/$page.1.gz" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man page $page.1: $warnings"
 done
 
