@@ -123,6 +123,11 @@ std::string currentExecutablePath() {
     return std::string(buffer, static_cast<size_t>(length));
 }
 
+std::string installedDataRoot(const std::string& exeDir) {
+    const bool slashEnded = !exeDir.empty() && exeDir.back() == '/';
+    return exeDir + (slashEnded ? "" : "/") + VEXEL_DATA_ROOT_FROM_BIN;
+}
+
 std::string AppPaths::siblingPath(const std::string& relative) const {
     // Only the file name is replaced: on Linux a folder is often named like the
     // program ("/opt/vexel/vexel"), and rewriting it would point elsewhere.

@@ -60,5 +60,8 @@ bool makeDirectories(const std::string& path, unsigned mode);
 bool prepareWritableDirectory(const std::string& path);
 // The running executable's full path.
 std::string currentExecutablePath();
+// The installed data folder ("<prefix>/share") seen from the folder of an
+// installed executable, so that a prefix moved as a whole is still found.
+std::string installedDataRoot(const std::string& exeDir);
 
 }  // namespace vexel

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include "base/AppPaths.h"
+
 namespace vexel {
 
 namespace {
@@ -34,7 +36,7 @@ std::string projectPagePath(ProjectPage page, const std::string& exeDir) {
     if (isFile(beside)) {
         return beside;
     }
-    return std::string(VEXEL_DATA_DIR) + "/pages/" + fileName(page);
+    return installedDataRoot(exeDir) + "/vexel/pages/" + fileName(page);
 }
 
 }  // namespace vexel

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "base/AppPaths.h"
 #include "base/Logger.h"
 #include "base/NameValueLines.h"
 
@@ -60,7 +61,7 @@ bool Translator::loadLanguage(const std::string& exeDir,
     const std::string fileName = chooseLanguageFile(localeName);
     std::string path = exeDir + "language/" + fileName;
     if (!fileExists(path)) {
-        path = std::string(VEXEL_DATA_DIR) + "/language/" + fileName;
+        path = installedDataRoot(exeDir) + "/vexel/language/" + fileName;
     }
     return loadFile(path);
 }

@@ -101,13 +101,15 @@ bool desktopAvailable() {
 }
 
 // The message-box module: beside the executable (a build tree), else in the
-// installed library folder.
+// installed library folder, found from the executable's own folder so that a
+// moved prefix still works.
 void* loadMessageModule() {
-    const std::string beside =
-        (std::filesystem::path(ownExecutable()).parent_path() / kMessageModule).string();
+    const std::filesystem::path exeDir = std::filesystem::path(ownExecutable()).parent_path();
+    const std::string beside = (exeDir / kMessageModule).string();
     void* module = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
-        const std::string installed = std::string(VEXEL_OPEN_MODULE_DIR "/") + kMessageModule;
+        const std::string installed =
+            (exeDir / VEXEL_OPEN_MODULE_DIR_FROM_BIN / kMessageModule).string();
         module = ::dlopen(installed.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     return module;

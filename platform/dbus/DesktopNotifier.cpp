@@ -68,9 +68,10 @@ QString DesktopNotifier::appIcon() {
         return kIconName;
     }
     const QDir exeDir = QFileInfo(QString::fromStdString(currentExecutablePath())).dir();
+    const QString dataRoot = QString::fromStdString(installedDataRoot(exeDir.path().toStdString()));
     for (const QString& candidate :
          {exeDir.filePath(QStringLiteral("vexel.png")),
-          exeDir.filePath(QStringLiteral("../share/icons/hicolor/128x128/apps/vexel.png"))}) {
+          dataRoot + QStringLiteral("/icons/hicolor/128x128/apps/vexel.png")}) {
         if (QFileInfo::exists(candidate)) {
             return QString::fromLatin1(
                 QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath()).toEncoded());

@@ -57,6 +57,16 @@ protected:
         return test::readFile(out);
     }
     std::string dexList() { return run({"dex", "-a", "-e", "TEST", "-d"}); }
+    // desktop-file-validate's errors on a written entry; empty when valid.
+    std::string validationErrors(const std::string& entryPath) {
+        const std::string out = m_sandbox.path("validate.out");
+        test::ChildProcess process({"desktop-file-validate", entryPath}, out);
+        const auto code = process.waitFor(std::chrono::seconds(20));
+        if (code == 0) {
+            return {};
+        }
+        return "exit " + std::to_string(code.value_or(-1)) + ": " + test::readFile(out);
+    }
     std::string defaultHandler() {
         return run({"xdg-mime", "query", "default", "application/x-bittorrent"});
     }
@@ -78,6 +88,7 @@ protected:
 TEST_F(XdgDesktopIntegrationTest, AutostartWrittenRecognisedAndSwitchedOff) {
     EXPECT_FALSE(m_integration.isAutostart());
     ASSERT_TRUE(m_integration.enableAutostart());
+    EXPECT_EQ(validationErrors(m_integration.autostartPath()), "");
     EXPECT_EQ(m_integration.readReg(), m_exePath + " -auto");
     EXPECT_TRUE(m_integration.isAutostart());
     EXPECT_THAT(dexList(), HasSubstr("Executing command: " + m_exePath + " -auto"));
@@ -129,6 +140,7 @@ TEST_F(XdgDesktopIntegrationTest, AssociationCreatedNamedAndRemoved) {
     const std::string entry = test::readFile(m_integration.handlerPath());
     EXPECT_THAT(entry, HasSubstr("MimeType=application/x-bittorrent;"));
     EXPECT_THAT(entry, HasSubstr("Exec=" + m_sandbox.path("opt/vexel-open") + " %f"));
+    EXPECT_EQ(validationErrors(m_integration.handlerPath()), "");
 
     m_integration.deleteFileRelation();
     EXPECT_FALSE(m_integration.checkFileRelation());
