@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/linux/ListeningProcess.h"
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -18,6 +17,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/ProcessList.h"
+
 namespace vexel {
 
 namespace {
@@ -27,18 +28,6 @@ constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kKillWait = std::chrono::seconds(2);
 constexpr int kKernelPortTries = 16;
 constexpr const char* kListenState = "0A";
-
-bool isProcessId(const char* name) {
-    if (*name == '\0') {
-        return false;
-    }
-    for (; *name != '\0'; ++name) {
-        if (std::isdigit(static_cast<unsigned char>(*name)) == 0) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -205,15 +194,8 @@ PortHolder listeningProcess(std::uint16_t port) {
     }
     std::set<unsigned long> traced;
     std::set<pid_t> holders;
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr) {
-        return {PortHolder::Kind::Unknown, 0};
-    }
-    while (const dirent* entry = ::readdir(proc)) {
-        if (!isProcessId(entry->d_name)) {
-            continue;
-        }
-        const std::string fdFolder = std::string("/proc/") + entry->d_name + "/fd";
+    for (const pid_t pid : runningProcesses()) {
+        const std::string fdFolder = procPath(pid, "fd");
         // Another user's descriptors cannot be listed; its sockets stay untraced.
         DIR* fds = ::opendir(fdFolder.c_str());
         if (fds == nullptr) {
@@ -227,12 +209,11 @@ PortHolder listeningProcess(std::uint16_t port) {
             const unsigned long inode = std::strtoul(target.c_str() + 8, nullptr, 10);
             if (inodes.count(inode) != 0) {
                 traced.insert(inode);
-                holders.insert(static_cast<pid_t>(std::stol(entry->d_name)));
+                holders.insert(pid);
             }
         }
         ::closedir(fds);
     }
-    ::closedir(proc);
     if (traced.size() != inodes.size() || holders.size() != 1) {
         return {PortHolder::Kind::Unknown, 0};
     }

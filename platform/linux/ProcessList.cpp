@@ -24,9 +24,9 @@ bool isProcessId(const char* name) {
 }
 
 // The bare file name of the process's executable, empty when unreadable.
-std::string executableName(const std::string& pid) {
+std::string executableName(pid_t pid) {
     char target[PATH_MAX];
-    const std::string link = "/proc/" + pid + "/exe";
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
     const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
     if (length <= 0) {
         return {};
@@ -37,19 +37,29 @@ std::string executableName(const std::string& pid) {
 
 }  // namespace
 
-std::vector<pid_t> findProcessesByName(const std::string& exeName) {
+std::vector<pid_t> runningProcesses() {
     std::vector<pid_t> found;
     DIR* proc = ::opendir("/proc");
     if (proc == nullptr) {
         return found;
     }
     while (const dirent* entry = ::readdir(proc)) {
-        if (isProcessId(entry->d_name) && executableName(entry->d_name) == exeName) {
+        if (isProcessId(entry->d_name)) {
             found.push_back(static_cast<pid_t>(std::stol(entry->d_name)));
         }
     }
     ::closedir(proc);
     std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::vector<pid_t> findProcessesByName(const std::string& exeName) {
+    std::vector<pid_t> found;
+    for (const pid_t pid : runningProcesses()) {
+        if (executableName(pid) == exeName) {
+            found.push_back(pid);
+        }
+    }
     return found;
 }
 
