@@ -20,6 +20,9 @@
 #include "base/Translator.h"
 #include "core/downloads/Worker.h"
 #include "core/engine/EngineConfig.h"
+#include "core/engine/EnginePortCheck.h"
+#include "core/engine/EngineProcess.h"
+#include "core/engine/EngineSupervisor.h"
 #include "core/engine/FolderMigration.h"
 #include "core/handover/HandOverClient.h"
 #include "core/handover/HandOverReceiver.h"
@@ -39,12 +42,14 @@
 #include "gui/TrayIcon.h"
 #include "platform/FrontEnd.h"
 #include "platform/InstanceLock.h"
+#include "platform/ProgramLookup.h"
 #include "platform/RuntimeDir.h"
 #include "platform/UserPrompt.h"
 #include "platform/dbus/DesktopNotifier.h"
 #include "platform/dbus/FileManager.h"
 #include "platform/dbus/LogindPowerControl.h"
 #include "platform/dbus/LogindSleepInhibitor.h"
+#include "platform/linux/ListeningProcess.h"
 #include "platform/linux/XdgDesktopIntegration.h"
 
 namespace vexel {
@@ -53,6 +58,16 @@ namespace {
 
 // The no-tray notice stays a while: it says where the program is.
 constexpr int kNoTrayNoticeMs = 15000;
+// Notices about the engine itself stay as long.
+constexpr int kEngineNoticeMs = 15000;
+// How long a new engine may take to listen, and an engine of an earlier run
+// or one asked to end, to end.
+constexpr auto kEngineListenLimit = std::chrono::seconds(5);
+constexpr auto kEngineEndLimit = std::chrono::seconds(5);
+
+std::string engineEventsUrl(int port) {
+    return "ws://127.0.0.1:" + std::to_string(port) + "/jsonrpc";
+}
 
 std::string homeFolder() {
     const char* home = std::getenv("HOME");
@@ -163,7 +178,7 @@ void Application::shutdown() {
         settings.writeInt("windowtop", m_window->y());
         settings.writeInt("windowleft", m_window->x());
     }
-    if (m_worker) {
+    if (m_worker && m_worker->engineOnline()) {
         m_worker->saveEngineOptions();
     }
     m_upnp.deletePortMapping();
@@ -177,7 +192,11 @@ void Application::shutdown() {
     if (m_notificationListener) {
         m_notificationListener->stop();
     }
-    m_rpc.shutdownEngine();
+    if (m_supervisor) {
+        m_supervisor->expectExit();
+        m_rpc.shutdownEngine();
+        m_supervisor->stop(kEngineEndLimit);
+    }
     m_tray->remove();
     logLine("Vexel: exit");
 }
@@ -247,43 +266,125 @@ void Application::mapPorts(const SettingsFile& settings) {
 }
 
 bool Application::startEngine() {
-    EngineConfigInput config{m_paths.confPath,
-                             m_paths.stateDir,
-                             m_paths.engineLogPath,
-                             m_paths.downloadDir,
-                             static_cast<int>(m_listenPort),
-                             static_cast<int>(m_dhtListenPort),
-                             m_developerMode};
+    m_engineConfig = EngineConfigInput{m_paths.confPath,
+                                       m_paths.stateDir,
+                                       m_paths.engineLogPath,
+                                       m_paths.downloadDir,
+                                       static_cast<int>(m_listenPort),
+                                       static_cast<int>(m_dhtListenPort),
+                                       m_developerMode};
+    EngineConfigInput config = m_engineConfig;
     m_rpcSecret = EngineConfig::prepare(config);
     m_paths.downloadDir = config.downloadDir;
     checkDownloadDir();
-    if (m_engineProcess.startAndLog(m_paths.exePath, m_paths.confPath) != 0) {
-        showMessageBox(nullptr, translate("initial_rpc_failed"), translate("error"),
-                       MessageIcon::Error);
-        return false;
-    }
     if (!m_rpc.initial(m_rpcSecret)) {
         logLine("rpc error: initial vexel rpc client failed");
         showMessageBox(nullptr, translate("error"), translate("error"), MessageIcon::Error);
         return false;
     }
-    // The engine listens a few milliseconds after it starts. Links handed over
-    // at start-up are queued at once and would fail against a port that is not
-    // open yet, so give it a moment; an engine that never listens only costs
-    // this wait.
-    m_rpc.waitForEngine(std::chrono::seconds(2));
+    m_notificationListener = std::make_unique<NotificationListener>(
+        m_notifications, engineEventsUrl(RpcClient::kDefaultPort));
+    m_worker = std::make_unique<Worker>(m_rpc, *m_prompt, m_notifications, m_paths.confPath,
+                                        m_developerMode);
+    // Links handed over at start-up wait until the engine answers as ours.
+    m_worker->setEngineOnline(false);
+    m_notifications.setOnEvent([this] { m_worker->wake(); });
+
+    EngineSupervisor::Hooks hooks;
+    hooks.beforeStart = [this] { prepareEngineStart(); };
+    hooks.started = [this](pid_t pid) { onEngineStarted(pid); };
+    hooks.exited = [this](const std::string& how, bool restarting) {
+        onEngineExited(how, restarting);
+    };
+    hooks.gaveUp = [this](const std::string& lines) { onEngineGaveUp(lines); };
+    m_supervisor = std::make_unique<EngineSupervisor>(
+        findProgram(EngineProcess::kEngineName, m_paths.exePath), m_paths.confPath,
+        m_paths.stateDir + "/aria2-console.log", std::move(hooks));
+    if (m_supervisor->start() != 0) {
+        showMessageBox(nullptr, translate("initial_rpc_failed"), translate("error"),
+                       MessageIcon::Error);
+        return false;
+    }
     return true;
 }
 
+void Application::prepareEngineStart() {
+    const std::uint16_t port = chooseRpcPort();
+    EngineConfigInput config = m_engineConfig;
+    config.rpcPort = port;
+    EngineConfig::prepare(config);
+    if (port != m_rpc.port()) {
+        m_rpc.setPort(port);
+        m_notificationListener->reconnect(engineEventsUrl(port));
+    }
+}
+
+std::uint16_t Application::chooseRpcPort() {
+    const auto current = static_cast<std::uint16_t>(m_rpc.port());
+    EnginePortCheck check = checkEnginePort(current, m_paths.confPath, ::getuid());
+    if (check.holder == EnginePortCheck::Holder::OurStray) {
+        logLine("aria2 info(startEngine): an engine of an earlier run holds port " +
+                std::to_string(current) + " (pid " + std::to_string(check.pid) + "); stopping it");
+        // It saves its session as it ends, so its downloads come back.
+        stopProcess(check.pid, kEngineEndLimit);
+        check = checkEnginePort(current, m_paths.confPath, ::getuid());
+    }
+    if (check.holder == EnginePortCheck::Holder::Free) {
+        return current;
+    }
+    const std::optional<std::uint16_t> port = freeLoopbackPort(current);
+    if (!port) {
+        logLine("aria2 error(startEngine): no free port for the engine");
+        return current;
+    }
+    logLine("aria2 warning(startEngine): port " + std::to_string(current) +
+            " is held by another program; the engine uses port " + std::to_string(*port));
+    if (!std::exchange(m_portMoveTold, true)) {
+        m_prompt->balloon(translate("engine_port_taken") + " " + std::to_string(*port) + ".",
+                          kEngineNoticeMs);
+    }
+    return *port;
+}
+
+void Application::onEngineStarted(pid_t pid) {
+    const int port = m_rpc.port();
+    if (!m_rpc.waitForEngine(kEngineListenLimit)) {
+        logLine("aria2 error(watch): the engine does not listen on port " + std::to_string(port));
+        return;
+    }
+    // A foreign aria2 without a secret would accept any token: links go only
+    // to the process that was started here.
+    if (!isOurEngine(static_cast<std::uint16_t>(port), pid)) {
+        logLine("aria2 error(watch): port " + std::to_string(port) +
+                " is answered by another process, not the engine started (pid " +
+                std::to_string(pid) + "); nothing is sent to it");
+        return;
+    }
+    logLine("aria2 info(watch): the engine (pid " + std::to_string(pid) + ") answers on port " +
+            std::to_string(port));
+    m_notificationListener->reconnect(engineEventsUrl(port));
+    m_window->showEngineOffline(false);
+    m_worker->setEngineOnline(true);
+}
+
+void Application::onEngineExited(const std::string& howItEnded, bool restarting) {
+    m_worker->setEngineOnline(false);
+    m_window->showEngineOffline(true);
+    if (restarting) {
+        m_prompt->balloon(translate("engine_stopped") + "\n(" + howItEnded + ")", kEngineNoticeMs);
+    }
+}
+
+void Application::onEngineGaveUp(const std::string& lastLines) {
+    m_prompt->balloon(translate("engine_gave_up") + "\n" + lastLines, kEngineNoticeMs);
+}
+
 void Application::startNotifyThread() {
-    m_notificationListener = std::make_unique<NotificationListener>(m_notifications);
     m_notificationListener->start();
 }
 
 void Application::startWorker() {
-    m_worker = std::make_unique<Worker>(m_rpc, *m_prompt, m_notifications, m_paths.confPath,
-                                        m_developerMode);
-    m_worker->setStatusPoll([this] { pollStatus(); });
+    m_worker->setStatusPoll([this] { return pollStatus(); });
     m_worker->start();
 }
 
@@ -318,6 +419,10 @@ void Application::activateFrontEnd() {
     // No front-end installed: the own downloads list, once the engine runs.
     if (m_rpc.port() == 0) {
         return;
+    }
+    // The list shows live speeds: the status poll resumes with it.
+    if (m_worker) {
+        m_worker->wake();
     }
     if (!m_downloads) {
         m_downloads = std::make_unique<DownloadsWindow>(m_rpc);
@@ -359,8 +464,8 @@ void Application::addTrayIcon() {
     m_notifier->notify(QString::fromStdString(translate("no_tray_notice")), kNoTrayNoticeMs);
 }
 
-void Application::pollStatus() {
-    m_statusPoll->pollStatus();
+bool Application::pollStatus() {
+    return m_statusPoll->pollStatus();
 }
 
 void Application::onMenuCommand(MenuCommand command) {
@@ -419,7 +524,8 @@ void Application::onHandOverRecord(const HandOverReceiver::Record& record) {
 
 void Application::onHandOver(const std::string& text) {
     takeHandedOverPath(
-        text, [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt);
+        text, [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
+        m_worker && m_worker->engineOnline());
 }
 
 void Application::pushRequest(const TaskRequest& request) {
@@ -445,6 +551,10 @@ void Application::openSettings() {
                                             m_window.get(),
                                             {}});
     command.openSettings();
+    // Changed limits or options show in the next poll.
+    if (m_worker) {
+        m_worker->wake();
+    }
 }
 
 void Application::useTipsCommand() {

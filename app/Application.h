@@ -11,7 +11,7 @@
 
 #include "base/AppPaths.h"
 #include "core/downloads/TaskRequest.h"
-#include "core/engine/EngineProcess.h"
+#include "core/engine/EngineConfig.h"
 #include "core/handover/HandOverReceiver.h"
 #include "core/rpc/NotificationQueue.h"
 #include "core/rpc/RpcClient.h"
@@ -21,6 +21,7 @@
 namespace vexel {
 
 class DesktopNotifier;
+class EngineSupervisor;
 class DownloadsWindow;
 class FileManager;
 class FloatingWindow;
@@ -56,8 +57,9 @@ public:
     // The shutdown sequence; runs once per run, whichever path asks first.
     void shutdown();
 
-    // The once-a-second status poll. Thread: the worker thread.
-    void pollStatus();
+    // The once-a-second status poll; true while the engine has work. Thread:
+    // the worker thread.
+    bool pollStatus();
 
     FloatingWindow& window() { return *m_window; }
 
@@ -73,7 +75,19 @@ private:
     void showRunningCopy();
     void mapPorts(const SettingsFile& settings);
     void showAbout();
+    // Prepares the configuration file, sets up the worker and the event
+    // listener and starts the watched engine. False after a fatal failure was
+    // shown.
     bool startEngine();
+    // The watched engine's hooks. Thread: the supervisor's thread.
+    void prepareEngineStart();
+    void onEngineStarted(pid_t pid);
+    void onEngineExited(const std::string& howItEnded, bool restarting);
+    void onEngineGaveUp(const std::string& lastLines);
+    // The RPC port for the next start: an engine left from an earlier run is
+    // stopped, a port held by anything else makes the engine move to a free
+    // one. Thread: the supervisor's thread.
+    std::uint16_t chooseRpcPort();
     void startNotifyThread();
     void startWorker();
     void placeWindow();
@@ -106,8 +120,12 @@ private:
     std::uint32_t m_dhtListenPort = 5800;
     int m_upnpStatus = -5;
     RpcClient m_rpc;
-    EngineProcess m_engineProcess;
     std::string m_rpcSecret;
+    // What every start of the engine prepares its file from; read by the
+    // supervisor's thread only once it runs.
+    EngineConfigInput m_engineConfig;
+    // Supervisor thread only: the user heard of a moved port this run.
+    bool m_portMoveTold = false;
     NotificationQueue m_notifications;
     std::unique_ptr<NotificationListener> m_notificationListener;
     bool m_preventSleep = false;
@@ -124,6 +142,8 @@ private:
     std::unique_ptr<StatusPoll> m_statusPoll;
     // Joined before the objects it uses go.
     std::unique_ptr<Worker> m_worker;
+    // Stopped before the worker and the listener it reports to go.
+    std::unique_ptr<EngineSupervisor> m_supervisor;
     // Opened when no web front-end is installed; its refresh thread uses
     // m_rpc, so it goes before it.
     std::unique_ptr<DownloadsWindow> m_downloads;

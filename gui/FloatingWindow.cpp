@@ -55,6 +55,25 @@ void FloatingWindow::showSpeedText(const std::string& text) {
         Qt::QueuedConnection);
 }
 
+void FloatingWindow::showEngineOffline(bool offline) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, offline] {
+            const QString text =
+                offline ? QString::fromStdString(translate("engine_offline")) : QString();
+            if (text != look().offlineText()) {
+                look().setOfflineText(text);
+                setToolTip(text);
+                update();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+QString FloatingWindow::offlineText() const {
+    return m_look ? m_look->offlineText() : QString();
+}
+
 QString FloatingWindow::speedText() const {
     return m_look ? m_look->speedText() : QString();
 }

@@ -29,6 +29,10 @@ public:
     // which keeps it and repaints.
     void showSpeedText(const std::string& text);
     QString speedText() const;
+    // Thread: any thread. While the engine is offline the window says so in
+    // place of the speed.
+    void showEngineOffline(bool offline);
+    QString offlineText() const;
 
     // The "isshowwidget" choice: while false the window hides whenever it
     // would paint.

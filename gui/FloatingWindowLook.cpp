@@ -68,7 +68,8 @@ FloatingWindowLook::FloatingWindowLook(Language language)
 
 void FloatingWindowLook::paint(QPainter& painter, const QSize& client) const {
     paintBackground(painter, client);
-    if (m_speedText.isEmpty()) {
+    const QString& text = m_offlineText.isEmpty() ? m_speedText : m_offlineText;
+    if (text.isEmpty()) {
         return;
     }
     const int left = client.width() / (m_language == Language::Chinese ? 5 : 4);
@@ -78,7 +79,7 @@ void FloatingWindowLook::paint(QPainter& painter, const QSize& client) const {
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(kTextBackground);
     const QFontMetrics metrics(m_font);
-    painter.drawText(QPoint(left, top + metrics.ascent()), m_speedText);
+    painter.drawText(QPoint(left, top + metrics.ascent()), text);
 }
 
 QRegion FloatingWindowLook::shape(const QSize& size) {

@@ -20,6 +20,10 @@ public:
 
     void setSpeedText(const QString& text) { m_speedText = text; }
     const QString& speedText() const { return m_speedText; }
+    // Shown in place of the speed while the engine is not running; empty
+    // while it is.
+    void setOfflineText(const QString& text) { m_offlineText = text; }
+    const QString& offlineText() const { return m_offlineText; }
 
     void paint(QPainter& painter, const QSize& client) const;
 
@@ -30,6 +34,7 @@ private:
     QFont m_font;
     Language m_language;
     QString m_speedText;
+    QString m_offlineText;
 };
 
 }  // namespace vexel

@@ -27,7 +27,7 @@ std::optional<std::string> linkToSend(const std::string& trimmed, LinkKind kind)
 
 }  // namespace
 
-void submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target) {
+Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target) {
     // Only the space character: tabs and line breaks are part of the text.
     const std::string trimmed = trimSpaces(target);
     const LinkKind kind = classifyLink(trimmed);
@@ -36,13 +36,21 @@ void submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target) {
     if (!link) {
         prompt.showMessage(translate("cannot_recognise_download"), translate("error"),
                            MessageButtons::OkCancel);
-        return;
+        return {};
     }
-    const bool sent = kind == LinkKind::TorrentFile ? rpc.addTorrent(*link) : rpc.addUri(*link);
-    if (!sent) {
-        prompt.showMessage(translate("download_error"), translate("prompt"),
-                           MessageButtons::OkCancel);
+    const AddResult result =
+        kind == LinkKind::TorrentFile ? rpc.addTorrent(*link) : rpc.addUri(*link);
+    switch (result.status) {
+        case AddStatus::Added:
+            return {Submission::Outcome::Added, {}};
+        case AddStatus::Unreachable:
+            return {Submission::Outcome::Unreachable, {}};
+        case AddStatus::Unreadable:
+            return {Submission::Outcome::Refused, translate("torrent_unreadable")};
+        case AddStatus::Refused:
+            break;
     }
+    return {Submission::Outcome::Refused, result.reason};
 }
 
 }  // namespace vexel

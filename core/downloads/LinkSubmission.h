@@ -4,16 +4,26 @@
 #include <cstddef>
 #include <string>
 
+#include "core/rpc/RpcClient.h"
+
 namespace vexel {
 
-class RpcClient;
 class UserPrompt;
 
 // The longest link the engine is handed, with room for its terminating zero.
 constexpr std::size_t kLinkBufferSize = 20480;
 
-// Hands one link or .torrent path to the engine; failures are shown to the
-// user as message boxes, which block until answered. Runs on the worker thread.
-void submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target);
+// What became of one submitted text.
+struct Submission {
+    enum class Outcome { Added, NotRecognised, Refused, Unreachable };
+    Outcome outcome = Outcome::NotRecognised;
+    // The engine's words, or why the file could not be read, when Refused.
+    std::string reason;
+};
+
+// Hands one link or .torrent path to the engine. A text that is no link is
+// shown to the user as a message box, which blocks until answered; everything
+// else is left to the caller. Runs on the worker thread.
+Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target);
 
 }  // namespace vexel

@@ -17,6 +17,8 @@ struct TaskRequest {
     TaskKind kind = TaskKind::Add;
     // For Add: the link text or the path of a .torrent file; empty for Exit.
     std::string target;
+    // Handed over by another program: the user is told once the engine took it.
+    bool handedOver = false;
 };
 
 }  // namespace vexel

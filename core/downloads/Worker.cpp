@@ -19,6 +19,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kBalloonTimeoutMs = 3000;
+// As long as the hand-over's own notices.
+constexpr int kHandOverNoticeMs = 5000;
 
 // The value as the engine reported it: strings without JSON escaping, and no
 // quotation marks, which the file format cannot carry.
@@ -50,8 +52,12 @@ Worker::~Worker() {
     }
 }
 
-void Worker::setStatusPoll(std::function<void()> poll) {
+void Worker::setStatusPoll(StatusPoll poll) {
     m_statusPoll = std::move(poll);
+}
+
+void Worker::setHistory(DownloadHistory* history) {
+    m_history = history;
 }
 
 void Worker::start() {
@@ -65,6 +71,7 @@ void Worker::pushRequest(const TaskRequest& request) {
     {
         const std::lock_guard guard(m_queueLock);
         m_requestQueue.push_back(request);
+        m_wakeRequested = true;
     }
     m_queueChanged.notify_one();
 }
@@ -75,19 +82,71 @@ void Worker::join() {
     }
 }
 
+void Worker::wake() {
+    {
+        const std::lock_guard guard(m_queueLock);
+        m_wakeRequested = true;
+    }
+    m_queueChanged.notify_one();
+}
+
+void Worker::setEngineOnline(bool online) {
+    {
+        const std::lock_guard guard(m_queueLock);
+        m_online = online;
+        m_retryAfter = {};
+        m_wakeRequested = m_wakeRequested || online;
+    }
+    m_queueChanged.notify_one();
+}
+
+bool Worker::engineOnline() const {
+    const std::lock_guard guard(m_queueLock);
+    return m_online;
+}
+
 std::optional<TaskRequest> Worker::takeRequest(Clock::time_point deadline, bool& exit) {
     std::unique_lock lock(m_queueLock);
-    m_queueChanged.wait_until(lock, deadline, [this] { return !m_requestQueue.empty(); });
-    if (m_requestQueue.empty()) {
-        return std::nullopt;
+    while (true) {
+        if (!m_requestQueue.empty() && m_requestQueue.front().kind == TaskKind::Exit) {
+            exit = true;
+            return std::nullopt;
+        }
+        // At exit every request before the Exit gets its one try.
+        const bool exiting =
+            std::any_of(m_requestQueue.begin(), m_requestQueue.end(),
+                        [](const TaskRequest& request) { return request.kind == TaskKind::Exit; });
+        const Clock::time_point now = Clock::now();
+        if (!m_requestQueue.empty() && (exiting || (m_online && now >= m_retryAfter))) {
+            TaskRequest request = std::move(m_requestQueue.front());
+            m_requestQueue.pop_front();
+            return request;
+        }
+        if (m_wakeRequested || now >= deadline) {
+            return std::nullopt;
+        }
+        Clock::time_point until = deadline;
+        if (!m_requestQueue.empty() && m_online) {
+            until = std::min(until, m_retryAfter);
+        }
+        m_queueChanged.wait_until(lock, until);
     }
-    if (m_requestQueue.front().kind == TaskKind::Exit) {
-        exit = true;
-        return std::nullopt;
+}
+
+void Worker::putBack(TaskRequest request) {
+    const std::lock_guard guard(m_queueLock);
+    const bool exiting =
+        std::any_of(m_requestQueue.begin(), m_requestQueue.end(),
+                    [](const TaskRequest& queued) { return queued.kind == TaskKind::Exit; });
+    if (exiting) {
+        logLine(
+            "aria2 error(worker): the engine does not answer; at exit this download is not "
+            "added: " +
+            request.target);
+        return;
     }
-    TaskRequest request = std::move(m_requestQueue.front());
-    m_requestQueue.pop_front();
-    return request;
+    m_requestQueue.push_front(std::move(request));
+    m_retryAfter = Clock::now() + m_timing.retryInterval;
 }
 
 // Thread: the worker thread.
@@ -97,41 +156,95 @@ void Worker::workerLoop() {
     m_lastOptionTick = start;
     m_lastOptions = m_rpc.getGlobalOption();
     while (true) {
-        const Clock::time_point deadline = std::min(m_lastStatusTick + m_timing.statusInterval,
-                                                    m_lastOptionTick + m_timing.optionInterval);
+        // Idle, or no engine to ask: nothing is due until a request or wake().
+        const bool periodic = m_polling && engineOnline();
+        const Clock::time_point deadline =
+            periodic ? std::min(m_lastStatusTick + m_timing.statusInterval,
+                                m_lastOptionTick + m_timing.optionInterval)
+                     : Clock::time_point::max();
         bool exit = false;
         const std::optional<TaskRequest> request = takeRequest(deadline, exit);
         if (exit) {
             return;
         }
-        if (request) {
-            executeRequest(request->kind, request->target);
+        if (request && !executeRequest(*request)) {
+            putBack(*request);
+        }
+        bool woken = false;
+        bool queueEmpty = false;
+        {
+            const std::lock_guard guard(m_queueLock);
+            woken = std::exchange(m_wakeRequested, false);
+            queueEmpty = m_requestQueue.empty();
+        }
+        // Saved once a burst of additions is through, so a crash right after
+        // adding loses nothing.
+        if (queueEmpty && std::exchange(m_sessionChanged, false)) {
+            m_rpc.saveSession();
         }
         const Clock::time_point now = Clock::now();
-        if (now - m_lastStatusTick >= m_timing.statusInterval) {
-            if (m_statusPoll) {
-                m_statusPoll();
-            }
-            showNextNotification();
-            m_lastStatusTick = now;
+        if (woken && !m_polling) {
+            m_polling = true;
+            m_lastStatusTick = now - m_timing.statusInterval;
         }
-        if (now - m_lastOptionTick >= m_timing.optionInterval) {
-            m_lastOptionTick = now;
-            nlohmann::json options = m_rpc.getGlobalOption();
-            // Null (no answer) never replaces what was seen, so the first answer
-            // after an engine that was not up counts as a change.
-            if (!options.is_null() && options != m_lastOptions) {
-                m_lastOptions = std::move(options);
-                writeEngineOptions(m_lastOptions);
-            }
+        if (engineOnline()) {
+            runPeriodicWork(now);
         }
     }
 }
 
-void Worker::executeRequest(TaskKind kind, const std::string& target) {
-    if (kind == TaskKind::Add) {
-        submitLink(m_rpc, m_prompt, target);
+void Worker::runPeriodicWork(Clock::time_point now) {
+    if (!m_polling) {
+        return;
     }
+    if (now - m_lastStatusTick >= m_timing.statusInterval) {
+        const bool busy = m_statusPoll ? m_statusPoll() : true;
+        showNextNotification();
+        m_lastStatusTick = now;
+        // Events still waiting keep the tick going until they are all shown.
+        m_polling = busy || m_notifications.size() > 0;
+    }
+    if (now - m_lastOptionTick >= m_timing.optionInterval) {
+        m_lastOptionTick = now;
+        nlohmann::json options = m_rpc.getGlobalOption();
+        // Null (no answer) never replaces what was seen, so the first answer
+        // after an engine that was not up counts as a change.
+        if (!options.is_null() && options != m_lastOptions) {
+            m_lastOptions = std::move(options);
+            writeEngineOptions(m_lastOptions);
+        }
+    }
+}
+
+bool Worker::executeRequest(const TaskRequest& request) {
+    if (request.kind != TaskKind::Add) {
+        return true;
+    }
+    const Submission submission = submitLink(m_rpc, m_prompt, request.target);
+    switch (submission.outcome) {
+        case Submission::Outcome::Added:
+            m_sessionChanged = true;
+            if (request.handedOver) {
+                m_prompt.balloon(translate("get_bt_download_task"), kHandOverNoticeMs);
+            }
+            return true;
+        case Submission::Outcome::Unreachable:
+            return false;
+        case Submission::Outcome::Refused:
+            tellRefused(submission.reason);
+            return true;
+        case Submission::Outcome::NotRecognised:
+            return true;
+    }
+    return true;
+}
+
+void Worker::tellRefused(const std::string& reason) {
+    DownloadNotice notice;
+    notice.kind = NoticeKind::Failed;
+    notice.text = translate("download_error") + (reason.empty() ? "" : "\n" + reason);
+    notice.timeoutMs = kBalloonTimeoutMs;
+    m_prompt.downloadNotice(notice);
 }
 
 void Worker::showNextNotification() {

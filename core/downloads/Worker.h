@@ -15,6 +15,7 @@
 
 namespace vexel {
 
+class DownloadHistory;
 class NotificationQueue;
 class RpcClient;
 class UserPrompt;
@@ -22,12 +23,21 @@ class UserPrompt;
 // The worker thread: carries out queued requests one at a time in push order,
 // and drives the periodic work: the status poll and one engine event about
 // once a second, the write-back of changed engine options every ten seconds.
+//
+// Links wait in the queue while the engine is offline and reach it once it is
+// back. The periodic work stops while the engine has nothing to do, so an idle
+// program does not wake; wake() starts it again.
 class Worker {
 public:
     struct Timing {
         std::chrono::milliseconds statusInterval{1000};
         std::chrono::milliseconds optionInterval{10000};
+        // The pause before a request that found no engine is tried again.
+        std::chrono::milliseconds retryInterval{1000};
     };
+    // The status poll: true while the engine has active or waiting downloads
+    // (the poll goes on), false when it is idle.
+    using StatusPoll = std::function<bool()>;
 
     Worker(RpcClient& rpc, UserPrompt& prompt, NotificationQueue& notifications,
            std::string confPath, bool developerMode);
@@ -40,7 +50,9 @@ public:
 
     // The status poll, called about once a second right before the next engine
     // event is shown. Set before start(). Thread: runs on the worker thread.
-    void setStatusPoll(std::function<void()> poll);
+    void setStatusPoll(StatusPoll poll);
+    // Where finished and failed downloads are kept. Set before start().
+    void setHistory(DownloadHistory* history);
 
     // Starts the thread; requests pushed before wait in the queue.
     void start();
@@ -48,6 +60,11 @@ public:
     void pushRequest(const TaskRequest& request);
     // Waits without limit for the thread to end at an Exit request.
     void join();
+    // Starts the periodic work again within one tick. Any thread.
+    void wake();
+    // Whether links can reach the engine now. Any thread.
+    void setEngineOnline(bool online);
+    bool engineOnline() const;
 
     // Writes the engine's current global options into the engine configuration
     // file; true when it wrote the file. Any thread.
@@ -55,13 +72,18 @@ public:
 
 private:
     void workerLoop();
-    void executeRequest(TaskKind kind, const std::string& target);
+    // Carries out one request; false when it found no engine and waits.
+    bool executeRequest(const TaskRequest& request);
+    void tellRefused(const std::string& reason);
     void showNextNotification();
+    void runPeriodicWork(std::chrono::steady_clock::time_point now);
     bool writeEngineOptions(const nlohmann::json& options);
-    // The next queued request, waiting at most until `deadline`; nothing when
-    // none came. Leaves an Exit request at the front of the queue.
+    // The next request to carry out, waiting at most until `deadline`; nothing
+    // when none came. Leaves an Exit request at the front of the queue.
     std::optional<TaskRequest> takeRequest(std::chrono::steady_clock::time_point deadline,
                                            bool& exit);
+    // Puts a request that found no engine back at the front.
+    void putBack(TaskRequest request);
 
     RpcClient& m_rpc;
     UserPrompt& m_prompt;
@@ -69,17 +91,23 @@ private:
     const std::string m_confPath;
     const bool m_developerMode;
     const Timing m_timing;
-    std::function<void()> m_statusPoll;
+    StatusPoll m_statusPoll;
+    DownloadHistory* m_history = nullptr;
 
-    std::mutex m_queueLock;
+    mutable std::mutex m_queueLock;
     std::condition_variable m_queueChanged;
     std::deque<TaskRequest> m_requestQueue;
+    bool m_online = true;
+    bool m_wakeRequested = false;
+    std::chrono::steady_clock::time_point m_retryAfter;
 
     // Serialises the read-modify-write of the file between the worker and the
     // shutdown sequence.
     std::mutex m_confLock;
 
     // Worker thread only.
+    bool m_polling = true;
+    bool m_sessionChanged = false;
     std::chrono::steady_clock::time_point m_lastStatusTick;
     std::chrono::steady_clock::time_point m_lastOptionTick;
     nlohmann::json m_lastOptions;

@@ -304,14 +304,16 @@ void HandOverReceiver::run() {
 
 void takeHandedOverPath(const std::string& text,
                         const std::function<void(const TaskRequest&)>& pushRequest,
-                        UserPrompt& prompt) {
+                        UserPrompt& prompt, bool engineOnline) {
     logLine("FileRelation Info(OnCopyData): Get relation exe data(" + text + ")");
-    std::string key = "get_cannot_recognise_task";
-    if (classifyLink(text) == LinkKind::TorrentFile) {
-        pushRequest(TaskRequest{TaskKind::Add, text});
-        key = "get_bt_download_task";
+    if (classifyLink(text) != LinkKind::TorrentFile) {
+        prompt.balloon(translate("get_cannot_recognise_task"), kBalloonTimeoutMs);
+        return;
     }
-    prompt.balloon(translate(key), kBalloonTimeoutMs);
+    pushRequest(TaskRequest{TaskKind::Add, text, true});
+    if (!engineOnline) {
+        prompt.balloon(translate("torrent_waits_for_engine"), kBalloonTimeoutMs);
+    }
 }
 
 }  // namespace vexel

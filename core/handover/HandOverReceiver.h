@@ -62,10 +62,12 @@ private:
     std::thread m_thread;
 };
 
-// What the main window does with a handed-over text: logs it, queues it when
-// it is a .torrent path, and tells the user either way.
+// What the main window does with a handed-over text: logs it and queues it when
+// it is a .torrent path. The user hears that it was queued once the engine took
+// it; at once when it is not recognised, or when it waits for an engine that
+// is not running.
 void takeHandedOverPath(const std::string& text,
                         const std::function<void(const TaskRequest&)>& pushRequest,
-                        UserPrompt& prompt);
+                        UserPrompt& prompt, bool engineOnline);
 
 }  // namespace vexel

@@ -36,9 +36,10 @@ struct NotificationListener::Connection {
     void onConnectionLost();
     void onMessage(const std::string& payload);
     void close();
+    void reconnectTo(std::string address);
 
     NotificationQueue& queue;
-    const std::string url;
+    std::string url;
     Client client;
     Client::connection_ptr current;
     Client::timer_ptr retryTimer;
@@ -119,6 +120,20 @@ void NotificationListener::Connection::onMessage(const std::string& payload) {
     }
 }
 
+void NotificationListener::Connection::reconnectTo(std::string address) {
+    url = std::move(address);
+    retryMs = kFirstRetryMs;
+    if (current) {
+        // An attempt under way, or a connection still open: when it ends, the
+        // next attempt follows after the first, short pause.
+        return;
+    }
+    if (retryTimer) {
+        retryTimer->cancel();
+    }
+    connect();
+}
+
 void NotificationListener::Connection::close() {
     stopping = true;
     client.stop_perpetual();
@@ -161,6 +176,15 @@ void NotificationListener::stop() {
     }
     m_connection->client.get_io_service().post([this] { m_connection->close(); });
     m_thread.join();
+}
+
+void NotificationListener::reconnect(std::string url) {
+    if (!m_thread.joinable()) {
+        return;
+    }
+    m_connection->client.get_io_service().post([this, address = std::move(url)]() mutable {
+        m_connection->reconnectTo(std::move(address));
+    });
 }
 
 bool NotificationListener::connected() const {

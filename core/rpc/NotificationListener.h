@@ -28,6 +28,10 @@ public:
     void stop();
     // Whether the connection to the engine is open right now. Any thread.
     bool connected() const;
+    // The engine was started again, perhaps on another port: later attempts go
+    // to `url`, and the next one is made at once instead of after the pause.
+    // Any thread.
+    void reconnect(std::string url);
 
 private:
     struct Connection;

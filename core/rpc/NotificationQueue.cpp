@@ -4,12 +4,19 @@
 
 namespace vexel {
 
+void NotificationQueue::setOnEvent(std::function<void()> onEvent) {
+    m_onEvent = std::move(onEvent);
+}
+
 void NotificationQueue::push(EngineNotification notification) {
-    if (!balloonTextKey(notification.event)) {
-        return;
+    if (balloonTextKey(notification.event)) {
+        const std::lock_guard guard(m_lock);
+        m_queue.push_back(std::move(notification));
     }
-    const std::lock_guard guard(m_lock);
-    m_queue.push_back(std::move(notification));
+    // Every event counts, a start too: it wakes an idle status poll.
+    if (m_onEvent) {
+        m_onEvent();
+    }
 }
 
 std::optional<EngineNotification> NotificationQueue::takeNextWithBalloon() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -13,6 +14,9 @@ namespace vexel {
 // by the listener's thread, emptied by the worker.
 class NotificationQueue {
 public:
+    // Called after every event, with or without a balloon, on the listener's
+    // thread. Set before the listener starts.
+    void setOnEvent(std::function<void()> onEvent);
     // Keeps only events that show a balloon: the engine can announce thousands
     // of starts at once, and they would only be dropped later.
     void push(EngineNotification notification);
@@ -21,6 +25,7 @@ public:
     std::size_t size() const;
 
 private:
+    std::function<void()> m_onEvent;
     mutable std::mutex m_lock;
     std::deque<EngineNotification> m_queue;
 };

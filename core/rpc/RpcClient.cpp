@@ -85,22 +85,45 @@ bool RpcClient::initial(const std::string& secret, int port) {
     return true;
 }
 
-bool RpcClient::addUri(const std::string& link) {
+namespace {
+
+// Added with the gid, Refused with the engine's message, or Unreachable when
+// no JSON-RPC answer came.
+AddResult addResultOf(bool ok, const nlohmann::json& result, const std::string& text) {
+    if (ok) {
+        return {AddStatus::Added, result.is_string() ? result.get<std::string>() : "", ""};
+    }
+    const JsonRpc::Message message = JsonRpc::parse(text);
+    const auto error = message.body.is_object() ? message.body.find("error") : message.body.end();
+    if (message.body.is_object() && error != message.body.end() && error->is_object()) {
+        const auto words = error->find("message");
+        return {AddStatus::Refused, "",
+                words != error->end() && words->is_string() ? words->get<std::string>() : text};
+    }
+    return {AddStatus::Unreachable, "", ""};
+}
+
+}  // namespace
+
+AddResult RpcClient::addUri(const std::string& link) {
     const Reply reply = call("aria2.addUri", nlohmann::json::array({nlohmann::json::array({link})}),
                              kRequestBufferSize);
     if (!reply.ok) {
         logLine("rpc error(addUri): error occur! recv msg:\n" + reply.text);
     }
-    return reply.ok;
+    if (reply.tooLarge) {
+        return {AddStatus::Refused, "", "the link is too long"};
+    }
+    return addResultOf(reply.ok, reply.result, reply.text);
 }
 
-bool RpcClient::addTorrent(const std::string& path) {
+AddResult RpcClient::addTorrent(const std::string& path) {
     // Base64 makes four characters of three bytes; the body's frame is small.
     constexpr std::size_t kMaxFileBytes = kTorrentBufferSize / 4 * 3;
     bool tooLarge = false;
     const std::optional<std::string> encoded = readTorrent(path, kMaxFileBytes, tooLarge);
     if (!encoded) {
-        return false;
+        return {AddStatus::Unreadable, "", ""};
     }
     Reply reply;
     if (!tooLarge) {
@@ -109,7 +132,27 @@ bool RpcClient::addTorrent(const std::string& path) {
     if (!reply.ok) {
         logLine("rpc error(addTorrent): error occur! recv msg:\n" + reply.text);
     }
+    if (tooLarge || reply.tooLarge) {
+        return {AddStatus::Refused, "", "the torrent file is too large"};
+    }
+    return addResultOf(reply.ok, reply.result, reply.text);
+}
+
+bool RpcClient::saveSession() {
+    const Reply reply = call("aria2.saveSession", nlohmann::json::array(), kRequestBufferSize);
+    if (!reply.ok) {
+        logLine("rpc error(saveSession): error occur! recv msg:\n" + reply.text);
+    }
     return reply.ok;
+}
+
+void RpcClient::setPort(int port) {
+    const std::lock_guard lock(m_requestLock);
+    m_port = port;
+    m_url = "http://" + m_host + ":" + std::to_string(m_port) + "/jsonrpc";
+    if (m_curl != nullptr) {
+        curl_easy_setopt(m_curl, CURLOPT_URL, m_url.c_str());
+    }
 }
 
 nlohmann::json RpcClient::getGlobalOption() {
@@ -226,7 +269,9 @@ RpcClient::Reply RpcClient::call(const char* method, const nlohmann::json& param
     // The body and its terminating zero must fit the request's buffer; a
     // larger one is refused whole instead of being sent cut short.
     if (body.size() + 1 > bufferSize) {
-        return {};
+        Reply refused;
+        refused.tooLarge = true;
+        return refused;
     }
     return perform(body);
 }

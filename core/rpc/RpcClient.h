@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <mutex>
@@ -19,6 +20,18 @@ namespace vexel {
 // Thread note: every operation may be called from any thread; requestLock
 // serialises the handle and the answer text, and nothing is logged while it is
 // held. Requests are synchronous and never retried.
+// What became of a download handed to the engine.
+enum class AddStatus { Added, Refused, Unreachable, Unreadable };
+struct AddResult {
+    AddStatus status = AddStatus::Unreachable;
+    // The engine's gid when Added.
+    std::string gid;
+    // The engine's own words when Refused.
+    std::string reason;
+
+    explicit operator bool() const { return status == AddStatus::Added; }
+};
+
 class RpcClient {
 public:
     static constexpr int kDefaultPort = 2800;
@@ -37,9 +50,13 @@ public:
     // cannot be set up.
     bool initial(const std::string& secret, int port = kDefaultPort);
 
-    bool addUri(const std::string& link);
-    // False without a log line when the file cannot be read.
-    bool addTorrent(const std::string& path);
+    AddResult addUri(const std::string& link);
+    // Unreadable, without a log line, when the file cannot be read.
+    AddResult addTorrent(const std::string& path);
+    // Writes the engine's session file now; false when it did not.
+    bool saveSession();
+    // Later requests go to this port on the same host. Any thread.
+    void setPort(int port);
     // The answer's "result" object, or JSON null.
     nlohmann::json getGlobalOption();
     bool changeGlobalOption(const std::string& name, const std::string& value);
@@ -77,6 +94,8 @@ private:
     // result itself, and the raw answer text for the failure line.
     struct Reply {
         bool ok = false;
+        // The body was not sent: it does not fit the request's buffer.
+        bool tooLarge = false;
         nlohmann::json result;
         std::string text;
     };
@@ -94,7 +113,7 @@ private:
 
     std::string m_secret;
     std::string m_host;
-    int m_port = 0;
+    std::atomic<int> m_port{0};
     std::string m_url;
     CURL* m_curl = nullptr;
     bool m_globalInit = false;

@@ -25,10 +25,10 @@ int StatusPoll::readCount(const nlohmann::json& stats, const char* member) {
     return digits == std::string::npos ? 0 : parseProfileInt(text.substr(digits));
 }
 
-void StatusPoll::pollStatus() {
+bool StatusPoll::pollStatus() {
     const nlohmann::json stats = m_stats();
     if (!stats.is_object()) {
-        return;
+        return true;
     }
     const int speed = readCount(stats, "downloadSpeed");
     const int active = readCount(stats, "numActive");
@@ -47,6 +47,8 @@ void StatusPoll::pollStatus() {
         logLine("Sytem operation: downloads are finished and auto shutdown");
         m_power.powerOff();
     }
+    // An armed shutdown keeps the poll going: it waits for that poll.
+    return active > 0 || readCount(stats, "numWaiting") > 0 || m_autoShutdown.load();
 }
 
 }  // namespace vexel

@@ -25,9 +25,11 @@ public:
     StatusPoll(StatSource stats, PowerControl& power, const std::atomic<bool>& autoShutdown,
                SpeedSink speed);
 
-    // One poll. An unreachable engine changes nothing: the window keeps its
-    // last text and no shutdown test is made. Thread: the worker thread.
-    void pollStatus();
+    // One poll; true while the engine has active or waiting downloads, or did
+    // not answer, false when it is idle. An unreachable engine changes nothing:
+    // the window keeps its last text and no shutdown test is made. Thread: the
+    // worker thread.
+    bool pollStatus();
 
     // A member of the statistics as the engine's decimal text: quotes removed,
     // leading digits read, 0 when missing or not a number.

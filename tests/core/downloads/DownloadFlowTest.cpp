@@ -177,8 +177,11 @@ TEST_F(DownloadFlowTest, MissingTorrentFileIsReported) {
     m_worker.pushRequest({TaskKind::Add, m_sandbox.path("absent.torrent")});
     m_worker.pushRequest({TaskKind::Exit, {}});
     m_worker.join();
-    ASSERT_EQ(m_prompt.messageBoxes().size(), 1u);
-    EXPECT_EQ(m_prompt.messageBoxes()[0].text, translate("download_error"));
+    EXPECT_TRUE(m_prompt.messageBoxes().empty());
+    ASSERT_EQ(m_prompt.balloons().size(), 1u);
+    EXPECT_EQ(m_prompt.balloons()[0].kind, NoticeKind::Failed);
+    EXPECT_EQ(m_prompt.balloons()[0].text,
+              translate("download_error") + "\n" + translate("torrent_unreadable"));
 }
 
 }  // namespace

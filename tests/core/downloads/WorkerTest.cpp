@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -22,7 +23,6 @@ using namespace std::chrono_literals;
 using test::FakeUserPrompt;
 
 const std::string kUnrecognisedCaption = translate("error");
-const std::string kRefusedCaption = translate("prompt");
 
 // Waits until `done` holds, checking every 50 ms.
 template <typename Condition>
@@ -45,24 +45,53 @@ std::vector<std::string> captions(const FakeUserPrompt& prompt) {
     return result;
 }
 
-// A worker whose engine does not listen: every link is refused, every text that
-// is no link is not recognised, so the message boxes show what ran in which order.
+// A worker before a real engine: a broken .torrent file is refused by the
+// engine, every text that is no link is not recognised, so the message boxes
+// and the failure notices show what ran in which order.
 class WorkerQueueTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_rpc.initial("secret", test::freeTcpPort())); }
+    void SetUp() override {
+        test::writeFile(m_refused, "not bencoded");
+        ASSERT_TRUE(m_engine.start());
+        ASSERT_TRUE(m_rpc.initial(m_engine.secret(), m_engine.rpcPort()));
+    }
+
+    // Downloads the engine knows, in any state.
+    int engineDownloads() {
+        const nlohmann::json stats = m_rpc.getGlobalStat();
+        int count = 0;
+        for (const char* member : {"numActive", "numWaiting", "numStoppedTotal"}) {
+            count += std::stoi(stats.value(member, "0"));
+        }
+        return count;
+    }
+
+    std::vector<test::FakeUserPrompt::Shown> failureNotices() const {
+        std::vector<test::FakeUserPrompt::Shown> notices;
+        for (const auto& shown : m_prompt.balloons()) {
+            if (shown.kind == NoticeKind::Failed) {
+                notices.push_back(shown);
+            }
+        }
+        return notices;
+    }
 
     test::Sandbox m_sandbox;
+    test::TestEngine m_engine{m_sandbox.path("engine"),
+                              {{"save-session", m_sandbox.path("engine.session")}}};
+    const std::string m_refused = m_sandbox.path("broken.torrent");
     RpcClient m_rpc;
     FakeUserPrompt m_prompt;
     NotificationQueue m_notifications;
-    Worker m_worker{m_rpc, m_prompt, m_notifications, m_sandbox.path("aria2.conf"), false};
+    Worker m_worker{m_rpc,           m_prompt,
+                    m_notifications, m_sandbox.path("aria2.conf"),
+                    false,           Worker::Timing{1000ms, 10000ms, 100ms}};
 };
 
 TEST_F(WorkerQueueTest, RunsRequestsInPushOrderAndStopsAtExit) {
-    const std::string refused = "http://127.0.0.1:1/file";
     // Pushed before the thread starts: they wait in the queue.
-    for (const std::string target :
-         {"one", refused.c_str(), refused.c_str(), "two", refused.c_str()}) {
+    for (const std::string& target :
+         {std::string("one"), m_refused, m_refused, std::string("two"), m_refused}) {
         m_worker.pushRequest({TaskKind::Add, target});
     }
     m_worker.start();
@@ -71,13 +100,15 @@ TEST_F(WorkerQueueTest, RunsRequestsInPushOrderAndStopsAtExit) {
     m_worker.pushRequest({TaskKind::Add, "after exit"});
     m_worker.join();
 
-    const std::vector<std::string> expected = {kUnrecognisedCaption, kRefusedCaption,
-                                               kRefusedCaption,      kUnrecognisedCaption,
-                                               kRefusedCaption,      kUnrecognisedCaption};
-    EXPECT_EQ(captions(m_prompt), expected);
+    EXPECT_EQ(captions(m_prompt), std::vector<std::string>(3, kUnrecognisedCaption));
     EXPECT_EQ(m_prompt.messageBoxes().front().text, translate("cannot_recognise_download"));
-    EXPECT_EQ(m_prompt.messageBoxes()[1].text, translate("download_error"));
-    EXPECT_EQ(m_prompt.messageBoxes()[1].style, MessageButtons::OkCancel);
+    // A refusal is a failure notice with the engine's own words, not a box.
+    const auto notices = failureNotices();
+    ASSERT_EQ(notices.size(), 3u);
+    for (const auto& notice : notices) {
+        EXPECT_EQ(notice.text.rfind(translate("download_error") + "\n", 0), 0u) << notice.text;
+        EXPECT_GT(notice.text.size(), translate("download_error").size() + 1) << "the reason";
+    }
 }
 
 TEST_F(WorkerQueueTest, RequestOfAnUnexpectedKindHasNoEffect) {
@@ -88,6 +119,7 @@ TEST_F(WorkerQueueTest, RequestOfAnUnexpectedKindHasNoEffect) {
     m_worker.pushRequest({TaskKind::Exit, {}});
     m_worker.join();
     EXPECT_EQ(captions(m_prompt), std::vector<std::string>{kUnrecognisedCaption});
+    EXPECT_EQ(engineDownloads(), 0);
 }
 
 TEST_F(WorkerQueueTest, TextsThatCannotBeSentAreNotRecognised) {
@@ -101,14 +133,104 @@ TEST_F(WorkerQueueTest, TextsThatCannotBeSentAreNotRecognised) {
     for (const auto& target : targets) {
         m_worker.pushRequest({TaskKind::Add, target});
     }
-    // Fits exactly (20,479 bytes and the zero): sent, and refused by the engine.
+    // Fits exactly (20,479 bytes and the zero): sent.
     m_worker.pushRequest({TaskKind::Add, "  http://127.0.0.1:1/" + std::string(20460, 'a') + "  "});
     m_worker.pushRequest({TaskKind::Exit, {}});
     m_worker.start();
     m_worker.join();
-    std::vector<std::string> expected(targets.size(), kUnrecognisedCaption);
-    expected.push_back(kRefusedCaption);
-    EXPECT_EQ(captions(m_prompt), expected);
+    EXPECT_EQ(captions(m_prompt), std::vector<std::string>(targets.size(), kUnrecognisedCaption));
+    EXPECT_EQ(engineDownloads(), 1);
+}
+
+TEST_F(WorkerQueueTest, LinksWaitWhileTheEngineIsOfflineAndArriveOnceItIsBack) {
+    m_worker.setEngineOnline(false);
+    m_worker.start();
+    m_worker.pushRequest({TaskKind::Add, "http://127.0.0.1:1/first"});
+    m_worker.pushRequest({TaskKind::Add, "http://127.0.0.1:1/handed-over", true});
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(engineDownloads(), 0) << "nothing is sent to an engine that is not ours yet";
+    EXPECT_TRUE(m_prompt.balloons().empty());
+
+    m_worker.setEngineOnline(true);
+    EXPECT_TRUE(waitUntil([&] { return engineDownloads() == 2; }, 3s));
+    // "Queued" is said once the engine took it.
+    EXPECT_FALSE(m_prompt.waitForBalloon(translate("get_bt_download_task"), 3s).text.empty());
+    EXPECT_TRUE(m_prompt.messageBoxes().empty());
+}
+
+TEST_F(WorkerQueueTest, SessionIsSavedRightAfterAnAdd) {
+    m_worker.start();
+    m_worker.pushRequest({TaskKind::Add, "http://127.0.0.1:1/kept-after-a-crash"});
+    // The engine's own save comes only every 60 s; the worker asks at once.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return test::readFile(m_sandbox.path("engine.session")).find("kept-after-a-crash") !=
+                   std::string::npos;
+        },
+        3s));
+}
+
+// A request that finds no engine waits and is tried again; it is never lost.
+TEST(WorkerRetryTest, RequestThatFindsNoEngineIsTriedAgainUntilItArrives) {
+    test::Sandbox sandbox;
+    test::TestEngine engine(sandbox.path("engine"));
+    RpcClient rpc;
+    ASSERT_TRUE(rpc.initial(engine.secret(), engine.rpcPort()));
+    FakeUserPrompt prompt;
+    NotificationQueue notifications;
+    Worker worker{rpc,           prompt,
+                  notifications, sandbox.path("aria2.conf"),
+                  false,         Worker::Timing{1000ms, 10000ms, 100ms}};
+    worker.start();
+    worker.pushRequest({TaskKind::Add, "http://127.0.0.1:1/late"});
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(engine.start());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const nlohmann::json stats = rpc.getGlobalStat();
+            return stats.is_object() && stats.value("numStoppedTotal", "0") != "0";
+        },
+        3s));
+    EXPECT_TRUE(prompt.messageBoxes().empty());
+    EXPECT_TRUE(prompt.balloons().empty());
+}
+
+// The periodic work with a stand-in poll that counts its calls.
+TEST(WorkerIdleTest, PollStopsWhileIdleAndStartsAgainWithinOneTick) {
+    test::Sandbox sandbox;
+    RpcClient rpc;
+    ASSERT_TRUE(rpc.initial("secret", test::freeTcpPort()));
+    FakeUserPrompt prompt;
+    NotificationQueue notifications;
+    Worker worker{rpc,           prompt,
+                  notifications, sandbox.path("aria2.conf"),
+                  false,         Worker::Timing{100ms, 100ms, 100ms}};
+    std::atomic<int> polls{0};
+    std::atomic<bool> busy{false};
+    worker.setStatusPoll([&] {
+        ++polls;
+        return busy.load();
+    });
+    worker.start();
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(polls, 1) << "one poll found nothing to do, and the worker slept";
+
+    worker.wake();
+    EXPECT_TRUE(waitUntil([&] { return polls == 2; }, 100ms + 150ms));
+    // A pushed request wakes it too (here a text that is no link).
+    worker.pushRequest({TaskKind::Add, "not a link"});
+    EXPECT_TRUE(waitUntil([&] { return polls == 3; }, 100ms + 150ms));
+
+    // While there is work the poll goes on once a tick.
+    busy = true;
+    worker.wake();
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_GE(polls, 3 + 7);
+    busy = false;
+    std::this_thread::sleep_for(300ms);
+    const int settled = polls;
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(polls, settled);
 }
 
 // Option write-back against a real engine, with short intervals.

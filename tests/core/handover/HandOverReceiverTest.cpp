@@ -283,9 +283,8 @@ TEST_F(HandOverReceiverTest, RefusesAPeerOfAnotherUser) {
 TEST(TakeHandedOverPath, QueuesTorrentPathsAndAnswersEveryText) {
     test::LogCapture log;
     ASSERT_TRUE(Translator::global().loadFile(VEXEL_SOURCE_DIR "/language/en.dat"));
-    const std::string queued = translate("get_bt_download_task");
     const std::string refused = translate("get_cannot_recognise_task");
-    ASSERT_EQ(queued.rfind("No Translation:", 0), std::string::npos);
+    ASSERT_EQ(refused.rfind("No Translation:", 0), std::string::npos);
 
     const std::vector<std::pair<std::string, bool>> cases = {
         {"/home/u/a.torrent", true},
@@ -298,21 +297,35 @@ TEST(TakeHandedOverPath, QueuesTorrentPathsAndAnswersEveryText) {
         {"/home/u/a.torrent.txt", false},
         {"/home/u/readme", false},
     };
+    const std::string waits = translate("torrent_waits_for_engine");
     for (const auto& [text, isTorrent] : cases) {
-        test::FakeUserPrompt prompt;
-        std::vector<TaskRequest> pushed;
-        takeHandedOverPath(
-            text, [&pushed](const TaskRequest& request) { pushed.push_back(request); }, prompt);
-        ASSERT_EQ(prompt.balloons().size(), 1u) << text;
-        EXPECT_EQ(prompt.balloons()[0].text, isTorrent ? queued : refused) << text;
-        EXPECT_EQ(prompt.balloons()[0].timeoutMs, 5000);
-        EXPECT_TRUE(prompt.messageBoxes().empty());
-        if (isTorrent) {
-            ASSERT_EQ(pushed.size(), 1u) << text;
-            EXPECT_EQ(pushed[0].kind, TaskKind::Add);
-            EXPECT_EQ(pushed[0].target, text);
-        } else {
-            EXPECT_TRUE(pushed.empty()) << text;
+        // Queued is said by the worker once the engine took the torrent; here
+        // only an engine that is not running is mentioned.
+        for (const bool engineOnline : {true, false}) {
+            test::FakeUserPrompt prompt;
+            std::vector<TaskRequest> pushed;
+            takeHandedOverPath(
+                text, [&pushed](const TaskRequest& request) { pushed.push_back(request); }, prompt,
+                engineOnline);
+            std::vector<std::string> said;
+            for (const auto& balloon : prompt.balloons()) {
+                said.push_back(balloon.text);
+                EXPECT_EQ(balloon.timeoutMs, 5000);
+            }
+            const std::vector<std::string> expected = !isTorrent ? std::vector<std::string>{refused}
+                                                      : engineOnline
+                                                          ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{waits};
+            EXPECT_EQ(said, expected) << text;
+            EXPECT_TRUE(prompt.messageBoxes().empty());
+            if (isTorrent) {
+                ASSERT_EQ(pushed.size(), 1u) << text;
+                EXPECT_EQ(pushed[0].kind, TaskKind::Add);
+                EXPECT_EQ(pushed[0].target, text);
+                EXPECT_TRUE(pushed[0].handedOver);
+            } else {
+                EXPECT_TRUE(pushed.empty()) << text;
+            }
         }
         EXPECT_NE(
             log.text().find("FileRelation Info(OnCopyData): Get relation exe data(" + text + ")\n"),

@@ -148,8 +148,8 @@ TEST_P(RpcClientAnswerTest, JudgedByStructure) {
     RpcClient rpc;
     ASSERT_TRUE(rpc.initial(kSecret, server.port()));
 
-    EXPECT_EQ(rpc.addUri("http://127.0.0.1/error.iso"), c.ok);
-    EXPECT_EQ(rpc.addTorrent(sandbox.path("t.torrent")), c.ok);
+    EXPECT_EQ(static_cast<bool>(rpc.addUri("http://127.0.0.1/error.iso")), c.ok);
+    EXPECT_EQ(static_cast<bool>(rpc.addTorrent(sandbox.path("t.torrent"))), c.ok);
     EXPECT_EQ(rpc.changeGlobalOption("split", "5"), c.ok);
     EXPECT_EQ(rpc.getGlobalStat().is_null(), !c.ok);
     EXPECT_EQ(rpc.getGlobalOption().is_null(), !c.ok);

@@ -134,6 +134,31 @@ TEST_F(StatusPollTest, UnreachableEngineKeepsTheLastTextAndMakesNoShutdownTest) 
     EXPECT_EQ(log.text().find(kShutdownLine), std::string::npos);
 }
 
+TEST_F(StatusPollTest, TellsWhetherThePollMustGoOn) {
+    struct Case {
+        json reply;
+        bool armed;
+        bool goesOn;
+    };
+    const std::vector<Case> cases = {
+        {{{"downloadSpeed", "0"}, {"numActive", "0"}, {"numWaiting", "0"}}, false, false},
+        {{{"downloadSpeed", "0"}, {"numActive", "0"}, {"numStopped", "7"}}, false, false},
+        {{{"downloadSpeed", "5"}, {"numActive", "1"}, {"numWaiting", "0"}}, false, true},
+        {{{"downloadSpeed", "0"}, {"numActive", "0"}, {"numWaiting", "2"}}, false, true},
+        // No answer: nothing is known, so the poll goes on.
+        {json(), false, true},
+        // An armed shutdown is asked for again at the next poll.
+        {{{"downloadSpeed", "0"}, {"numActive", "0"}, {"numWaiting", "0"}}, true, true},
+    };
+    for (const auto& [reply, armed, goesOn] : cases) {
+        m_reply = reply;
+        m_autoShutdown = armed;
+        StatusPoll status = poll();
+        EXPECT_EQ(status.pollStatus(), goesOn) << reply.dump() << " armed " << armed;
+    }
+    m_autoShutdown = false;
+}
+
 TEST_F(StatusPollTest, AnIdleRealEngineShowsZeroAndLetsTheShutdownGo) {
     test::TestEngine engine(m_sandbox.path("engine"));
     ASSERT_TRUE(engine.start());

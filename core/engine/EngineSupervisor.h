@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "core/engine/EngineProcess.h"
+
+namespace vexel {
+
+// Keeps the engine running: starts it on a thread of its own, learns of its
+// exit the moment it happens (a pidfd, not the next poll), reaps it and starts
+// it again after a growing pause. After too many failures in a short time it
+// stops trying. The engine is started from that thread, which lives until
+// stop(), so the engine also ends when the program is killed.
+class EngineSupervisor {
+public:
+    struct Timing {
+        // The pause before the n-th restart within the failure window.
+        std::vector<std::chrono::milliseconds> backOff{
+            std::chrono::seconds(1), std::chrono::seconds(2), std::chrono::seconds(4),
+            std::chrono::seconds(8), std::chrono::seconds(16)};
+        std::chrono::milliseconds failureWindow{std::chrono::minutes(10)};
+        // This many unasked exits within the window and no restart follows.
+        std::size_t maxFailures = 5;
+    };
+
+    // Thread: every hook runs on the supervisor's thread, never on the
+    // user-interface thread; a hook may block briefly (the RPC port check).
+    struct Hooks {
+        // Before every start: the port check and the configuration file.
+        std::function<void()> beforeStart;
+        // After every start, with the engine's pid.
+        std::function<void(pid_t)> started;
+        // The engine ended without being asked to: how it ended, in words of
+        // the log ("exit code 28", "signal KILL"); `restarting` tells whether
+        // another start follows.
+        std::function<void(const std::string& howItEnded, bool restarting)> exited;
+        // Too many failures: no more starts. The last lines the engine wrote.
+        std::function<void(const std::string& lastLines)> gaveUp;
+    };
+
+    EngineSupervisor(std::string enginePath, std::string confPath, std::string consolePath,
+                     Hooks hooks);
+    EngineSupervisor(std::string enginePath, std::string confPath, std::string consolePath,
+                     Hooks hooks, Timing timing);
+    ~EngineSupervisor();
+    EngineSupervisor(const EngineSupervisor&) = delete;
+    EngineSupervisor& operator=(const EngineSupervisor&) = delete;
+
+    // Starts the thread and waits for its first start of the engine: 0, or
+    // the errno of that start (the thread has then ended).
+    int start();
+    // The engine is being asked to end: its exit is no failure any more.
+    void expectExit();
+    // Waits at most `grace` for the engine to end, then ends the thread; an
+    // engine still running then gets SIGTERM from the kernel.
+    void stop(std::chrono::milliseconds grace);
+
+    // The running engine's pid, or -1. Any thread.
+    pid_t pid() const;
+    // The last lines of the engine's console output (at most `count`).
+    std::string lastConsoleLines(std::size_t count) const;
+
+    // "exit code N" or "signal NAME" for a waitpid status.
+    static std::string describeExit(int status);
+
+private:
+    void run();
+    // One start of the engine; false when it could not be started.
+    bool startOnce();
+    // Waits at most `timeoutMs` (-1: no limit) for the engine's exit and reaps
+    // it: the wait status, or -1 on timeout or, when `stopWakes`, on stop().
+    int waitForExit(int timeoutMs, bool stopWakes);
+    bool pollForExit(pid_t pid, int& status, int timeoutMs, bool stopWakes);
+    // Counts a failure; the pause before the next start, or -1 for none.
+    long long recordFailure();
+    // Sleeps `ms` unless stop() wakes it; false when stopping.
+    bool pause(long long ms);
+
+    const std::string m_enginePath;
+    const std::string m_confPath;
+    const std::string m_consolePath;
+    const Hooks m_hooks;
+    const Timing m_timing;
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    pid_t m_pid = -1;
+    bool m_exitExpected = false;
+    bool m_stopping = false;
+    bool m_firstStartDone = false;
+    int m_firstStartError = 0;
+    std::chrono::milliseconds m_grace{0};
+
+    // Supervisor thread only.
+    std::deque<std::chrono::steady_clock::time_point> m_failures;
+    int m_pidFd = -1;
+
+    // Written by stop() to wake the thread out of poll.
+    int m_wakeFd = -1;
+    std::thread m_thread;
+};
+
+}  // namespace vexel
