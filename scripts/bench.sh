@@ -31,6 +31,7 @@ section "UPnP time at start-up" cmake --build "$build" --target run_bench_upnp
 section "Hand-over latency" cmake --build "$build" --target run_bench_handover
 section "Start-up and exit" cmake --build "$build" --target run_bench_startup
 section "Idle footprint under Xvfb with a tray (60 s)" env DURATION=60 cmake --build "$build" --target run_bench_footprint
+section "Engine death to engine answering again" cmake --build "$build" --target run_bench_engine_restart
 section "Soak: one torrent a second through the hand-over (${SOAK_SECONDS:-600} s)" env DURATION=${SOAK_SECONDS:-600} cmake --build "$build" --target run_bench_soak
 if [ -x "$build/bin/bench_downloads" ]; then
     section "Downloads window refresh" "$build/bin/bench_downloads"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Idle footprint of the running vexel (the engine it starts is not counted):
-# PSS and anonymous PSS from /proc/PID/smaps_rollup, CPU time and voluntary
-# context switches (wakeups) of all its threads over DURATION seconds (60).
+# Idle footprint of the running vexel with no downloads: PSS and anonymous PSS
+# from /proc/PID/smaps_rollup, CPU time and voluntary context switches
+# (wakeups) of all its threads over DURATION seconds (60); the same CPU and
+# wakeup figures for the engine it started, shown apart.
 # Run inside a private D-Bus session: `dbus-run-session -- bash THIS`.
 source "$(dirname "$0")/../../tests/e2e/lib.sh"
 duration=${DURATION:-60}
@@ -14,8 +15,9 @@ rollup_kb() {
 }
 
 cpu_ticks() {
-    # utime + stime of the whole process (fields 14 and 15 after the name).
-    sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+    # Nanoseconds on a CPU, summed over the threads (clock ticks are too coarse
+    # for a hundredth of a percent).
+    cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d\n", sum }'
 }
 
 wakeups() {
@@ -28,12 +30,18 @@ start_vexel
 wait_window Vexel >/dev/null || fail "no floating window"
 sleep 5  # start-up settles; the engine answers and the poll runs
 
-ticks_per_second=$(getconf CLK_TCK)
+ticks_per_second=1000000000
+engine=$(children_of "$VEXEL_PID" | head -1 | tr -d ' ')
+[ -n "$engine" ] || fail "no engine"
 cpu_before=$(cpu_ticks "$VEXEL_PID")
 wakeups_before=$(wakeups "$VEXEL_PID")
+engine_cpu_before=$(cpu_ticks "$engine")
+engine_wakeups_before=$(wakeups "$engine")
 sleep "$duration"
 cpu_after=$(cpu_ticks "$VEXEL_PID")
 wakeups_after=$(wakeups "$VEXEL_PID")
+engine_cpu_after=$(cpu_ticks "$engine")
+engine_wakeups_after=$(wakeups "$engine")
 
 pss=$(rollup_kb "$VEXEL_PID" Pss)
 anon=$(rollup_kb "$VEXEL_PID" Pss_Anon)
@@ -42,12 +50,17 @@ threads=$(ls /proc/"$VEXEL_PID"/task | wc -l)
 awk -v pss="$pss" -v anon="$anon" -v rss="$rss" -v threads="$threads" \
     -v cpu=$((cpu_after - cpu_before)) -v hz="$ticks_per_second" \
     -v wake=$((wakeups_after - wakeups_before)) -v secs="$duration" 'BEGIN {
-    printf "vexel idle footprint over %d s (engine not counted), %d threads\n", secs, threads
-    printf "  PSS            %6.1f MB   (goal < 26 MB)\n", pss / 1024
+    printf "vexel idle footprint over %d s with no downloads (engine apart), %d threads\n", secs, threads
+    printf "  PSS            %6.1f MB   (goal <= 26 MB)\n", pss / 1024
     printf "  anonymous PSS  %6.1f MB   (goal < 5 MB)\n", anon / 1024
     printf "  RSS            %6.1f MB\n", rss / 1024
-    printf "  CPU            %6.3f %% of one core   (goal < 0.05 %%)\n", 100 * cpu / hz / secs
-    printf "  wakeups        %6.2f /s   (voluntary context switches, all threads; goal <= 2)\n", wake / secs
+    printf "  CPU            %6.3f %% of one core   (goal < 0.01 %%)\n", 100 * cpu / hz / secs
+    printf "  wakeups        %6.2f /s   (voluntary context switches, all threads; goal <= 0.2)\n", wake / secs
+}'
+awk -v cpu=$((engine_cpu_after - engine_cpu_before)) -v hz="$ticks_per_second" \
+    -v wake=$((engine_wakeups_after - engine_wakeups_before)) -v secs="$duration" 'BEGIN {
+    printf "  engine CPU     %6.3f %% of one core   (goal < 0.01 %%)\n", 100 * cpu / hz / secs
+    printf "  engine wakeups %6.2f /s   (all its threads; goal <= 0.2)\n", wake / secs
 }'
 for task in /proc/"$VEXEL_PID"/task/*; do
     printf '    thread %-16s %s voluntary switches in total\n' "$(cat "$task/comm")" \

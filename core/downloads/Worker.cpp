@@ -154,7 +154,6 @@ void Worker::workerLoop() {
     const Clock::time_point start = Clock::now();
     m_lastStatusTick = start;
     m_lastOptionTick = start;
-    m_lastOptions = m_rpc.getGlobalOption();
     while (true) {
         // Idle, or no engine to ask: nothing is due until a request or wake().
         const bool periodic = m_polling && engineOnline();
@@ -187,7 +186,14 @@ void Worker::workerLoop() {
             m_polling = true;
             m_lastStatusTick = now - m_timing.statusInterval;
         }
-        if (engineOnline()) {
+        const bool online = engineOnline();
+        // The options as the engine first reports them are what later answers
+        // are compared with; an engine that did not answer then is asked again
+        // at the next check, and that first answer counts as a change.
+        if (online && !std::exchange(m_wasOnline, true)) {
+            m_lastOptions = m_rpc.getGlobalOption();
+        }
+        if (online) {
             runPeriodicWork(now);
         }
     }

@@ -107,6 +107,7 @@ private:
 
     // Worker thread only.
     bool m_polling = true;
+    bool m_wasOnline = false;
     bool m_sessionChanged = false;
     std::chrono::steady_clock::time_point m_lastStatusTick;
     std::chrono::steady_clock::time_point m_lastOptionTick;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The engine stopped (SIGSTOP): the menu still opens, and a torrent handed over
 # meanwhile reaches the engine after SIGCONT. The engine killed (SIGKILL): the
-# program keeps running with its window and logs the failed request.
+# program keeps running with its window, starts the engine again, and a
+# torrent handed over meanwhile reaches the new engine.
 if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
     VEXEL_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
@@ -29,22 +30,13 @@ kill -CONT "$engine"
 wait_engine_lists "stopped-$RUN_ID" 60 || fail "the torrent handed over meanwhile is missing: $(engine_torrents)"
 
 kill -KILL "$engine"
-lines_before=$(grep -c 'rpc error' "$log" || true)
 make_torrent "$SANDBOX/killed/killed-$RUN_ID.torrent"
 "$BIN/vexel-open" "$SANDBOX/killed/killed-$RUN_ID.torrent" || fail "vexel-open exit code $?"
-deadline=$((SECONDS + 60))
-while [ $SECONDS -lt $deadline ]; do
-    [ "$(grep -c 'rpc error' "$log" || true)" -gt "$lines_before" ] && break
-    sleep 0.2
-done
-[ "$(grep -c 'rpc error' "$log" || true)" -gt "$lines_before" ] ||
-    fail "no failed request logged: $(tail -5 "$log")"
-sleep 2
+# The engine is started again, and the torrent handed over meanwhile reaches it.
+wait_engine_lists "killed-$RUN_ID" 20 || fail "the torrent handed over after the kill is missing: $(tail -5 "$log")"
 kill -0 "$VEXEL_PID" || fail "vexel ended with the engine"
 wait_window Vexel >/dev/null || fail "the floating window is gone"
-# The refused torrent's box may still be open, with the worker waiting for it:
-# an exit request still ends the program.
 kill "$VEXEL_PID"
-wait_exit "$VEXEL_PID" 20 || fail "vexel did not end with the engine gone"
+wait_exit "$VEXEL_PID" 20 || fail "vexel did not end"
 grep -q 'Vexel: exit' "$log" || fail "no exit line"
 echo "fault_engine_signals: ok"

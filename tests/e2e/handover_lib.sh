@@ -62,7 +62,7 @@ rpc() {
     secret=$(sed -n 's/^rpc-secret=//p' "$VEXEL_CONFIG/aria2.conf" | tr -d '\r')
     local params="\"token:$secret\""
     for param in "$@"; do params="$params,$param"; done
-    curl -s --max-time 2 http://127.0.0.1:2800/jsonrpc \
+    curl -s --max-time 2 "http://127.0.0.1:$(engine_port)/jsonrpc" \
         -d "{\"jsonrpc\":\"2.0\",\"id\":\"t\",\"method\":\"$method\",\"params\":[$params]}"
 }
 

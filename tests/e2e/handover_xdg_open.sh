@@ -48,8 +48,8 @@ finished=$(grep -n -m1 -F "A BitTorrent download has finished." "$SANDBOX/notify
 
 log=$(log_file)
 order=$(grep -o -e 'Vexel Start Running' -e 'aria2 info: starting aria2c.exe succeed' \
-    -e 'rpc info(getGlobalOption)' -e "Get relation exe data($torrent)" "$log" | uniq | tr '\n' '|')
-expected="Vexel Start Running|aria2 info: starting aria2c.exe succeed|rpc info(getGlobalOption)|Get relation exe data($torrent)|"
+    -e "Get relation exe data($torrent)" "$log" | uniq | tr '\n' '|')
+expected="Vexel Start Running|aria2 info: starting aria2c.exe succeed|Get relation exe data($torrent)|"
 [ "$order" = "$expected" ] || fail "log order: $order"
 grep -q 'rpc error' "$log" && fail "a request failed: $(grep -A2 'rpc error' "$log")"
 stop_vexel

@@ -99,6 +99,14 @@ tray_holds_icon() {
         END { exit found ? 0 : 1 }'
 }
 
+# engine_port: the RPC port the program wrote for its engine (2800 unless that
+# was held by another program).
+engine_port() {
+    local port
+    port=$(sed -n 's/^rpc-listen-port=//p' "$(dirname "$(settings_file)")/aria2.conf" 2>/dev/null | tr -d '\r')
+    echo "${port:-2800}"
+}
+
 # engine_answers: true when the engine answers getVersion with the secret the
 # program wrote for it.
 engine_answers() {
@@ -107,7 +115,7 @@ engine_answers() {
     secret=$(sed -n 's/^rpc-secret=//p' "$(dirname "$(settings_file)")/aria2.conf" 2>/dev/null | tr -d '\r') || true
     [ -n "$secret" ] || return 1
     curl -s --max-time 1 -d '{"jsonrpc":"2.0","id":"t","method":"aria2.getVersion","params":["token:'"$secret"'"]}' \
-        http://127.0.0.1:2800/jsonrpc 2>/dev/null | grep -q '"version"'
+        "http://127.0.0.1:$(engine_port)/jsonrpc" 2>/dev/null | grep -q '"version"'
 }
 
 # start_vexel: starts the main program in the background; sets VEXEL_PID.
