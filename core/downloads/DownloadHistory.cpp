@@ -161,8 +161,8 @@ bool DownloadHistory::open(const std::string& path) {
 }
 
 bool DownloadHistory::openFile(const std::string& path, int& error) {
-    error = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr);
+    error =
+        sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (error == SQLITE_OK) {
         // The window's reads may meet a checkpoint of the worker's writes.
         sqlite3_busy_timeout(m_db, 2000);
@@ -210,8 +210,8 @@ void DownloadHistory::close() {
 }
 
 std::vector<std::string> DownloadHistory::statusKeys() {
-    return {"gid",         "status",       "totalLength", "completedLength", "errorCode",
-            "errorMessage", "dir",         "files",       "bittorrent"};
+    return {"gid",          "status", "totalLength", "completedLength", "errorCode",
+            "errorMessage", "dir",    "files",       "bittorrent"};
 }
 
 bool DownloadHistory::recordStatus(const nlohmann::json& status) {
