@@ -206,6 +206,7 @@ void DownloadsModelRows::appendHistory(std::vector<DownloadRow>& rows,
     for (const DownloadRow& row : rows) {
         known.insert(row.gid);
     }
+    rows.reserve(rows.size() + entries.size());
     for (DownloadRow& entry : entries) {
         if (known.count(entry.gid) == 0) {
             entry.fromHistory = true;
