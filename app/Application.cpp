@@ -119,6 +119,7 @@ Application::StartResult Application::start() {
     Logger::global().init(m_paths.stateDir, "vexel_log", m_developerMode);
     logLine("=====================Vexel Start Running============================");
     logFolderMove();
+    m_history.open(m_paths.stateDir + "/history.sqlite");
     logProgramInformation();
     m_window->setShowWidget(settings.readInt("isshowwidget", 1) != 0);
     mapPorts(settings);
@@ -425,7 +426,7 @@ void Application::activateFrontEnd() {
         m_worker->wake();
     }
     if (!m_downloads) {
-        m_downloads = std::make_unique<DownloadsWindow>(m_rpc);
+        m_downloads = std::make_unique<DownloadsWindow>(m_rpc, &m_history);
     }
     m_downloads->showAndRaise();
 }
@@ -447,7 +448,7 @@ void Application::showFailedDownloads() {
         return;
     }
     if (!m_downloads) {
-        m_downloads = std::make_unique<DownloadsWindow>(m_rpc);
+        m_downloads = std::make_unique<DownloadsWindow>(m_rpc, &m_history);
     }
     m_downloads->showFailed();
 }

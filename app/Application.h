@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include "base/AppPaths.h"
+#include "core/downloads/DownloadHistory.h"
 #include "core/downloads/TaskRequest.h"
 #include "core/engine/EngineConfig.h"
 #include "core/handover/HandOverReceiver.h"
@@ -140,6 +141,9 @@ private:
     std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<LogindPowerControl> m_power;
     std::unique_ptr<StatusPoll> m_statusPoll;
+    // Finished and failed downloads; outlives the worker and the downloads
+    // window, whose threads use it.
+    DownloadHistory m_history;
     // Joined before the objects it uses go.
     std::unique_ptr<Worker> m_worker;
     // Stopped before the worker and the listener it reports to go.

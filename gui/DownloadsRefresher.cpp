@@ -4,12 +4,28 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include "core/downloads/DownloadHistory.h"
 #include "core/rpc/RpcClient.h"
 
 namespace vexel {
 
-DownloadsRefresher::DownloadsRefresher(RpcClient& rpc, QObject* context, RowsHandler onRows)
-    : m_rpc(rpc), m_context(context), m_onRows(std::move(onRows)), m_thread([this] { run(); }) {}
+namespace {
+
+// A stopped download is only a result left in the engine's list.
+bool isStopped(DownloadState state) {
+    return state == DownloadState::Complete || state == DownloadState::Error ||
+           state == DownloadState::Removed;
+}
+
+}  // namespace
+
+DownloadsRefresher::DownloadsRefresher(RpcClient& rpc, DownloadHistory* history, QObject* context,
+                                       RowsHandler onRows)
+    : m_rpc(rpc),
+      m_history(history),
+      m_context(context),
+      m_onRows(std::move(onRows)),
+      m_thread([this] { run(); }) {}
 
 DownloadsRefresher::~DownloadsRefresher() {
     {
@@ -32,7 +48,7 @@ void DownloadsRefresher::setActive(bool active) {
 void DownloadsRefresher::request(DownloadAction action, const DownloadRow& row) {
     {
         const std::lock_guard lock(m_lock);
-        m_pending.push_back({action, row.gid, row.state});
+        m_pending.push_back({action, row.gid, row.state, row.fromHistory});
     }
     m_wake.notify_all();
 }
@@ -78,14 +94,27 @@ void DownloadsRefresher::perform(const Pending& pending) {
             m_rpc.unpause(pending.gid);
             return;
         case DownloadAction::Remove:
-            // A stopped download is only a result left in the engine's list.
-            if (pending.state == DownloadState::Complete || pending.state == DownloadState::Error ||
-                pending.state == DownloadState::Removed) {
-                m_rpc.removeDownloadResult(pending.gid);
+            if (!isStopped(pending.state)) {
+                m_rpc.remove(pending.gid);
                 return;
             }
-            m_rpc.remove(pending.gid);
+            // Else the history would bring the row straight back.
+            forget(pending);
             return;
+        case DownloadAction::RemoveFromList:
+            if (isStopped(pending.state)) {
+                forget(pending);
+            }
+            return;
+    }
+}
+
+void DownloadsRefresher::forget(const Pending& pending) {
+    if (m_history != nullptr) {
+        m_history->remove(pending.gid);
+    }
+    if (!pending.fromHistory) {
+        m_rpc.removeDownloadResult(pending.gid);
     }
 }
 
@@ -95,6 +124,9 @@ void DownloadsRefresher::refresh() {
         return;
     }
     std::vector<DownloadRow> rows = DownloadsModelRows::fromMulticall(result);
+    if (m_history != nullptr) {
+        DownloadsModelRows::appendHistory(rows, m_history->entries());
+    }
     // Thread note: the handler runs later on the context's thread; the call
     // is dropped when the context is gone by then.
     QMetaObject::invokeMethod(

@@ -16,21 +16,26 @@ class QObject;
 
 namespace vexel {
 
+class DownloadHistory;
 class RpcClient;
 
-// What the user asked for one download.
-enum class DownloadAction { Pause, Resume, Remove };
+// What the user asked for one download. RemoveFromList forgets a stopped one
+// in the engine and in Vexel's history.
+enum class DownloadAction { Pause, Resume, Remove, RemoveFromList };
 
 // Asks the engine for the downloads list about once a second while it is
 // active, and nothing while it is not. Every engine request, the user's
 // actions included, runs on its own thread, so a slow engine never blocks
 // the window; the rows are handed to `onRows` on the thread of `context`.
+// With a history, its entries the engine no longer lists follow the engine's
+// rows; it too is read only while active.
 class DownloadsRefresher {
 public:
     using RowsHandler = std::function<void(std::vector<DownloadRow>)>;
     static constexpr std::chrono::milliseconds kInterval{1000};
 
-    DownloadsRefresher(RpcClient& rpc, QObject* context, RowsHandler onRows);
+    DownloadsRefresher(RpcClient& rpc, DownloadHistory* history, QObject* context,
+                       RowsHandler onRows);
     // Joins the thread; a request in flight is finished first.
     ~DownloadsRefresher();
     DownloadsRefresher(const DownloadsRefresher&) = delete;
@@ -46,13 +51,16 @@ private:
         DownloadAction action;
         std::string gid;
         DownloadState state;
+        bool fromHistory;
     };
 
     void run();
     void perform(const Pending& pending);
+    void forget(const Pending& pending);
     void refresh();
 
     RpcClient& m_rpc;
+    DownloadHistory* m_history;
     QObject* m_context;
     RowsHandler m_onRows;
     std::mutex m_lock;

@@ -26,7 +26,7 @@ QString translated(const char* key) {
 
 }  // namespace
 
-DownloadsWindow::DownloadsWindow(RpcClient& rpc, QWidget* parent)
+DownloadsWindow::DownloadsWindow(RpcClient& rpc, DownloadHistory* history, QWidget* parent)
     : QMainWindow(parent),
       m_view(new QTableView(this)),
       m_filter(new QComboBox(this)),
@@ -39,6 +39,8 @@ DownloadsWindow::DownloadsWindow(RpcClient& rpc, QWidget* parent)
     tools->addAction(translated("downloads_pause"), this, &DownloadsWindow::pauseSelected);
     tools->addAction(translated("downloads_resume"), this, &DownloadsWindow::resumeSelected);
     tools->addAction(translated("downloads_remove"), this, &DownloadsWindow::removeSelected);
+    tools->addAction(translated("downloads_remove_from_list"), this,
+                     &DownloadsWindow::removeSelectedFromList);
     tools->addAction(translated("downloads_open_folder"), this,
                      &DownloadsWindow::openSelectedFolder);
     tools->addSeparator();
@@ -65,7 +67,7 @@ DownloadsWindow::DownloadsWindow(RpcClient& rpc, QWidget* parent)
     statusBar()->addWidget(m_totals);
 
     m_refresher = std::make_unique<DownloadsRefresher>(
-        rpc, this, [this](std::vector<DownloadRow> rows) { applyRows(std::move(rows)); });
+        rpc, history, this, [this](std::vector<DownloadRow> rows) { applyRows(std::move(rows)); });
 }
 
 DownloadsWindow::~DownloadsWindow() = default;
@@ -119,6 +121,10 @@ void DownloadsWindow::resumeSelected() {
 
 void DownloadsWindow::removeSelected() {
     requestForSelected(DownloadAction::Remove);
+}
+
+void DownloadsWindow::removeSelectedFromList() {
+    requestForSelected(DownloadAction::RemoveFromList);
 }
 
 void DownloadsWindow::openSelectedFolder() {

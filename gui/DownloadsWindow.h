@@ -15,15 +15,19 @@ class QTableView;
 
 namespace vexel {
 
+class DownloadHistory;
 class RpcClient;
 
 // Vexel's own list of the engine's downloads, for when no web front-end is
-// installed. It asks the engine only while it is visible; closing it hides it.
+// installed, followed by the finished and failed ones of Vexel's history
+// (may be null) that the engine forgot. It asks the engine and reads the
+// history only while it is visible; closing it hides it.
 class DownloadsWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit DownloadsWindow(RpcClient& rpc, QWidget* parent = nullptr);
+    explicit DownloadsWindow(RpcClient& rpc, DownloadHistory* history = nullptr,
+                             QWidget* parent = nullptr);
     ~DownloadsWindow() override;
 
     // Shows the window, or raises it when it is already open.
@@ -40,6 +44,9 @@ public:
     void pauseSelected();
     void resumeSelected();
     void removeSelected();
+    // Forgets the selected finished and failed downloads, in the engine and
+    // in the history; the others selected are left alone.
+    void removeSelectedFromList();
     void openSelectedFolder();
 
 protected:

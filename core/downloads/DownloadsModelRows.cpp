@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/downloads/DownloadsModelRows.h"
 #include <charconv>
+#include <unordered_set>
 
 namespace vexel {
 
@@ -57,6 +58,24 @@ std::string lastPathPart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The first file of a status, or nullptr.
+const nlohmann::json* firstFile(const nlohmann::json& status) {
+    const auto files = status.find("files");
+    if (files == status.end() || !files->is_array() || files->empty() ||
+        !files->front().is_object()) {
+        return nullptr;
+    }
+    return &files->front();
+}
+
+std::string firstLink(const nlohmann::json& file) {
+    const auto uris = file.find("uris");
+    if (uris != file.end() && uris->is_array() && !uris->empty() && uris->front().is_object()) {
+        return text(uris->front(), "uri");
+    }
+    return {};
+}
+
 // A torrent's own name; else the first file's name, or the end of its first
 // link while the engine has not named the file yet.
 std::string nameOf(const nlohmann::json& status) {
@@ -70,23 +89,17 @@ std::string nameOf(const nlohmann::json& status) {
             }
         }
     }
-    const auto files = status.find("files");
-    if (files == status.end() || !files->is_array() || files->empty() ||
-        !files->front().is_object()) {
+    const nlohmann::json* first = firstFile(status);
+    if (first == nullptr) {
         return {};
     }
-    const nlohmann::json& first = files->front();
-    const std::string path = text(first, "path");
+    const std::string path = text(*first, "path");
     if (!path.empty()) {
         return lastPathPart(path);
     }
-    const auto uris = first.find("uris");
-    if (uris != first.end() && uris->is_array() && !uris->empty() && uris->front().is_object()) {
-        const std::string uri = text(uris->front(), "uri");
-        const std::string last = lastPathPart(uri);
-        return last.empty() ? uri : last;
-    }
-    return {};
+    const std::string uri = firstLink(*first);
+    const std::string last = lastPathPart(uri);
+    return last.empty() ? uri : last;
 }
 
 }  // namespace
@@ -150,6 +163,10 @@ DownloadRow DownloadsModelRows::fromStatus(const nlohmann::json& status) {
     row.uploadSpeed = number(status, "uploadSpeed");
     row.errorCode = text(status, "errorCode");
     row.errorMessage = text(status, "errorMessage");
+    if (const nlohmann::json* first = firstFile(status)) {
+        row.filePath = text(*first, "path");
+        row.link = firstLink(*first);
+    }
     return row;
 }
 
@@ -180,6 +197,22 @@ DownloadTotals DownloadsModelRows::totals(const std::vector<DownloadRow>& rows) 
         sums.uploadSpeed += row.uploadSpeed;
     }
     return sums;
+}
+
+void DownloadsModelRows::appendHistory(std::vector<DownloadRow>& rows,
+                                       std::vector<DownloadRow> entries) {
+    std::unordered_set<std::string> known;
+    known.reserve(rows.size());
+    for (const DownloadRow& row : rows) {
+        known.insert(row.gid);
+    }
+    rows.reserve(rows.size() + entries.size());
+    for (DownloadRow& entry : entries) {
+        if (known.count(entry.gid) == 0) {
+            entry.fromHistory = true;
+            rows.push_back(std::move(entry));
+        }
+    }
 }
 
 }  // namespace vexel

@@ -26,6 +26,14 @@ struct DownloadRow {
     std::uint64_t uploadSpeed = 0;
     std::string errorCode;
     std::string errorMessage;
+    // The first file's path and its first link, when the engine knows (with
+    // initialisers, so tables of rows may leave them out).
+    std::string filePath{};
+    std::string link{};
+    // Seconds since the epoch when Vexel's history recorded it; else 0.
+    std::int64_t finishedTime = 0;
+    // Shown from Vexel's history: the engine no longer lists it.
+    bool fromHistory = false;
 
     // Done share in per mille; 0 while the size is unknown.
     int progressPerMille() const;
@@ -56,6 +64,8 @@ public:
 
     static bool matches(const DownloadRow& row, DownloadFilter filter);
     static DownloadTotals totals(const std::vector<DownloadRow>& rows);
+    // Appends the history entries whose gid is not among the engine's rows.
+    static void appendHistory(std::vector<DownloadRow>& rows, std::vector<DownloadRow> entries);
 };
 
 }  // namespace vexel

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QTableView>
 
 #include "base/Translator.h"
+#include "core/downloads/DownloadHistory.h"
 #include "core/rpc/RpcClient.h"
 #include "gui/DownloadsWindow.h"
 #include "tests/support/ChildProcess.h"
@@ -270,6 +272,83 @@ TEST_F(DownloadsWindowTest, PauseResumeAndRemoveReachTheEngine) {
     EXPECT_TRUE(spinUntil([&] { return window.model().rowCount() == 0; }));
 }
 
+TEST_F(DownloadsWindowTest, HistoryRowsComeBackAfterARestartAndRemoveFromListForgetsThem) {
+    test::writeFile(sandbox.path("served/page.bin"), std::string(70000, 'p'));
+    test::writeFile(sandbox.path("served/kept.bin"), std::string(30000, 'k'));
+    const std::string done = add(link("page.bin"), json::object());
+    const std::string failed = add(link("missing.bin"), json::object());
+    const std::string kept = add(link("kept.bin"), json::object());
+    const std::string later = add(link("later.bin"), {{"pause", "true"}});
+    ASSERT_TRUE(spinUntil([&] {
+        return engineStatus(done) == "complete" && engineStatus(failed) == "error" &&
+               engineStatus(kept) == "complete";
+    }));
+    DownloadHistory history;
+    ASSERT_TRUE(history.open(sandbox.path("state/history.sqlite")));
+    // Recorded as the worker does it: from the engine's own answer.
+    for (const std::string& gid : {done, failed, kept}) {
+        ASSERT_TRUE(history.recordStatus(rpc.tellStatus(gid, DownloadHistory::statusKeys())))
+            << gid;
+    }
+    // What a restart does to the engine's list: these two are forgotten.
+    ASSERT_TRUE(rpc.removeDownloadResult(done));
+    ASSERT_TRUE(rpc.removeDownloadResult(failed));
+
+    DownloadsWindow window(rpc, &history);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return window.model().rowCount() == 4; }))
+        << window.model().rowCount();
+    const DownloadRow* page = shown(window, done);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->fromHistory);
+    EXPECT_EQ(page->state, DownloadState::Complete);
+    EXPECT_EQ(page->name, "page.bin");
+    EXPECT_EQ(page->totalLength, 70000u);
+    EXPECT_EQ(page->dir, engine.downloadDir());
+    const DownloadRow* error = shown(window, failed);
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->fromHistory);
+    EXPECT_EQ(error->state, DownloadState::Error);
+    EXPECT_EQ(error->errorMessage, "Resource not found");
+    EXPECT_EQ(error->link, link("missing.bin"));
+    // Still in the engine's list: shown once, as the engine has it.
+    ASSERT_NE(shown(window, kept), nullptr);
+    EXPECT_FALSE(shown(window, kept)->fromHistory);
+    window.setFilter(DownloadFilter::Failed);
+    ASSERT_EQ(window.model().rowCount(), 1);
+    EXPECT_EQ(window.model().rowAt(0)->gid, failed);
+    window.setFilter(DownloadFilter::All);
+
+    // A history row, an engine row and a paused download: the paused one is
+    // not finished, so it stays.
+    select(window, done);
+    for (const std::string& gid : {kept, later}) {
+        window.view()->selectionModel()->select(
+            window.model().index(window.model().rowOf(gid), 0),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    window.removeSelectedFromList();
+    EXPECT_TRUE(spinUntil([&] { return window.model().rowCount() == 2; }));
+    EXPECT_NE(shown(window, failed), nullptr);
+    EXPECT_NE(shown(window, later), nullptr);
+    EXPECT_EQ(engineStatus(kept), "gone");
+    EXPECT_EQ(engineStatus(later), "paused");
+    std::vector<std::string> stored;
+    for (const DownloadRow& row : history.entries()) {
+        stored.push_back(row.gid);
+    }
+    EXPECT_EQ(stored, std::vector<std::string>{failed});
+
+    // The plain Remove of a finished row forgets it too, or the history
+    // would bring it straight back.
+    select(window, failed);
+    window.removeSelected();
+    EXPECT_TRUE(spinUntil([&] { return window.model().rowCount() == 1; }));
+    spinFor(1500ms);
+    EXPECT_EQ(window.model().rowCount(), 1);
+    EXPECT_TRUE(history.entries().empty());
+}
+
 TEST_F(DownloadsWindowTest, AsksTheEngineNothingWhileHiddenOrClosed) {
     add(link("never.bin"), {{"pause", "true"}});
     const long before = rpc.requestsSent();
@@ -306,10 +385,13 @@ TEST_F(DownloadsWindowTest, ShowsItsTextsInBothLanguages) {
         const char* file;
         QString nameHeader;
         QString failedText;
+        QString removeFromList;
         const char* picture;
     } kLanguages[] = {
-        {"en.dat", QStringLiteral("Name"), QStringLiteral("Failed"), "downloads_window_en.png"},
-        {"zh.dat", QStringLiteral("名称"), QStringLiteral("失败"), "downloads_window_zh.png"},
+        {"en.dat", QStringLiteral("Name"), QStringLiteral("Failed"),
+         QStringLiteral("Remove from list"), "downloads_window_en.png"},
+        {"zh.dat", QStringLiteral("名称"), QStringLiteral("失败"), QStringLiteral("从列表中移除"),
+         "downloads_window_zh.png"},
     };
     for (const auto& language : kLanguages) {
         SCOPED_TRACE(language.file);
@@ -329,6 +411,10 @@ TEST_F(DownloadsWindowTest, ShowsItsTextsInBothLanguages) {
         ASSERT_EQ(window.model().rowCount(), 1);
         EXPECT_EQ(window.model().index(0, DownloadsModel::Status).data().toString(),
                   language.failedText);
+        const QList<QAction*> actions = window.findChildren<QAction*>();
+        EXPECT_TRUE(std::any_of(actions.begin(), actions.end(), [&](const QAction* action) {
+            return action->text() == language.removeFromList;
+        }));
         window.setFilter(DownloadFilter::All);
         window.view()->selectRow(0);
         keepPicture(window, QString::fromLatin1(language.picture));

@@ -20,7 +20,8 @@ const StatusCase kStatusCases[] = {
      json::parse(R"({"gid":"a1","status":"active","totalLength":"2048","completedLength":"512",
         "downloadSpeed":"100","uploadSpeed":"0","dir":"/d",
         "files":[{"path":"/d/file.iso","uris":[{"uri":"http://h/file.iso"}]}]})"),
-     {"a1", "file.iso", "/d", DownloadState::Active, 2048, 512, 100, 0, "", ""}},
+     {"a1", "file.iso", "/d", DownloadState::Active, 2048, 512, 100, 0, "", "", "/d/file.iso",
+      "http://h/file.iso"}},
     {"only the gid: everything else missing",
      json::parse(R"({"gid":"a2"})"),
      {"a2", "a2", "", DownloadState::Unknown, 0, 0, 0, 0, "", ""}},
@@ -31,23 +32,23 @@ const StatusCase kStatusCases[] = {
     {"not named yet: its first link",
      json::parse(
          R"({"gid":"a4","status":"waiting","files":[{"path":"","uris":[{"uri":"http://h/x"}]}]})"),
-     {"a4", "x", "", DownloadState::Waiting, 0, 0, 0, 0, "", ""}},
+     {"a4", "x", "", DownloadState::Waiting, 0, 0, 0, 0, "", "", "", "http://h/x"}},
     {"not named yet, a link ending in a slash: the whole link",
      json::parse(R"({"gid":"a5","files":[{"uris":[{"uri":"http://h/"}]}]})"),
-     {"a5", "http://h/", "", DownloadState::Unknown, 0, 0, 0, 0, "", ""}},
+     {"a5", "http://h/", "", DownloadState::Unknown, 0, 0, 0, 0, "", "", "", "http://h/"}},
     {"a torrent of several files: the torrent's name",
      json::parse(R"({"gid":"b1","status":"active","totalLength":"10","uploadSpeed":"7",
         "bittorrent":{"info":{"name":"album"}},
         "files":[{"path":"/d/album/1.mp3"},{"path":"/d/album/2.mp3"}]})"),
-     {"b1", "album", "", DownloadState::Active, 10, 0, 0, 7, "", ""}},
+     {"b1", "album", "", DownloadState::Active, 10, 0, 0, 7, "", "", "/d/album/1.mp3"}},
     {"a magnet without metadata: bittorrent without info",
      json::parse(R"({"gid":"b2","status":"active","bittorrent":{},
         "files":[{"path":"[METADATA]abc"}]})"),
-     {"b2", "[METADATA]abc", "", DownloadState::Active, 0, 0, 0, 0, "", ""}},
+     {"b2", "[METADATA]abc", "", DownloadState::Active, 0, 0, 0, 0, "", "", "[METADATA]abc"}},
     {"a failed download keeps its error text",
      json::parse(R"({"gid":"c1","status":"error","errorCode":"3",
         "errorMessage":"Resource not found","files":[{"path":"/d/gone"}]})"),
-     {"c1", "gone", "", DownloadState::Error, 0, 0, 0, 0, "3", "Resource not found"}},
+     {"c1", "gone", "", DownloadState::Error, 0, 0, 0, 0, "3", "Resource not found", "/d/gone"}},
     {"wrong-typed members",
      json::parse(R"({"gid":"c2","status":5,"errorMessage":7,"files":"x","bittorrent":[]})"),
      {"c2", "c2", "", DownloadState::Unknown, 0, 0, 0, 0, "", ""}},
@@ -68,6 +69,8 @@ TEST(DownloadsModelRows, TurnsEachEngineStatusIntoARow) {
         EXPECT_EQ(row.uploadSpeed, e.uploadSpeed);
         EXPECT_EQ(row.errorCode, e.errorCode);
         EXPECT_EQ(row.errorMessage, e.errorMessage);
+        EXPECT_EQ(row.filePath, e.filePath);
+        EXPECT_EQ(row.link, e.link);
     }
 }
 

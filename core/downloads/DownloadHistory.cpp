@@ -1,0 +1,328 @@
+// SPDX-License-Identifier: MIT
+#include "core/downloads/DownloadHistory.h"
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include <sqlite3.h>
+
+#include "base/Logger.h"
+
+namespace vexel {
+
+namespace {
+
+using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+// Bumped when the table changes, so a later version can convert the file.
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS entries ("
+    " gid TEXT PRIMARY KEY NOT NULL,"
+    " name TEXT NOT NULL,"
+    " dir TEXT NOT NULL,"
+    " file_path TEXT NOT NULL,"
+    " total_length INTEGER NOT NULL,"
+    " completed_length INTEGER NOT NULL,"
+    " state TEXT NOT NULL,"
+    " error_code TEXT NOT NULL,"
+    " error_message TEXT NOT NULL,"
+    " link TEXT NOT NULL,"
+    " finished INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS entries_by_finished ON entries(finished);";
+
+constexpr std::pair<DownloadState, const char*> kStoredStates[] = {
+    {DownloadState::Complete, "complete"},
+    {DownloadState::Error, "error"},
+    {DownloadState::Removed, "removed"},
+};
+
+const char* stateName(DownloadState state) {
+    for (const auto& [stored, name] : kStoredStates) {
+        if (stored == state) {
+            return name;
+        }
+    }
+    return nullptr;
+}
+
+DownloadState stateOf(const std::string& name) {
+    for (const auto& [stored, text] : kStoredStates) {
+        if (name == text) {
+            return stored;
+        }
+    }
+    return DownloadState::Unknown;
+}
+
+std::int64_t now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Statement prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        logLine(std::string("History error(prepare): ") + sqlite3_errmsg(db));
+    }
+    return Statement(statement, &sqlite3_finalize);
+}
+
+void bindText(sqlite3_stmt* statement, int index, const std::string& value) {
+    sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()),
+                      SQLITE_TRANSIENT);
+}
+
+std::string columnText(sqlite3_stmt* statement, int column) {
+    const unsigned char* value = sqlite3_column_text(statement, column);
+    if (value == nullptr) {
+        return {};
+    }
+    return std::string(reinterpret_cast<const char*>(value),
+                       static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+// Runs a statement that answers one text row (a PRAGMA) and gives that text;
+// the error code is left in `error`.
+std::string singleText(sqlite3* db, const char* sql, int& error) {
+    const Statement statement = prepare(db, sql);
+    if (!statement) {
+        error = sqlite3_errcode(db);
+        return {};
+    }
+    const int rc = sqlite3_step(statement.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        error = rc;
+        return {};
+    }
+    return rc == SQLITE_ROW ? columnText(statement.get(), 0) : std::string();
+}
+
+// Errors that say the file itself is unusable, so making a new one helps;
+// a busy, full or failing disk is not the file's fault.
+bool fileIsBroken(int error) {
+    switch (error) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void moveAside(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::rename(path, path + ".broken", ignored);
+    // A log left beside the old file would be replayed into the new one.
+    std::filesystem::rename(path + "-wal", path + ".broken-wal", ignored);
+    std::filesystem::remove(path + "-shm", ignored);
+}
+
+}  // namespace
+
+DownloadHistory::DownloadHistory() = default;
+
+DownloadHistory::~DownloadHistory() {
+    close();
+}
+
+bool DownloadHistory::open(const std::string& path) {
+    const std::lock_guard lock(m_lock);
+    if (m_db != nullptr) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) {
+        std::filesystem::create_directories(folder, ignored);
+    }
+    int error = SQLITE_OK;
+    if (openFile(path, error)) {
+        return true;
+    }
+    logLine("History error(open): " + path + ": " + sqlite3_errstr(error));
+    if (!fileIsBroken(error) || !std::filesystem::exists(path, ignored)) {
+        return false;
+    }
+    logLine("History: moved the unusable file aside as " + path + ".broken");
+    moveAside(path);
+    if (openFile(path, error)) {
+        return true;
+    }
+    logLine("History error(open): " + path + ": " + sqlite3_errstr(error));
+    return false;
+}
+
+bool DownloadHistory::openFile(const std::string& path, int& error) {
+    error =
+        sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (error == SQLITE_OK) {
+        // The window's reads may meet a checkpoint of the worker's writes.
+        sqlite3_busy_timeout(m_db, 2000);
+        // A file system without shared memory keeps the old journal; that
+        // still works, so it is only logged.
+        if (singleText(m_db, "PRAGMA journal_mode=WAL", error) != "wal" && error == SQLITE_OK) {
+            logLine("History warning(open): no WAL mode for " + path);
+        }
+    }
+    if (error == SQLITE_OK) {
+        // In WAL mode a commit survives a crash of the program; only a power
+        // loss may take the last ones back.
+        singleText(m_db, "PRAGMA synchronous=NORMAL", error);
+    }
+    if (error == SQLITE_OK && singleText(m_db, "PRAGMA quick_check", error) != "ok" &&
+        error == SQLITE_OK) {
+        error = SQLITE_CORRUPT;
+    }
+    if (error == SQLITE_OK) {
+        error = sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr);
+    }
+    if (error == SQLITE_OK && singleText(m_db, "PRAGMA user_version", error) == "0") {
+        const std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+        error = sqlite3_exec(m_db, setVersion.c_str(), nullptr, nullptr, nullptr);
+    }
+    if (error != SQLITE_OK) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool DownloadHistory::isOpen() const {
+    const std::lock_guard lock(m_lock);
+    return m_db != nullptr;
+}
+
+void DownloadHistory::close() {
+    const std::lock_guard lock(m_lock);
+    if (m_db != nullptr) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+}
+
+std::vector<std::string> DownloadHistory::statusKeys() {
+    return {"gid",          "status", "totalLength", "completedLength", "errorCode",
+            "errorMessage", "dir",    "files",       "bittorrent"};
+}
+
+bool DownloadHistory::recordStatus(const nlohmann::json& status) {
+    return recordStatus(status, now());
+}
+
+bool DownloadHistory::recordStatus(const nlohmann::json& status, std::int64_t finishedTime) {
+    if (!status.is_object()) {
+        return false;
+    }
+    DownloadRow row = DownloadsModelRows::fromStatus(status);
+    if (row.state != DownloadState::Complete && row.state != DownloadState::Error) {
+        return false;
+    }
+    row.finishedTime = finishedTime;
+    return record(row);
+}
+
+bool DownloadHistory::record(const DownloadRow& row) {
+    const char* state = stateName(row.state);
+    if (state == nullptr || row.gid.empty()) {
+        return false;
+    }
+    const std::lock_guard lock(m_lock);
+    if (m_db == nullptr) {
+        return false;
+    }
+    const Statement statement =
+        prepare(m_db,
+                "INSERT INTO entries (gid, name, dir, file_path, total_length, completed_length,"
+                " state, error_code, error_message, link, finished)"
+                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"
+                " ON CONFLICT (gid) DO UPDATE SET name = excluded.name, dir = excluded.dir,"
+                " file_path = excluded.file_path, total_length = excluded.total_length,"
+                " completed_length = excluded.completed_length, state = excluded.state,"
+                " error_code = excluded.error_code, error_message = excluded.error_message,"
+                " link = excluded.link, finished = excluded.finished");
+    if (!statement) {
+        return false;
+    }
+    sqlite3_stmt* insert = statement.get();
+    bindText(insert, 1, row.gid);
+    bindText(insert, 2, row.name);
+    bindText(insert, 3, row.dir);
+    bindText(insert, 4, row.filePath);
+    sqlite3_bind_int64(insert, 5, static_cast<sqlite3_int64>(row.totalLength));
+    sqlite3_bind_int64(insert, 6, static_cast<sqlite3_int64>(row.completedLength));
+    sqlite3_bind_text(insert, 7, state, -1, SQLITE_STATIC);
+    bindText(insert, 8, row.errorCode);
+    bindText(insert, 9, row.errorMessage);
+    bindText(insert, 10, row.link);
+    sqlite3_bind_int64(insert, 11, row.finishedTime != 0 ? row.finishedTime : now());
+    if (sqlite3_step(insert) != SQLITE_DONE) {
+        logLine("History error(record): " + row.gid + ": " + sqlite3_errmsg(m_db));
+        return false;
+    }
+    return true;
+}
+
+std::vector<DownloadRow> DownloadHistory::entries() const {
+    std::vector<DownloadRow> rows;
+    const std::lock_guard lock(m_lock);
+    if (m_db == nullptr) {
+        return rows;
+    }
+    const Statement statement =
+        prepare(m_db,
+                "SELECT gid, name, dir, file_path, total_length, completed_length, state,"
+                " error_code, error_message, link, finished FROM entries"
+                " ORDER BY finished DESC, rowid DESC");
+    if (!statement) {
+        return rows;
+    }
+    sqlite3_stmt* select = statement.get();
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        DownloadRow row;
+        row.gid = columnText(select, 0);
+        row.name = columnText(select, 1);
+        row.dir = columnText(select, 2);
+        row.filePath = columnText(select, 3);
+        row.totalLength = static_cast<std::uint64_t>(sqlite3_column_int64(select, 4));
+        row.completedLength = static_cast<std::uint64_t>(sqlite3_column_int64(select, 5));
+        row.state = stateOf(columnText(select, 6));
+        row.errorCode = columnText(select, 7);
+        row.errorMessage = columnText(select, 8);
+        row.link = columnText(select, 9);
+        row.finishedTime = sqlite3_column_int64(select, 10);
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        logLine(std::string("History error(entries): ") + sqlite3_errmsg(m_db));
+    }
+    return rows;
+}
+
+bool DownloadHistory::remove(const std::string& gid) {
+    const std::lock_guard lock(m_lock);
+    if (m_db == nullptr) {
+        return false;
+    }
+    const Statement statement = prepare(m_db, "DELETE FROM entries WHERE gid = ?1");
+    if (!statement) {
+        return false;
+    }
+    bindText(statement.get(), 1, gid);
+    if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+        logLine("History error(remove): " + gid + ": " + sqlite3_errmsg(m_db));
+        return false;
+    }
+    return sqlite3_changes(m_db) > 0;
+}
+
+}  // namespace vexel

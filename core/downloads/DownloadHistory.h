@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/downloads/DownloadsModelRows.h"
+
+struct sqlite3;
+
+namespace vexel {
+
+// Vexel's own record of finished and failed downloads, which the engine
+// forgets at every restart: one SQLite file in WAL mode, one row per gid.
+// A file SQLite cannot use is moved aside and a new one made; while no file
+// could be opened, every call does nothing.
+//
+// Thread note: the worker thread records, the downloads window's refresh
+// thread reads and removes. One connection, and every call holds m_lock for
+// its statements only.
+class DownloadHistory {
+public:
+    DownloadHistory();
+    ~DownloadHistory();
+    DownloadHistory(const DownloadHistory&) = delete;
+    DownloadHistory& operator=(const DownloadHistory&) = delete;
+
+    // Opens or creates the file (and its folder); a broken file becomes
+    // `path.broken`. False when no usable file could be made.
+    bool open(const std::string& path);
+    bool isOpen() const;
+    void close();
+
+    // The members recordStatus reads, for aria2.tellStatus.
+    static std::vector<std::string> statusKeys();
+    // Stores a complete or failed download of a tellStatus answer, finished
+    // now; other states are not stored.
+    bool recordStatus(const nlohmann::json& status);
+    bool recordStatus(const nlohmann::json& status, std::int64_t finishedTime);
+    // Stores a complete, failed or removed row; a finishedTime of 0 is now.
+    bool record(const DownloadRow& row);
+
+    // Newest first.
+    std::vector<DownloadRow> entries() const;
+    bool remove(const std::string& gid);
+
+private:
+    bool openFile(const std::string& path, int& error);
+
+    mutable std::mutex m_lock;
+    sqlite3* m_db = nullptr;
+};
+
+}  // namespace vexel

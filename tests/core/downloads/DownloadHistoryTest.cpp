@@ -1,0 +1,289 @@
+// SPDX-License-Identifier: MIT
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/downloads/DownloadHistory.h"
+#include "tests/support/Sandbox.h"
+
+namespace vexel {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using test::readFile;
+using test::writeFile;
+
+DownloadRow finishedRow(const std::string& gid, std::int64_t finishedTime) {
+    DownloadRow row;
+    row.gid = gid;
+    row.name = gid + ".bin";
+    row.dir = "/downloads";
+    row.state = DownloadState::Complete;
+    row.totalLength = 100;
+    row.completedLength = 100;
+    row.finishedTime = finishedTime;
+    return row;
+}
+
+std::vector<std::string> gidsOf(const std::vector<DownloadRow>& rows) {
+    std::vector<std::string> gids;
+    for (const DownloadRow& row : rows) {
+        gids.push_back(row.gid);
+    }
+    return gids;
+}
+
+// The file as SQLite itself sees it, without DownloadHistory in between.
+std::string pragma(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    std::string answer = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        answer = sqlite3_step(statement) == SQLITE_ROW
+                     ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))
+                     : sqlite3_errmsg(db);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return answer;
+}
+
+class DownloadHistoryTest : public ::testing::Test {
+protected:
+    test::Sandbox sandbox;
+    // In a folder that does not exist yet: open makes it.
+    std::string path = sandbox.path("state/vexel/history.sqlite");
+};
+
+TEST_F(DownloadHistoryTest, StoresFinishedAndFailedEngineAnswersOnly) {
+    const struct {
+        const char* what;
+        json status;
+        bool stored;
+        DownloadRow expected;
+    } kCases[] = {
+        {"complete HTTP download",
+         json::parse(R"({"gid":"1111aaaa","status":"complete","totalLength":"70000",
+            "completedLength":"70000","dir":"/dl","files":[{"path":"/dl/page.bin",
+            "uris":[{"uri":"http://h/page.bin","status":"used"},{"uri":"http://m/page.bin"}]}]})"),
+         true,
+         {"1111aaaa", "page.bin", "/dl", DownloadState::Complete, 70000, 70000, 0, 0, "", "",
+          "/dl/page.bin", "http://h/page.bin"}},
+        {"complete torrent, named in bittorrent.info",
+         json::parse(R"({"gid":"2222bbbb","status":"complete","totalLength":"90000",
+            "completedLength":"90000","dir":"/dl","bittorrent":{"info":{"name":"album"}},
+            "files":[{"path":"/dl/album/one.bin","uris":[]},{"path":"/dl/album/two.bin"}]})"),
+         true,
+         {"2222bbbb", "album", "/dl", DownloadState::Complete, 90000, 90000, 0, 0, "", "",
+          "/dl/album/one.bin", ""}},
+        {"error with code and message; quotes in names are data, not SQL",
+         json::parse(R"({"gid":"3333cccc","status":"error","errorCode":"3",
+            "errorMessage":"Resource not found","totalLength":"0","completedLength":"0",
+            "dir":"/dl","files":[{"path":"/dl/it's \"x\"; DROP TABLE entries;--",
+            "uris":[{"uri":"http://h/x?a='1'"}]}]})"),
+         true,
+         {"3333cccc", "it's \"x\"; DROP TABLE entries;--", "/dl", DownloadState::Error, 0, 0, 0, 0,
+          "3", "Resource not found", "/dl/it's \"x\"; DROP TABLE entries;--", "http://h/x?a='1'"}},
+        {"active", json::parse(R"({"gid":"4444dddd","status":"active"})"), false, {}},
+        {"removed by the user", json::parse(R"({"gid":"5555eeee","status":"removed"})"), false, {}},
+        {"no gid", json::parse(R"({"status":"complete"})"), false, {}},
+        {"not an object", json::array({1, 2}), false, {}},
+    };
+    DownloadHistory history;
+    ASSERT_TRUE(history.open(path));
+    std::int64_t finished = 1700000000;
+    std::vector<DownloadRow> expected;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(history.recordStatus(c.status, ++finished), c.stored);
+        if (c.stored) {
+            expected.insert(expected.begin(), c.expected);
+            expected.front().finishedTime = finished;
+        }
+    }
+
+    const std::vector<DownloadRow> rows = history.entries();
+    ASSERT_EQ(gidsOf(rows), gidsOf(expected)) << "newest first, the others left out";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].gid);
+        const DownloadRow& e = expected[i];
+        EXPECT_EQ(rows[i].name, e.name);
+        EXPECT_EQ(rows[i].dir, e.dir);
+        EXPECT_EQ(rows[i].state, e.state);
+        EXPECT_EQ(rows[i].totalLength, e.totalLength);
+        EXPECT_EQ(rows[i].completedLength, e.completedLength);
+        EXPECT_EQ(rows[i].errorCode, e.errorCode);
+        EXPECT_EQ(rows[i].errorMessage, e.errorMessage);
+        EXPECT_EQ(rows[i].filePath, e.filePath);
+        EXPECT_EQ(rows[i].link, e.link);
+        EXPECT_EQ(rows[i].finishedTime, e.finishedTime);
+    }
+    // Every member recordStatus reads is one it asks the engine for.
+    const std::vector<std::string> keys = DownloadHistory::statusKeys();
+    for (const char* key : {"gid", "status", "totalLength", "completedLength", "errorCode",
+                            "errorMessage", "dir", "files", "bittorrent"}) {
+        EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+    }
+}
+
+TEST_F(DownloadHistoryTest, EntriesSurviveReopeningAndARecordAgainReplacesTheOldOne) {
+    {
+        DownloadHistory history;
+        ASSERT_TRUE(history.open(path));
+        EXPECT_EQ(pragma(path, "PRAGMA journal_mode"), "wal");
+        ASSERT_TRUE(history.record(finishedRow("old", 100)));
+        ASSERT_TRUE(history.record(finishedRow("new", 200)));
+        DownloadRow failed = finishedRow("retried", 150);
+        failed.state = DownloadState::Error;
+        failed.errorCode = "1";
+        ASSERT_TRUE(history.record(failed));
+        // The same gid later complete: one entry, the new state and time.
+        ASSERT_TRUE(history.record(finishedRow("retried", 300)));
+        DownloadRow active = finishedRow("running", 400);
+        active.state = DownloadState::Active;
+        EXPECT_FALSE(history.record(active));
+    }
+    DownloadHistory history;
+    ASSERT_TRUE(history.open(path));
+    std::vector<DownloadRow> rows = history.entries();
+    ASSERT_EQ(gidsOf(rows), (std::vector<std::string>{"retried", "new", "old"}));
+    EXPECT_EQ(rows[0].state, DownloadState::Complete);
+    EXPECT_EQ(rows[0].errorCode, "");
+
+    EXPECT_TRUE(history.remove("new"));
+    EXPECT_FALSE(history.remove("new"));
+    EXPECT_FALSE(history.remove("never recorded"));
+    history.close();
+    EXPECT_FALSE(history.record(finishedRow("closed", 500))) << "a closed history stores nothing";
+    ASSERT_TRUE(history.open(path));
+    EXPECT_EQ(gidsOf(history.entries()), (std::vector<std::string>{"retried", "old"}));
+}
+
+TEST_F(DownloadHistoryTest, AnUnusableFileIsMovedAsideAndANewOneMade) {
+    // A real history whose pages past the header are then overwritten.
+    const auto damage = [&] {
+        {
+            DownloadHistory history;
+            ASSERT_TRUE(history.open(path));
+            for (int i = 0; i < 300; ++i) {
+                history.record(finishedRow("gid" + std::to_string(i), i + 1));
+            }
+        }
+        std::string bytes = readFile(path);
+        ASSERT_GT(bytes.size(), 3u * 4096);
+        for (std::size_t i = 4096; i < bytes.size(); i += 7) {
+            bytes[i] = static_cast<char>(0xA5);
+        }
+        writeFile(path, bytes);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } kBroken[] = {
+        {"not a database", [&] { writeFile(path, std::string(8192, 'x')); }},
+        {"a log and shared memory left beside a file that is not a database",
+         [&] {
+             writeFile(path, "garbage");
+             writeFile(path + "-wal", std::string(5000, 'w'));
+             writeFile(path + "-shm", std::string(32768, 's'));
+         }},
+        {"damaged pages", damage},
+    };
+    for (const auto& c : kBroken) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(sandbox.path("state"));
+        std::filesystem::create_directories(sandbox.path("state/vexel"));
+        c.make();
+        const std::string brokenBytes = readFile(path);
+
+        DownloadHistory history;
+        ASSERT_TRUE(history.open(path));
+        EXPECT_EQ(readFile(path + ".broken"), brokenBytes) << "kept for a look";
+        EXPECT_TRUE(history.entries().empty());
+        EXPECT_TRUE(history.record(finishedRow("fresh", 1)));
+        EXPECT_EQ(gidsOf(history.entries()), std::vector<std::string>{"fresh"});
+        EXPECT_EQ(pragma(path, "PRAGMA integrity_check"), "ok");
+    }
+
+    // A folder that cannot be made: no history, and no call fails hard.
+    writeFile(sandbox.path("file"), "x");
+    DownloadHistory none;
+    EXPECT_FALSE(none.open(sandbox.path("file/history.sqlite")));
+    EXPECT_FALSE(none.isOpen());
+    EXPECT_FALSE(none.record(finishedRow("lost", 1)));
+    EXPECT_TRUE(none.entries().empty());
+    EXPECT_FALSE(none.remove("lost"));
+}
+
+// A writer killed at any point leaves a consistent file with every entry
+// whose record() had returned.
+TEST_F(DownloadHistoryTest, SurvivesAKillDuringWrites) {
+    std::set<int> committed;
+    int next = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            ::close(report[0]);
+            DownloadHistory history;
+            if (!history.open(path)) {
+                ::_exit(2);
+            }
+            for (int i = next;; ++i) {
+                DownloadRow row = finishedRow("gid" + std::to_string(i), i + 1);
+                row.name = std::string(static_cast<std::size_t>(i % 3000), 'n');
+                if (history.record(row) && ::write(report[1], &i, sizeof i) != sizeof i) {
+                    ::_exit(3);
+                }
+            }
+        }
+        ::close(report[1]);
+        // Killed at a different point of its loop each round.
+        const std::size_t killAfter = 200 + static_cast<std::size_t>(round) * 137;
+        int value = 0;
+        std::size_t seen = 0;
+        while (seen < killAfter && ::read(report[0], &value, sizeof value) == sizeof value) {
+            committed.insert(value);
+            ++seen;
+        }
+        ::kill(writer, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << status;
+        while (::read(report[0], &value, sizeof value) == sizeof value) {
+            committed.insert(value);
+        }
+        ::close(report[0]);
+        ASSERT_GE(committed.size(), killAfter);
+        next = *committed.rbegin() + 1000;
+
+        EXPECT_EQ(pragma(path, "PRAGMA integrity_check"), "ok");
+        DownloadHistory history;
+        ASSERT_TRUE(history.open(path));
+        EXPECT_FALSE(std::filesystem::exists(path + ".broken"));
+        std::set<int> stored;
+        for (const DownloadRow& row : history.entries()) {
+            stored.insert(std::stoi(row.gid.substr(3)));
+        }
+        for (int gid : committed) {
+            ASSERT_TRUE(stored.count(gid) == 1) << "lost committed entry gid" << gid;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vexel
