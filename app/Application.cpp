@@ -349,9 +349,14 @@ std::uint16_t Application::chooseRpcPort() {
 
 void Application::onEngineStarted(pid_t pid) {
     const int port = m_rpc.port();
-    if (!m_rpc.waitForEngine(kEngineListenLimit)) {
-        logLine("aria2 error(watch): the engine does not listen on port " + std::to_string(port));
-        return;
+    const auto deadline = std::chrono::steady_clock::now() + kEngineListenLimit;
+    while (!m_rpc.waitForEngine(std::chrono::milliseconds(50))) {
+        // An engine that ended at once (a bad option) is not waited for.
+        if (EngineSupervisor::hasEnded(pid) || std::chrono::steady_clock::now() > deadline) {
+            logLine("aria2 error(watch): the engine does not listen on port " +
+                    std::to_string(port));
+            return;
+        }
     }
     // A foreign aria2 without a secret would accept any token: links go only
     // to the process that was started here.
@@ -386,6 +391,7 @@ void Application::startNotifyThread() {
 
 void Application::startWorker() {
     m_worker->setStatusPoll([this] { return pollStatus(); });
+    m_worker->setHistory(&m_history);
     m_worker->start();
 }
 

@@ -95,7 +95,10 @@ void DownloadsRefresher::perform(const Pending& pending) {
             return;
         case DownloadAction::Remove:
             if (!isStopped(pending.state)) {
-                m_rpc.remove(pending.gid);
+                // Saved at once: a crash right after must not bring it back.
+                if (m_rpc.remove(pending.gid)) {
+                    m_rpc.saveSession();
+                }
                 return;
             }
             // Else the history would bring the row straight back.

@@ -17,16 +17,8 @@ for run in $(seq "$runs"); do
     [ -n "$engine" ] || fail "no engine"
     killed=$(date +%s%N)
     kill -KILL "$engine"
-    answered=
-    for _ in $(seq 1000); do
-        new=$(children_of "$VEXEL_PID" | tr -d ' ' | grep -vx "$engine" | head -1 || true)
-        if [ -n "$new" ] && engine_answers; then
-            answered=$(date +%s%N)
-            break
-        fi
-        sleep 0.01
-    done
-    [ -n "$answered" ] || fail "run $run: the engine did not come back"
+    wait_new_engine "$engine" || fail "run $run: the engine did not come back"
+    answered=$(date +%s%N)
     times+=($(((answered - killed) / 1000000)))
     stop_vexel
 done

@@ -5,6 +5,7 @@
 
 #include "base/Logger.h"
 #include "base/Translator.h"
+#include "core/downloads/DownloadHistory.h"
 #include "core/downloads/DownloadPath.h"
 #include "core/downloads/LinkSubmission.h"
 #include "core/engine/ConfStore.h"
@@ -258,15 +259,29 @@ void Worker::showNextNotification() {
     if (!next) {
         return;
     }
+    const bool failed = next->event == EngineEvent::DownloadError;
+    // The event names only the gid: the folder action needs the path, and the
+    // history what the download was.
+    std::vector<std::string> keys = downloadPathKeys();
+    if (m_history != nullptr) {
+        for (const auto& key : DownloadHistory::statusKeys()) {
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                keys.push_back(key);
+            }
+        }
+    }
+    const nlohmann::json status =
+        m_history != nullptr || !failed ? m_rpc.tellStatus(next->gid, keys) : nlohmann::json();
+    // A torrent still seeding is not stored; its end comes as another event.
+    if (m_history != nullptr && status.is_object()) {
+        m_history->recordStatus(status);
+    }
     DownloadNotice notice;
     notice.text = translate(*balloonTextKey(next->event));
     notice.timeoutMs = kBalloonTimeoutMs;
-    if (next->event == EngineEvent::DownloadError) {
-        notice.kind = NoticeKind::Failed;
-    } else {
-        notice.kind = NoticeKind::Finished;
-        // The event names only the gid; the folder action needs the path.
-        notice.path = downloadPath(m_rpc.tellStatus(next->gid, downloadPathKeys()));
+    notice.kind = failed ? NoticeKind::Failed : NoticeKind::Finished;
+    if (!failed) {
+        notice.path = downloadPath(status);
     }
     m_prompt.downloadNotice(notice);
 }

@@ -108,6 +108,15 @@ pid_t EngineSupervisor::pid() const {
     return m_pid;
 }
 
+bool EngineSupervisor::hasEnded(pid_t pid) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        // Not our child (any more): reaped already.
+        return true;
+    }
+    return info.si_pid == pid;
+}
+
 std::string EngineSupervisor::lastConsoleLines(std::size_t count) const {
     std::ifstream in(m_consolePath);
     std::deque<std::string> lines;

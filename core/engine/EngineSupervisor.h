@@ -67,6 +67,9 @@ public:
 
     // The running engine's pid, or -1. Any thread.
     pid_t pid() const;
+    // Whether the engine with this pid has ended (it is left for the
+    // supervisor to reap). Any thread.
+    static bool hasEnded(pid_t pid);
     // The last lines of the engine's console output (at most `count`).
     std::string lastConsoleLines(std::size_t count) const;
 

@@ -9,13 +9,10 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/handover_lib.sh"
 prepare_desktop
 
-# sent_to_engine: the bytes vexel has sent on its connections to the engine
-# (requests; the event connection sends nothing while open).
-sent_to_engine() {
-    ss -tinpH state established "( dport = :$(engine_port) )" | awk -v pid="pid=$VEXEL_PID," '
-        index($0, pid) { mine = 1; next }
-        mine { if (match($0, /bytes_sent:[0-9]+/)) sum += substr($0, RSTART + 11, RLENGTH - 11); mine = 0 }
-        END { print sum + 0 }'
+# engine_requests: the RPC requests the engine has read so far (its log, kept
+# in developer mode, holds each request's first line).
+engine_requests() {
+    grep -c "POST /jsonrpc" "$VEXEL_STATE/aria2log.txt" || true
 }
 
 mkdir -p "$SANDBOX/served"
@@ -27,17 +24,18 @@ wait_window Vexel 20 >/dev/null || fail "no floating window"
 wait_engine_answers || fail "the engine does not answer"
 # Start-up asks a few things, and one poll finds the engine idle.
 sleep 4
-before=$(sent_to_engine)
-[ "$before" -gt 0 ] || fail "no request seen at all: $(ss -tinp state established)"
+before=$(engine_requests)
+[ "$before" -gt 0 ] || fail "no request seen at all"
 sleep 30
-after=$(sent_to_engine)
-[ "$after" = "$before" ] || fail "vexel sent $((after - before)) bytes to the idle engine in 30 s"
+after=$(engine_requests)
+[ "$after" = "$before" ] || fail "vexel sent $((after - before)) requests to the idle engine in 30 s"
 
 rpc aria2.addUri "[\"http://127.0.0.1:$HTTP_PORT/idle-$RUN_ID.bin\"]" | grep -q result || fail "addUri"
 added=$(date +%s%N)
 woke=
 for _ in $(seq 100); do
-    if [ "$(sent_to_engine)" != "$after" ]; then
+    # The test's own request, then the program's poll.
+    if [ "$(engine_requests)" -ge $((after + 2)) ]; then
         woke=$(date +%s%N)
         break
     fi

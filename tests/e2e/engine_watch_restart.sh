@@ -43,16 +43,8 @@ torrent=$SANDBOX/while-down-$RUN_ID.torrent
 make_torrent "$torrent"
 "$BIN/vexel-open" "$torrent" || fail "vexel-open exit code $?"
 
-answered=
-for _ in $(seq 100); do
-    new=$(children_of "$VEXEL_PID" | tr -d ' ' | grep -vx "$engine" | head -1 || true)
-    if [ -n "$new" ] && engine_answers; then
-        answered=$(date +%s%N)
-        break
-    fi
-    sleep 0.02
-done
-[ -n "$answered" ] || fail "the engine was not started again: $(tail -5 "$(log_file)")"
+wait_new_engine "$engine" || fail "the engine was not started again: $(tail -5 "$(log_file)")"
+answered=$(date +%s%N)
 elapsed=$(((answered - killed_at) / 1000000))
 echo "the engine answered again $elapsed ms after it was killed"
 [ "$elapsed" -lt 2000 ] || fail "the engine took $elapsed ms to come back"

@@ -118,6 +118,18 @@ engine_answers() {
         "http://127.0.0.1:$(engine_port)/jsonrpc" 2>/dev/null | grep -q '"version"'
 }
 
+# wait_new_engine OLD_PID: until vexel has an engine other than OLD_PID and
+# it answers; false after 10 s.
+wait_new_engine() {
+    local new
+    for _ in $(seq 500); do
+        new=$(children_of "$VEXEL_PID" | tr -d ' ' | grep -vx "$1" | head -1 || true)
+        [ -n "$new" ] && engine_answers && return 0
+        sleep 0.02
+    done
+    return 1
+}
+
 # start_vexel: starts the main program in the background; sets VEXEL_PID.
 start_vexel() {
     "$BIN/vexel" >>"$SANDBOX/vexel.out" 2>&1 &

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Translator.h"
+#include "core/downloads/DownloadHistory.h"
 #include "core/downloads/Worker.h"
 #include "core/rpc/NotificationListener.h"
 #include "core/rpc/NotificationQueue.h"
@@ -115,6 +117,34 @@ TEST_F(DownloadFlowTest, MissingFileGivesTheErrorBalloon) {
     const auto notice = noticeShown("download_error_prompt", pushed);
     EXPECT_EQ(notice.kind, NoticeKind::Failed);
     EXPECT_EQ(notice.path, "");
+}
+
+TEST_F(DownloadFlowTest, FinishedAndFailedDownloadsAreKeptInTheHistory) {
+    DownloadHistory history;
+    ASSERT_TRUE(history.open(m_sandbox.path("state/history.sqlite")));
+    m_worker.setHistory(&history);
+    startEngine();
+    startProgram();
+    ASSERT_TRUE(waitUntilConnected());
+    const auto pushed = Clock::now();
+    m_worker.pushRequest({TaskKind::Add, served("file.bin")});
+    m_worker.pushRequest({TaskKind::Add, served("missing.bin")});
+    ASSERT_TRUE(balloonShown("download_finished_prompt", pushed));
+    ASSERT_TRUE(balloonShown("download_error_prompt", pushed));
+
+    // What the engine forgets at its next start stays here.
+    history.close();
+    ASSERT_TRUE(history.open(m_sandbox.path("state/history.sqlite")));
+    const std::vector<DownloadRow> entries = history.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    std::map<std::string, DownloadRow> byName;
+    for (const auto& entry : entries) {
+        byName[entry.name] = entry;
+    }
+    EXPECT_EQ(byName["file.bin"].state, DownloadState::Complete);
+    EXPECT_EQ(byName["file.bin"].totalLength, 200000u);
+    EXPECT_EQ(byName["missing.bin"].state, DownloadState::Error);
+    EXPECT_FALSE(byName["missing.bin"].errorCode.empty());
 }
 
 TEST_F(DownloadFlowTest, WebSeedTorrentGivesBothCompletionBalloons) {

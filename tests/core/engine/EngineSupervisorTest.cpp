@@ -92,6 +92,7 @@ TEST(EngineSupervisorTest, KilledEngineIsReapedReportedAndStartedAgain) {
     const pid_t first = reports.starts[0];
     EXPECT_EQ(supervisor.pid(), first);
 
+    EXPECT_FALSE(EngineSupervisor::hasEnded(first));
     const Clock::time_point killed = Clock::now();
     ::kill(first, SIGKILL);
     ASSERT_TRUE(reports.waitFor([&] { return reports.starts.size() == 2; }));
@@ -100,6 +101,7 @@ TEST(EngineSupervisorTest, KilledEngineIsReapedReportedAndStartedAgain) {
     EXPECT_NE(reports.starts[1], first);
     // Reaped: no zombie is left behind.
     EXPECT_TRUE(processGone(first));
+    EXPECT_TRUE(EngineSupervisor::hasEnded(first));
     const auto gap = reports.startTimes[1] - killed;
     EXPECT_GE(gap, 100ms) << "the first pause of the back-off";
     EXPECT_LT(gap, 2s);
