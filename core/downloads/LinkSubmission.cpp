@@ -38,7 +38,9 @@ void submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target) {
                            MessageButtons::OkCancel);
         return;
     }
-    const bool sent = kind == LinkKind::TorrentFile ? rpc.addTorrent(*link) : rpc.addUri(*link);
+    const AddResult result =
+        kind == LinkKind::TorrentFile ? rpc.addTorrent(*link) : rpc.addUri(*link);
+    const bool sent = result.status == AddStatus::Added;
     if (!sent) {
         prompt.showMessage(translate("download_error"), translate("prompt"),
                            MessageButtons::OkCancel);
