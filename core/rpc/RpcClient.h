@@ -113,7 +113,8 @@ private:
 
     std::string m_secret;
     const std::string m_host = "127.0.0.1";
-    std::atomic<int> m_port{kDefaultPort};
+    // 0 until initial(): the program reads it as "no engine yet".
+    std::atomic<int> m_port{0};
     bool m_ready = false;
     mutable std::mutex m_requestLock;
     std::unique_ptr<HttpConnection> m_connection;

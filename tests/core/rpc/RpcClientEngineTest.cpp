@@ -253,6 +253,9 @@ TEST(RpcClientNoEngineTest, EveryOperationFailsAtOnceWithAnEmptyAnswer) {
     test::writeFile(sandbox.path("t.torrent"), "d4:infoe");
     test::LogCapture log;
     RpcClient rpc;
+    // The program takes port 0 as "no engine started yet".
+    EXPECT_EQ(rpc.port(), 0);
+    EXPECT_TRUE(rpc.getGlobalStat().is_null());
     ASSERT_TRUE(rpc.initial("secret", test::freeTcpPort()));
 
     const auto start = std::chrono::steady_clock::now();
