@@ -18,7 +18,7 @@ seed=${VEXEL_FUZZ_SEED:-1}
 max_len=4160
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(fuzz_conf_store fuzz_settings_file fuzz_translator fuzz_json_rpc
+    targets=(fuzz_conf_store fuzz_settings_file fuzz_translator fuzz_json_rpc fuzz_http_response
         fuzz_link_classification fuzz_format_speed fuzz_hand_over fuzz_format_limit
         fuzz_tracker_list)
 fi

@@ -13,6 +13,7 @@
 
 #include "base/Base64.h"
 #include "base/Logger.h"
+#include "core/rpc/HttpConnection.h"
 #include "core/rpc/JsonRpc.h"
 
 namespace vexel {
@@ -49,72 +50,29 @@ std::optional<std::string> readTorrent(const std::string& path, std::size_t maxB
 
 }  // namespace
 
-RpcClient::RpcClient() = default;
+RpcClient::RpcClient(std::chrono::milliseconds requestTimeLimit)
+    : m_connection(std::make_unique<HttpConnection>(kConnectTimeLimit, requestTimeLimit)) {}
 
-RpcClient::~RpcClient() {
-    const std::lock_guard lock(m_requestLock);
-    if (m_curl != nullptr) {
-        curl_easy_cleanup(m_curl);
-    }
-    if (m_globalInit) {
-        curl_global_cleanup();
-    }
-}
+RpcClient::~RpcClient() = default;
 
 bool RpcClient::initial(const std::string& secret, int port) {
-    if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
-        return false;
-    }
-    m_globalInit = true;
-    m_curl = curl_easy_init();
-    if (m_curl == nullptr) {
-        logLine("rpc error(initial): curl initial failed");
-        return false;
-    }
+    const std::lock_guard lock(m_requestLock);
     m_secret = secret;
-    m_host = "127.0.0.1";
     m_port = port;
-    m_url = "http://" + m_host + ":" + std::to_string(m_port) + "/jsonrpc";
-    curl_easy_setopt(m_curl, CURLOPT_URL, m_url.c_str());
-    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &RpcClient::appendResponse);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
-    // The secret travels with every request: never through a proxy from the
-    // environment, the engine is on this machine.
-    curl_easy_setopt(m_curl, CURLOPT_PROXY, "");
+    m_ready = true;
     return true;
 }
 
-namespace {
-
-// Added with the gid, Refused with the engine's message, or Unreachable when
-// no JSON-RPC answer came.
-AddResult addResultOf(bool ok, const nlohmann::json& result, const std::string& text) {
-    if (ok) {
-        return {AddStatus::Added, result.is_string() ? result.get<std::string>() : "", ""};
-    }
-    const JsonRpc::Message message = JsonRpc::parse(text);
-    const auto error = message.body.is_object() ? message.body.find("error") : message.body.end();
-    if (message.body.is_object() && error != message.body.end() && error->is_object()) {
-        const auto words = error->find("message");
-        return {AddStatus::Refused, "",
-                words != error->end() && words->is_string() ? words->get<std::string>() : text};
-    }
-    return {AddStatus::Unreachable, "", ""};
+void RpcClient::setPort(int port) {
+    const std::lock_guard lock(m_requestLock);
+    m_port = port;
+    m_connection->close();
 }
-
-}  // namespace
 
 AddResult RpcClient::addUri(const std::string& link) {
     const Reply reply = call("aria2.addUri", nlohmann::json::array({nlohmann::json::array({link})}),
                              kRequestBufferSize);
-    if (!reply.ok) {
-        logLine("rpc error(addUri): error occur! recv msg:\n" + reply.text);
-    }
-    if (reply.tooLarge) {
-        return {AddStatus::Refused, "", "the link is too long"};
-    }
-    return addResultOf(reply.ok, reply.result, reply.text);
+    return addResult("addUri", reply, "The link is too long to send to the engine.");
 }
 
 AddResult RpcClient::addTorrent(const std::string& path) {
@@ -123,41 +81,52 @@ AddResult RpcClient::addTorrent(const std::string& path) {
     bool tooLarge = false;
     const std::optional<std::string> encoded = readTorrent(path, kMaxFileBytes, tooLarge);
     if (!encoded) {
-        return {AddStatus::Unreadable, "", ""};
+        return {AddStatus::Unreadable, {}, {}};
     }
     Reply reply;
-    if (!tooLarge) {
+    if (tooLarge) {
+        reply.kind = Reply::Kind::TooLarge;
+    } else {
         reply = call("aria2.addTorrent", nlohmann::json::array({*encoded}), kTorrentBufferSize);
     }
-    if (!reply.ok) {
-        logLine("rpc error(addTorrent): error occur! recv msg:\n" + reply.text);
-    }
-    if (tooLarge || reply.tooLarge) {
-        return {AddStatus::Refused, "", "the torrent file is too large"};
-    }
-    return addResultOf(reply.ok, reply.result, reply.text);
+    return addResult("addTorrent", reply, "The torrent file is too large to send to the engine.");
 }
 
-bool RpcClient::saveSession() {
-    const Reply reply = call("aria2.saveSession", nlohmann::json::array(), kRequestBufferSize);
-    if (!reply.ok) {
-        logLine("rpc error(saveSession): error occur! recv msg:\n" + reply.text);
+AddResult RpcClient::addResult(const char* name, const Reply& reply, const char* tooLarge) {
+    AddResult added;
+    switch (reply.kind) {
+        case Reply::Kind::Result:
+            // aria2 answers an added download with its gid, nothing else.
+            if (reply.result.is_string()) {
+                added.status = AddStatus::Added;
+                added.gid = reply.result.get<std::string>();
+                return added;
+            }
+            added.status = AddStatus::Refused;
+            added.reason = "The engine answered without a download id.";
+            break;
+        case Reply::Kind::EngineError:
+            added.status = AddStatus::Refused;
+            added.reason = reply.result.is_object() && reply.result.contains("message") &&
+                                   reply.result["message"].is_string()
+                               ? reply.result["message"].get<std::string>()
+                               : "The engine refused the download.";
+            break;
+        case Reply::Kind::TooLarge:
+            added.status = AddStatus::Refused;
+            added.reason = tooLarge;
+            break;
+        case Reply::Kind::NoAnswer:
+            added.status = AddStatus::Unreachable;
+            break;
     }
-    return reply.ok;
-}
-
-void RpcClient::setPort(int port) {
-    const std::lock_guard lock(m_requestLock);
-    m_port = port;
-    m_url = "http://" + m_host + ":" + std::to_string(m_port) + "/jsonrpc";
-    if (m_curl != nullptr) {
-        curl_easy_setopt(m_curl, CURLOPT_URL, m_url.c_str());
-    }
+    logLine(std::string("rpc error(") + name + "): error occur! recv msg:\n" + reply.text);
+    return added;
 }
 
 nlohmann::json RpcClient::getGlobalOption() {
     Reply reply = call("aria2.getGlobalOption", nlohmann::json::array(), kRequestBufferSize);
-    if (!reply.ok) {
+    if (!reply.ok()) {
         logLine("rpc error(getGlobalOption): no result field in response message! recv msg:\n" +
                 reply.text);
         return nullptr;
@@ -170,15 +139,15 @@ bool RpcClient::changeGlobalOption(const std::string& name, const std::string& v
     const nlohmann::json option = nlohmann::json::object({{name, value}});
     const Reply reply =
         call("aria2.changeGlobalOption", nlohmann::json::array({option}), kRequestBufferSize);
-    if (!reply.ok) {
+    if (!reply.ok()) {
         logLine("rpc error(changeGlobalOption): error occur! recv msg:\n" + reply.text);
     }
-    return reply.ok;
+    return reply.ok();
 }
 
 nlohmann::json RpcClient::getGlobalStat() {
     Reply reply = call("aria2.getGlobalStat", nlohmann::json::array(), kRequestBufferSize);
-    if (!reply.ok) {
+    if (!reply.ok()) {
         logLine("rpc error(getGlobalStat): error occur! recv msg:\n" + reply.text);
         return nullptr;
     }
@@ -187,11 +156,20 @@ nlohmann::json RpcClient::getGlobalStat() {
 
 void RpcClient::shutdownEngine() {
     const Reply reply = call("aria2.shutdown", nlohmann::json::array(), kShutdownBufferSize);
-    if (!reply.ok) {
+    if (!reply.ok()) {
         logLine("rpc error(shutdownEngine): error occur! recv msg:\n" + reply.text);
         return;
     }
     logLine("rpc info(shutdownEngine):  shutdown aria2 successfully");
+}
+
+bool RpcClient::saveSession() {
+    const Reply reply = call("aria2.saveSession", nlohmann::json::array(), kRequestBufferSize);
+    const bool saved = reply.ok() && reply.result == "OK";
+    if (!saved) {
+        logLine("rpc error(saveSession): error occur! recv msg:\n" + reply.text);
+    }
+    return saved;
 }
 
 nlohmann::json RpcClient::multicall(const nlohmann::json& calls) {
@@ -203,9 +181,10 @@ nlohmann::json RpcClient::multicall(const nlohmann::json& calls) {
     }
     // The body is this program's own lists, never outside text of unbounded
     // size, so it has no buffer limit beyond memory.
-    Reply reply = perform(JsonRpc::requestBody(
-        JsonRpc::request("system.multicall", nlohmann::json::array({withToken}))));
-    if (!reply.ok || !reply.result.is_array()) {
+    Reply reply =
+        perform("system.multicall", JsonRpc::requestBody(JsonRpc::request(
+                                        "system.multicall", nlohmann::json::array({withToken}))));
+    if (!reply.ok() || !reply.result.is_array()) {
         logLine("rpc error(multicall): error occur! recv msg:\n" + reply.text.substr(0, 1000));
         return nullptr;
     }
@@ -230,7 +209,7 @@ bool RpcClient::removeDownloadResult(const std::string& gid) {
 
 nlohmann::json RpcClient::tellStatus(const std::string& gid, const std::vector<std::string>& keys) {
     Reply reply = call("aria2.tellStatus", nlohmann::json::array({gid, keys}), kRequestBufferSize);
-    if (!reply.ok || !reply.result.is_object()) {
+    if (!reply.ok() || !reply.result.is_object()) {
         logLine("rpc error(tellStatus): error occur! recv msg:\n" + reply.text);
         return nullptr;
     }
@@ -239,10 +218,10 @@ nlohmann::json RpcClient::tellStatus(const std::string& gid, const std::vector<s
 
 bool RpcClient::gidCall(const char* method, const std::string& gid) {
     const Reply reply = call(method, nlohmann::json::array({gid}), kRequestBufferSize);
-    if (!reply.ok) {
+    if (!reply.ok()) {
         logLine(std::string("rpc error(") + method + "): error occur! recv msg:\n" + reply.text);
     }
-    return reply.ok;
+    return reply.ok();
 }
 
 long RpcClient::requestsSent() const {
@@ -252,7 +231,7 @@ long RpcClient::requestsSent() const {
 
 long RpcClient::connectionsOpened() const {
     const std::lock_guard lock(m_requestLock);
-    return m_connectionsOpened;
+    return m_connection->connectionsOpened();
 }
 
 nlohmann::json RpcClient::withTokenFirst(const nlohmann::json& params) const {
@@ -269,45 +248,44 @@ RpcClient::Reply RpcClient::call(const char* method, const nlohmann::json& param
     // The body and its terminating zero must fit the request's buffer; a
     // larger one is refused whole instead of being sent cut short.
     if (body.size() + 1 > bufferSize) {
-        Reply refused;
-        refused.tooLarge = true;
-        return refused;
+        Reply reply;
+        reply.kind = Reply::Kind::TooLarge;
+        return reply;
     }
-    return perform(body);
+    return perform(method, body);
 }
 
-RpcClient::Reply RpcClient::perform(const std::string& body) {
+RpcClient::Reply RpcClient::perform(const char* method, const std::string& body) {
     Reply reply;
+    HttpConnection::Answer answer;
     {
         const std::lock_guard lock(m_requestLock);
-        if (m_curl == nullptr) {
+        if (!m_ready) {
             return reply;
         }
         ++m_requestsSent;
-        curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, body.c_str());
-        curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        // A failed transfer (engine not listening) leaves the answer empty.
-        curl_easy_perform(m_curl);
-        long connects = 0;
-        if (curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK) {
-            m_connectionsOpened += connects;
-        }
-        reply.text.swap(m_responseText);
+        answer = m_connection->post(m_port, "/jsonrpc", body);
     }
+    // The request carried the secret; only the engine's answer is logged.
+    if (answer.outcome == HttpConnection::Outcome::TimedOut) {
+        logLine(std::string("rpc error(") + method + "): no answer in time, connection closed");
+    } else if (answer.outcome == HttpConnection::Outcome::Broken) {
+        logLine(std::string("rpc error(") + method + "): the answer broke off, connection closed");
+    }
+    reply.text = std::move(answer.body);
+    if (answer.outcome != HttpConnection::Outcome::Answered) {
+        return reply;
+    }
+    // Error answers come with 4xx statuses; the JSON-RPC form alone decides.
     JsonRpc::Message message = JsonRpc::parse(reply.text);
     if (message.kind == JsonRpc::Kind::Response) {
-        reply.ok = true;
+        reply.kind = Reply::Kind::Result;
         reply.result = std::move(message.body["result"]);
+    } else if (message.kind == JsonRpc::Kind::Error) {
+        reply.kind = Reply::Kind::EngineError;
+        reply.result = std::move(message.body["error"]);
     }
     return reply;
-}
-
-// Thread note: libcurl calls this inside curl_easy_perform, on the requesting
-// thread, while requestLock is held.
-std::size_t RpcClient::appendResponse(char* data, std::size_t size, std::size_t count, void* self) {
-    const std::size_t bytes = size * count;
-    static_cast<RpcClient*>(self)->m_responseText.append(data, bytes);
-    return bytes;
 }
 
 bool RpcClient::waitForEngine(std::chrono::milliseconds limit) const {

@@ -4,59 +4,55 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <curl/curl.h>
+#include "core/rpc/AddResult.h"
 
 namespace vexel {
 
+class HttpConnection;
+
 // The program's one JSON-RPC client of the aria2 engine: HTTP POST requests to
-// 127.0.0.1 over one libcurl handle kept for the whole run, so the status poll
-// reuses one kept-alive connection.
+// 127.0.0.1 over one connection kept alive for the whole run, so the status
+// poll does not open a connection a second.
 //
 // Thread note: every operation may be called from any thread; requestLock
-// serialises the handle and the answer text, and nothing is logged while it is
-// held. Requests are synchronous and never retried.
-// What became of a download handed to the engine.
-enum class AddStatus { Added, Refused, Unreachable, Unreadable };
-struct AddResult {
-    AddStatus status = AddStatus::Unreachable;
-    // The engine's gid when Added.
-    std::string gid;
-    // The engine's own words when Refused.
-    std::string reason;
-
-    explicit operator bool() const { return status == AddStatus::Added; }
-};
-
+// serialises the connection, and nothing is logged while it is held. Requests
+// are synchronous; one is sent again only when a kept connection turned out
+// closed before any of its answer came (see HttpConnection::post).
 class RpcClient {
 public:
     static constexpr int kDefaultPort = 2800;
+    static constexpr std::chrono::milliseconds kConnectTimeLimit{3000};
+    // A hung engine must not hold the worker for ever.
+    static constexpr std::chrono::milliseconds kRequestTimeLimit{30000};
     // The hard size limits of the request bodies, terminating zero included.
     static constexpr std::size_t kRequestBufferSize = 102400;
     static constexpr std::size_t kTorrentBufferSize = 2097252;
     static constexpr std::size_t kShutdownBufferSize = 300;
 
-    RpcClient();
+    // `requestTimeLimit` bounds each request, from connecting to the end of
+    // its answer; a request that runs out of time fails and its connection is
+    // closed.
+    explicit RpcClient(std::chrono::milliseconds requestTimeLimit = kRequestTimeLimit);
     ~RpcClient();
     RpcClient(const RpcClient&) = delete;
     RpcClient& operator=(const RpcClient&) = delete;
 
-    // Sets up libcurl and the handle for http://127.0.0.1:<port>/jsonrpc.
-    // Called once, right after the engine was started; false when libcurl
-    // cannot be set up.
+    // Points the client at http://127.0.0.1:<port>/jsonrpc with the engine's
+    // secret. Called once, right after the engine was started; true when the
+    // client is ready.
     bool initial(const std::string& secret, int port = kDefaultPort);
+    // Later requests go to `port` on 127.0.0.1; the kept connection is dropped.
+    void setPort(int port);
 
     AddResult addUri(const std::string& link);
-    // Unreadable, without a log line, when the file cannot be read.
+    // Unreadable, without a log line or a request, when the file cannot be read.
     AddResult addTorrent(const std::string& path);
-    // Writes the engine's session file now; false when it did not.
-    bool saveSession();
-    // Later requests go to this port on the same host. Any thread.
-    void setPort(int port);
     // The answer's "result" object, or JSON null.
     nlohmann::json getGlobalOption();
     bool changeGlobalOption(const std::string& name, const std::string& value);
@@ -64,6 +60,8 @@ public:
     nlohmann::json getGlobalStat();
     // The engine ends soon after it answered; the outcome is only logged.
     void shutdownEngine();
+    // Has the engine write its session file now; true when it answered "OK".
+    bool saveSession();
     // One system.multicall: `calls` is an array of {"methodName", "params"}
     // whose params lack the token, which is put first here. The answer's
     // "result" array, or JSON null.
@@ -84,42 +82,42 @@ public:
 
     const std::string& host() const { return m_host; }
     int port() const { return m_port; }
-    // How many TCP connections the handle has opened so far (keep-alive check).
+    // How many TCP connections the client has opened so far (keep-alive check).
     long connectionsOpened() const;
     // How many requests have been sent so far.
     long requestsSent() const;
 
 private:
-    // One finished request: whether the answer was a JSON-RPC result, the
-    // result itself, and the raw answer text for the failure line.
+    // One finished request: what came back, the result (or the engine's
+    // error member), and the raw answer text for the failure line.
     struct Reply {
-        bool ok = false;
-        // The body was not sent: it does not fit the request's buffer.
-        bool tooLarge = false;
+        enum class Kind { NoAnswer, TooLarge, Result, EngineError };
+        Kind kind = Kind::NoAnswer;
         nlohmann::json result;
         std::string text;
+
+        bool ok() const { return kind == Kind::Result; }
     };
 
     // Posts the request (method, `params` after the token) when its body fits
-    // bufferSize; an oversized body is not sent and gives a failed Reply.
+    // bufferSize; an oversized body is not sent and gives a TooLarge Reply.
     Reply call(const char* method, const nlohmann::json& params, std::size_t bufferSize);
-    Reply perform(const std::string& body);
+    Reply perform(const char* method, const std::string& body);
     // A method that takes one gid and answers with it.
     bool gidCall(const char* method, const std::string& gid);
+    // An addUri or addTorrent answer; `tooLarge` is the reason given for a
+    // request that was too large to send.
+    static AddResult addResult(const char* name, const Reply& reply, const char* tooLarge);
     // The params array with "token:<secret>" put first, as the engine expects.
     nlohmann::json withTokenFirst(const nlohmann::json& params) const;
 
-    static std::size_t appendResponse(char* data, std::size_t size, std::size_t count, void* self);
-
     std::string m_secret;
-    std::string m_host;
+    const std::string m_host = "127.0.0.1";
+    // 0 until initial(): the program reads it as "no engine yet".
     std::atomic<int> m_port{0};
-    std::string m_url;
-    CURL* m_curl = nullptr;
-    bool m_globalInit = false;
+    bool m_ready = false;
     mutable std::mutex m_requestLock;
-    std::string m_responseText;
-    long m_connectionsOpened = 0;
+    std::unique_ptr<HttpConnection> m_connection;
     long m_requestsSent = 0;
 };
 

@@ -5,6 +5,9 @@
 
 #include <curl/curl.h>
 
+#include "base/Logger.h"
+#include "core/settings/CurlLibrary.h"
+
 namespace vexel {
 
 namespace {
@@ -12,10 +15,6 @@ namespace {
 constexpr long kConnectTimeoutSeconds = 15;
 // A transfer slower than one byte a second for this long counts as broken.
 constexpr long kStallSeconds = 30;
-
-struct EasyHandleDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 
 // Thread: libcurl's callbacks run on the thread that called fetch().
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target) {
@@ -34,40 +33,48 @@ std::string TrackerListFetcher::listUrl(const std::string& host) {
     return "https://" + host + "/all_aria2.txt";
 }
 
-TrackerListFetcher::TrackerListFetcher(std::string caFile) : m_caFile(std::move(caFile)) {}
+TrackerListFetcher::TrackerListFetcher(std::string caFile, const CurlLibrary* curl)
+    : m_caFile(std::move(caFile)), m_curl(curl) {}
 
 TrackerFetchResult TrackerListFetcher::fetch(const std::string& url,
                                              const std::atomic<bool>* cancel) const {
     TrackerFetchResult result;
-    const std::unique_ptr<CURL, EasyHandleDeleter> handle(curl_easy_init());
+    const CurlLibrary& library = m_curl != nullptr ? *m_curl : CurlLibrary::system();
+    if (!library.loaded()) {
+        logLine("Net error(trackerList): libcurl cannot be loaded: " + library.error());
+        return result;
+    }
+    const auto cleanup = [&library](CURL* handle) { library.easyCleanup(handle); };
+    const std::unique_ptr<CURL, decltype(cleanup)> handle(library.easyInit(), cleanup);
     if (!handle) {
         return result;
     }
     CURL* curl = handle.get();
+    const auto setopt = library.easySetopt;
     std::string body;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    setopt(curl, CURLOPT_URL, url.c_str());
+    setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_caFile.empty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, m_caFile.c_str());
+        setopt(curl, CURLOPT_CAINFO, m_caFile.c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkCancel);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, cancel);
-    if (curl_easy_perform(curl) != CURLE_OK) {
+    setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    setopt(curl, CURLOPT_WRITEDATA, &body);
+    setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    setopt(curl, CURLOPT_XFERINFOFUNCTION, checkCancel);
+    setopt(curl, CURLOPT_XFERINFODATA, cancel);
+    if (library.easyPerform(curl) != CURLE_OK) {
         return result;
     }
     long httpStatus = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &httpStatus);
+    library.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &httpStatus);
     return resultOfReply(httpStatus, body);
 }
 

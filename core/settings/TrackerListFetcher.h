@@ -7,10 +7,13 @@
 
 namespace vexel {
 
+class CurlLibrary;
+
 struct TrackerFetchResult {
     enum class Outcome {
         Success,
-        // No connection, a broken transfer, or a certificate that failed its check.
+        // No connection, a broken transfer, a certificate that failed its
+        // check, or no libcurl on the system.
         NetworkError,
         // The server answered with a status other than 2xx.
         HttpError,
@@ -24,7 +27,8 @@ struct TrackerFetchResult {
 };
 
 // Downloads the public tracker list over HTTPS with libcurl, certificates
-// checked. Blocking: run it off the user-interface thread.
+// checked; libcurl is loaded at the first fetch (see CurlLibrary). Blocking:
+// run it off the user-interface thread.
 class TrackerListFetcher {
 public:
     static constexpr const char* kDefaultHost = "trackerslist.com";
@@ -34,8 +38,9 @@ public:
     // "https://" + host + "/all_aria2.txt".
     static std::string listUrl(const std::string& host);
 
-    // `caFile` replaces the system's certificate authorities when not empty.
-    explicit TrackerListFetcher(std::string caFile = {});
+    // `caFile` replaces the system's certificate authorities when not empty;
+    // `curl` replaces the system's libcurl when given.
+    explicit TrackerListFetcher(std::string caFile = {}, const CurlLibrary* curl = nullptr);
 
     // `cancel`, when given and set, ends a running transfer as a network error.
     // Thread: any thread; the object itself is only read.
@@ -49,6 +54,7 @@ public:
 
 private:
     std::string m_caFile;
+    const CurlLibrary* m_curl = nullptr;
 };
 
 }  // namespace vexel

@@ -139,7 +139,7 @@ TEST_F(DownloadsWindowTest, ListsLinkTorrentAndFailedDownloadsAndFiltersThem) {
     test::writeFile(sandbox.path("served/page.bin"), std::string(70000, 'p'));
     const std::string done = add(link("page.bin"), json::object());
     const std::string failed = add(link("missing.bin"), json::object());
-    ASSERT_TRUE(rpc.addTorrent(makeTorrent()));
+    ASSERT_EQ(rpc.addTorrent(makeTorrent()).status, AddStatus::Added);
     ASSERT_FALSE(done.empty());
     ASSERT_FALSE(failed.empty());
 
@@ -379,7 +379,7 @@ TEST_F(DownloadsWindowTest, ShowsItsTextsInBothLanguages) {
     add(link("page.bin"), json::object());
     add(link("missing.bin"), json::object());
     add(link("later.bin"), {{"pause", "true"}});
-    ASSERT_TRUE(rpc.addTorrent(makeTorrent()));
+    ASSERT_EQ(rpc.addTorrent(makeTorrent()).status, AddStatus::Added);
 
     const struct {
         const char* file;

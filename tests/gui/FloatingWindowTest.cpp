@@ -211,8 +211,10 @@ TEST(MainMenu, WithoutATrayTheHideEntryIsDisabledAndTheRestStayUsable) {
     for (const QAction* action : menu->actions()) {
         EXPECT_EQ(action->isEnabled(), action->data().toInt() != 2036) << action->data().toInt();
     }
-    // Showing a hidden window is always possible.
-    for (const QAction* action : buildMainMenu(false, false)->actions()) {
+    // Showing a hidden window is always possible. The menu is kept: a range-for
+    // would destroy it, and its actions, before the loop runs.
+    const auto hiddenMenu = buildMainMenu(false, false);
+    for (const QAction* action : hiddenMenu->actions()) {
         EXPECT_TRUE(action->isEnabled());
     }
 }

@@ -67,6 +67,16 @@ std::vector<std::string> FakeRpcServer::requestLines() const {
     return m_requestLines;
 }
 
+void FakeRpcServer::script(std::vector<Turn> turns) {
+    const std::lock_guard lock(m_lock);
+    m_turns.assign(turns.begin(), turns.end());
+}
+
+std::string FakeRpcServer::httpAnswer(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json-rpc\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 std::vector<std::string> FakeRpcServer::bodies() const {
     const std::lock_guard lock(m_lock);
     return m_bodies;
@@ -116,15 +126,24 @@ void FakeRpcServer::serveConnection(int fd) {
         }
         const std::string head = input.substr(0, headEnd);
         const std::size_t length = contentLength(head);
+        Turn turn{httpAnswer(m_answer), Turn::Then::KeepOpen};
         {
             const std::lock_guard lock(m_lock);
             m_requestLines.push_back(head.substr(0, head.find("\r\n")));
             m_bodies.push_back(input.substr(headEnd + 4, length));
+            if (!m_turns.empty()) {
+                turn = std::move(m_turns.front());
+                m_turns.pop_front();
+            }
         }
         input.erase(0, headEnd + 4 + length);
-        if (!sendAll(fd,
-                     "HTTP/1.1 200 OK\r\nContent-Type: application/json-rpc\r\nContent-Length: " +
-                         std::to_string(m_answer.size()) + "\r\n\r\n" + m_answer)) {
+        if (!sendAll(fd, turn.raw) || turn.then == Turn::Then::Close) {
+            return;
+        }
+        if (turn.then == Turn::Then::Hang) {
+            // Silent until the client gives up and closes.
+            while (waitReadable(fd, m_stop) && ::recv(fd, buffer, sizeof buffer, 0) > 0) {
+            }
             return;
         }
     }

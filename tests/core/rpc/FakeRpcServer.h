@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,12 +16,26 @@ namespace vexel::test {
 // exact bytes the client sent.
 class FakeRpcServer {
 public:
+    // How one request is answered, for transport faults a real engine cannot
+    // be made to show on demand.
+    struct Turn {
+        enum class Then { KeepOpen, Close, Hang };
+        // The raw bytes sent back, status line included.
+        std::string raw;
+        Then then = Then::KeepOpen;
+    };
+
     explicit FakeRpcServer(std::string answer);
     ~FakeRpcServer();
     FakeRpcServer(const FakeRpcServer&) = delete;
     FakeRpcServer& operator=(const FakeRpcServer&) = delete;
 
     int port() const { return m_port; }
+    // The next requests, on whatever connection they come, are answered by
+    // these turns in order; after them the prepared answer resumes.
+    void script(std::vector<Turn> turns);
+    // The answer the client gets for `body` as an HTTP/1.1 200 with its length.
+    static std::string httpAnswer(const std::string& body);
     // The request lines ("POST /jsonrpc HTTP/1.1") and bodies received so far.
     std::vector<std::string> requestLines() const;
     std::vector<std::string> bodies() const;
@@ -36,6 +51,7 @@ private:
     mutable std::mutex m_lock;
     std::vector<std::string> m_requestLines;
     std::vector<std::string> m_bodies;
+    std::deque<Turn> m_turns;
     std::thread m_thread;
 };
 

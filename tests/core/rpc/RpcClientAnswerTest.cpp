@@ -38,6 +38,7 @@ TEST(RpcClientBodyTest, EachOperationSendsItsExactBody) {
     rpc.getGlobalOption();
     rpc.changeGlobalOption("max-overall-download-limit", "100K");
     rpc.getGlobalStat();
+    rpc.saveSession();
     rpc.shutdownEngine();
 
     const std::string token = R"("token:kelpmoonbrigadex")";
@@ -49,6 +50,7 @@ TEST(RpcClientBodyTest, EachOperationSendsItsExactBody) {
         body("aria2.getGlobalOption", token),
         body("aria2.changeGlobalOption", token + R"(,{"max-overall-download-limit":"100K"})"),
         body("aria2.getGlobalStat", token),
+        body("aria2.saveSession", token),
         body("aria2.shutdown", token),
     };
     EXPECT_EQ(server.bodies(), expected);
@@ -81,8 +83,8 @@ TEST(RpcClientBodyTest, UnreadableTorrentFailsSilentlyWithoutARequest) {
     FakeRpcServer server(kOk);
     RpcClient rpc;
     ASSERT_TRUE(rpc.initial(kSecret, server.port()));
-    EXPECT_FALSE(rpc.addTorrent(sandbox.path("missing.torrent")));
-    EXPECT_FALSE(rpc.addTorrent(sandbox.root()));
+    EXPECT_EQ(rpc.addTorrent(sandbox.path("missing.torrent")).status, AddStatus::Unreadable);
+    EXPECT_EQ(rpc.addTorrent(sandbox.root()).status, AddStatus::Unreadable);
     EXPECT_TRUE(server.bodies().empty());
     EXPECT_EQ(log.text(), "");
 }
@@ -99,15 +101,20 @@ TEST(RpcClientBodyTest, BodiesUpToTheirBufferAreSentLargerOnesAreNot) {
     const std::size_t uriFrame =
         body("aria2.addUri", R"("token:kelpmoonbrigadex",[""])").size() + 1;
     const std::string link = "http://127.0.0.1/" + std::string(102400 - uriFrame - 17, 'a');
-    EXPECT_TRUE(rpc.addUri(link));
-    EXPECT_FALSE(rpc.addUri(link + "a"));
+    EXPECT_EQ(rpc.addUri(link).status, AddStatus::Added);
+    const AddResult longLink = rpc.addUri(link + "a");
+    EXPECT_EQ(longLink.status, AddStatus::Refused);
+    EXPECT_EQ(longLink.reason, "The link is too long to send to the engine.");
     // With a 16-character secret the largest torrent that fits has 1,572,858 bytes.
     test::writeFile(sandbox.path("fits.torrent"), std::string(1572858, 'x'));
     test::writeFile(sandbox.path("big.torrent"), std::string(1572859, 'x'));
-    EXPECT_TRUE(rpc.addTorrent(sandbox.path("fits.torrent")));
-    EXPECT_FALSE(rpc.addTorrent(sandbox.path("big.torrent")));
+    EXPECT_EQ(rpc.addTorrent(sandbox.path("fits.torrent")).status, AddStatus::Added);
     test::writeFile(sandbox.path("huge.torrent"), std::string(8 << 20, 'x'));
-    EXPECT_FALSE(rpc.addTorrent(sandbox.path("huge.torrent")));
+    for (const char* name : {"big.torrent", "huge.torrent"}) {
+        const AddResult tooLarge = rpc.addTorrent(sandbox.path(name));
+        EXPECT_EQ(tooLarge.status, AddStatus::Refused) << name;
+        EXPECT_EQ(tooLarge.reason, "The torrent file is too large to send to the engine.");
+    }
 
     const auto bodies = server.bodies();
     ASSERT_EQ(bodies.size(), 2u);
@@ -133,6 +140,9 @@ struct AnswerCase {
     const char* name;
     const char* answer;
     bool ok;
+    // What addUri and addTorrent make of the answer.
+    AddStatus add;
+    const char* reason;
 };
 
 class RpcClientAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
@@ -148,8 +158,12 @@ TEST_P(RpcClientAnswerTest, JudgedByStructure) {
     RpcClient rpc;
     ASSERT_TRUE(rpc.initial(kSecret, server.port()));
 
-    EXPECT_EQ(static_cast<bool>(rpc.addUri("http://127.0.0.1/error.iso")), c.ok);
-    EXPECT_EQ(static_cast<bool>(rpc.addTorrent(sandbox.path("t.torrent"))), c.ok);
+    for (const AddResult& added :
+         {rpc.addUri("http://127.0.0.1/error.iso"), rpc.addTorrent(sandbox.path("t.torrent"))}) {
+        EXPECT_EQ(added.status, c.add);
+        EXPECT_EQ(added.reason, c.reason);
+        EXPECT_EQ(added.gid, c.add == AddStatus::Added ? "OK" : "");
+    }
     EXPECT_EQ(rpc.changeGlobalOption("split", "5"), c.ok);
     EXPECT_EQ(rpc.getGlobalStat().is_null(), !c.ok);
     EXPECT_EQ(rpc.getGlobalOption().is_null(), !c.ok);
@@ -157,20 +171,24 @@ TEST_P(RpcClientAnswerTest, JudgedByStructure) {
 
     const std::string text = log.text();
     const std::string answer = c.answer;
-    const std::vector<std::string> lines =
+    std::vector<std::string> lines =
         c.ok ? std::vector<std::string>{
                    "rpc info(getGlobalOption): get globaloption successfully\n",
                    "rpc info(shutdownEngine):  shutdown aria2 successfully\n",
                }
              : std::vector<std::string>{
-                   "rpc error(addUri): error occur! recv msg:\n" + answer + "\n",
-                   "rpc error(addTorrent): error occur! recv msg:\n" + answer + "\n",
                    "rpc error(changeGlobalOption): error occur! recv msg:\n" + answer + "\n",
                    "rpc error(getGlobalStat): error occur! recv msg:\n" + answer + "\n",
                    "rpc error(getGlobalOption): no result field in response message! recv msg:\n" +
                        answer + "\n",
                    "rpc error(shutdownEngine): error occur! recv msg:\n" + answer + "\n",
                };
+    if (c.add != AddStatus::Added) {
+        for (const char* name : {"addUri", "addTorrent"}) {
+            lines.push_back(std::string("rpc error(") + name + "): error occur! recv msg:\n" +
+                            answer + "\n");
+        }
+    }
     for (const auto& line : lines) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
     }
@@ -181,24 +199,26 @@ TEST_P(RpcClientAnswerTest, JudgedByStructure) {
 INSTANTIATE_TEST_SUITE_P(
     RpcClient, RpcClientAnswerTest,
     ::testing::Values(
-        AnswerCase{"Result", R"({"id":"xtvng","jsonrpc":"2.0","result":"OK"})", true},
+        AnswerCase{"Result", R"({"id":"xtvng","jsonrpc":"2.0","result":"OK"})", true,
+                   AddStatus::Added, ""},
         AnswerCase{
             "ErrorInsideAValue",
             R"({"id":"xtvng","jsonrpc":"2.0","result":{"dir":"/srv/error","files":["error.iso"]}})",
-            true},
+            true, AddStatus::Refused, "The engine answered without a download id."},
         AnswerCase{"EngineError",
                    R"({"id":"xtvng","jsonrpc":"2.0","error":{"code":1,"message":"Unauthorized"}})",
-                   false},
+                   false, AddStatus::Refused, "Unauthorized"},
         AnswerCase{"ResultAndError",
-                   R"({"id":"xtvng","jsonrpc":"2.0","result":"OK","error":{"code":1}})", false},
-        AnswerCase{"NotJson", R"(result: {"gid": "1"})", false},
+                   R"({"id":"xtvng","jsonrpc":"2.0","result":"OK","error":{"code":1}})", false,
+                   AddStatus::Refused, "The engine refused the download."},
+        AnswerCase{"NotJson", R"(result: {"gid": "1"})", false, AddStatus::Unreachable, ""},
         AnswerCase{"CutShort", R"({"id":"xtvng","jsonrpc":"2.0","result":{"downloadSpeed":")",
-                   false},
-        AnswerCase{"NotJsonRpc", R"({"result":"OK"})", false},
+                   false, AddStatus::Unreachable, ""},
+        AnswerCase{"NotJsonRpc", R"({"result":"OK"})", false, AddStatus::Unreachable, ""},
         AnswerCase{"Notification",
                    R"({"jsonrpc":"2.0","method":"aria2.onDownloadStart","params":[{"gid":"1"}]})",
-                   false},
-        AnswerCase{"Empty", "", false}),
+                   false, AddStatus::Unreachable, ""},
+        AnswerCase{"Empty", "", false, AddStatus::Unreachable, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -81,7 +81,10 @@ TEST_F(RpcClientEngineTest, AddUriDownloadsTheServedFile) {
     const std::string bytes = randomBytes(700000);
     test::writeFile(sandbox.path("served/file one.bin"), bytes);
 
-    EXPECT_TRUE(rpc.addUri("http://127.0.0.1:" + std::to_string(port) + "/file%20one.bin"));
+    const AddResult added =
+        rpc.addUri("http://127.0.0.1:" + std::to_string(port) + "/file%20one.bin");
+    EXPECT_EQ(added.status, AddStatus::Added);
+    EXPECT_TRUE(std::regex_match(added.gid, std::regex("[0-9a-f]{16}"))) << added.gid;
     EXPECT_TRUE(arrives("file one.bin", bytes));
 }
 
@@ -96,7 +99,7 @@ TEST_F(RpcClientEngineTest, AddTorrentDownloadsFromItsWebSeed) {
         sandbox.path("mktorrent.log"));
     ASSERT_EQ(mktorrent.waitFor(30s), 0) << readFile(sandbox.path("mktorrent.log"));
 
-    EXPECT_TRUE(rpc.addTorrent(torrent));
+    EXPECT_EQ(rpc.addTorrent(torrent).status, AddStatus::Added);
     EXPECT_TRUE(arrives("seeded.bin", bytes));
 }
 
@@ -135,6 +138,54 @@ TEST_F(RpcClientEngineTest, TwoThreadsTakeTurnsOnTheHandle) {
     worker.join();
     EXPECT_EQ(statAnswers, 100);
     EXPECT_EQ(optionAnswers, 100);
+    EXPECT_EQ(rpc.requestsSent(), 200);
+    EXPECT_EQ(rpc.connectionsOpened(), 1);
+}
+
+TEST_F(RpcClientEngineTest, EngineRestartedBetweenTwoCallsIsReachedOnANewConnection) {
+    ASSERT_TRUE(rpc.getGlobalStat().is_object());
+    engine.process()->stop();
+    ASSERT_TRUE(engine.start()) << readFile(sandbox.path("engine/aria2c.out"));
+
+    EXPECT_TRUE(rpc.getGlobalStat().is_object()) << log.text();
+    EXPECT_EQ(rpc.requestsSent(), 2);
+    EXPECT_EQ(rpc.connectionsOpened(), 2);
+}
+
+TEST_F(RpcClientEngineTest, SetPortSwitchesToAnotherEngine) {
+    test::TestEngine second(sandbox.path("second"), {{"rpc-secret", engine.secret()}});
+    ASSERT_TRUE(second.start()) << readFile(sandbox.path("second/aria2c.out"));
+    ASSERT_EQ(rpc.getGlobalOption().value("dir", ""), engine.downloadDir());
+
+    rpc.setPort(second.rpcPort());
+    EXPECT_EQ(rpc.port(), second.rpcPort());
+    EXPECT_EQ(rpc.getGlobalOption().value("dir", ""), second.downloadDir());
+    rpc.setPort(engine.rpcPort());
+    EXPECT_EQ(rpc.getGlobalOption().value("dir", ""), engine.downloadDir());
+    EXPECT_EQ(rpc.connectionsOpened(), 3);
+}
+
+TEST_F(RpcClientEngineTest, RefusedLinkCarriesTheEngineMessage) {
+    const AddResult refused = rpc.addUri("");
+    EXPECT_EQ(refused.status, AddStatus::Refused);
+    EXPECT_EQ(refused.reason, "No URI to download.");
+    EXPECT_EQ(refused.gid, "");
+    // The engine closes after an error answer; the client carries on.
+    EXPECT_TRUE(rpc.getGlobalStat().is_object());
+}
+
+TEST_F(RpcClientEngineTest, SaveSessionWritesTheSessionFile) {
+    const std::string session = rpc.getGlobalOption().value("save-session", "");
+    ASSERT_FALSE(session.empty());
+    std::filesystem::remove(session);
+    const nlohmann::json added = rpc.multicall(nlohmann::json::array(
+        {{{"methodName", "aria2.addUri"},
+          {"params",
+           {nlohmann::json::array({"http://127.0.0.1:9/kept.bin"}), {{"pause", "true"}}}}}}));
+    ASSERT_TRUE(added.is_array()) << log.text();
+
+    EXPECT_TRUE(rpc.saveSession()) << log.text();
+    EXPECT_NE(readFile(session).find("http://127.0.0.1:9/kept.bin"), std::string::npos);
 }
 
 TEST_F(RpcClientEngineTest, ShutdownEndsTheEngine) {
@@ -150,8 +201,11 @@ TEST_F(RpcClientEngineTest, WrongSecretChangesNothing) {
     RpcClient wrong;
     ASSERT_TRUE(wrong.initial(wrongSecret, engine.rpcPort()));
 
-    EXPECT_FALSE(wrong.addUri("http://127.0.0.1:9/file.bin"));
-    EXPECT_FALSE(wrong.addTorrent(sandbox.path("t.torrent")));
+    for (const AddResult& refused : {wrong.addUri("http://127.0.0.1:9/file.bin"),
+                                     wrong.addTorrent(sandbox.path("t.torrent"))}) {
+        EXPECT_EQ(refused.status, AddStatus::Refused);
+        EXPECT_EQ(refused.reason, "Unauthorized");
+    }
     EXPECT_FALSE(wrong.changeGlobalOption("max-overall-download-limit", "100K"));
     EXPECT_TRUE(wrong.getGlobalOption().is_null());
 
@@ -189,23 +243,33 @@ TEST_F(RpcClientHostileTextTest, SecretAndLinkArriveIntact) {
     const std::string bytes = randomBytes(5000);
     test::writeFile(sandbox.path("served/" + name), bytes);
 
-    EXPECT_TRUE(rpc.addUri("http://127.0.0.1:" + std::to_string(port) + "/" + name));
+    EXPECT_EQ(rpc.addUri("http://127.0.0.1:" + std::to_string(port) + "/" + name).status,
+              AddStatus::Added);
     EXPECT_TRUE(arrives(name, bytes)) << readFile(sandbox.path("http.log"));
 }
 
-TEST(RpcClientNoEngineTest, EveryOperationFailsWithAnEmptyAnswer) {
+TEST(RpcClientNoEngineTest, EveryOperationFailsAtOnceWithAnEmptyAnswer) {
     test::Sandbox sandbox;
     test::writeFile(sandbox.path("t.torrent"), "d4:infoe");
     test::LogCapture log;
     RpcClient rpc;
+    // The program takes port 0 as "no engine started yet".
+    EXPECT_EQ(rpc.port(), 0);
+    EXPECT_TRUE(rpc.getGlobalStat().is_null());
     ASSERT_TRUE(rpc.initial("secret", test::freeTcpPort()));
 
-    EXPECT_FALSE(rpc.addUri("http://127.0.0.1/file"));
-    EXPECT_FALSE(rpc.addTorrent(sandbox.path("t.torrent")));
+    const auto start = std::chrono::steady_clock::now();
+    for (const AddResult& unreachable :
+         {rpc.addUri("http://127.0.0.1/file"), rpc.addTorrent(sandbox.path("t.torrent"))}) {
+        EXPECT_EQ(unreachable.status, AddStatus::Unreachable);
+    }
     EXPECT_FALSE(rpc.changeGlobalOption("split", "5"));
     EXPECT_TRUE(rpc.getGlobalStat().is_null());
     EXPECT_TRUE(rpc.getGlobalOption().is_null());
     rpc.shutdownEngine();
+    // A refused connection is not waited on.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    EXPECT_EQ(rpc.connectionsOpened(), 0);
 
     const std::string text = log.text();
     for (const char* line : {"rpc error(addUri): error occur! recv msg:\n\n",

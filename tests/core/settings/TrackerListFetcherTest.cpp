@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "core/settings/CurlLibrary.h"
 #include "core/settings/TrackerListFetcher.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TestHttpsServer.h"
 
@@ -56,6 +58,36 @@ TEST(TrackerListFetcher, UntrustedCertificateAndRefusedConnectionAreNetworkError
     const std::string refused =
         TrackerListFetcher::listUrl("127.0.0.1:" + std::to_string(test::freeTcpPort()));
     EXPECT_EQ(TrackerListFetcher(server.caFile()).fetch(refused).outcome, Outcome::NetworkError);
+}
+
+bool libcurlMapped() {
+    return test::readFile("/proc/self/maps").find("/libcurl.so") != std::string::npos;
+}
+
+// Each test runs in a process of its own, so nothing fetched before this one.
+TEST(TrackerListFetcher, LibcurlIsLoadedOnlyWhenAListIsFetched) {
+    test::Sandbox sandbox;
+    test::TestHttpsServer server(sandbox.root());
+    ASSERT_TRUE(server.running());
+    server.answer(200, "udp://a.example:80/announce");
+    const TrackerListFetcher fetcher(server.caFile());
+    EXPECT_FALSE(libcurlMapped());
+
+    EXPECT_EQ(fetcher.fetch(TrackerListFetcher::listUrl(server.host())).outcome, Outcome::Success);
+    EXPECT_TRUE(libcurlMapped());
+}
+
+TEST(TrackerListFetcher, MissingLibcurlIsANetworkError) {
+    test::LogCapture log;
+    const CurlLibrary missing("libcurl-vexel-missing.so.4");
+    EXPECT_FALSE(missing.loaded());
+    const TrackerFetchResult result =
+        TrackerListFetcher({}, &missing).fetch(TrackerListFetcher::listUrl("127.0.0.1:9"));
+    EXPECT_EQ(result.outcome, Outcome::NetworkError);
+    EXPECT_NE(log.text().find("Net error(trackerList): libcurl cannot be loaded: "
+                              "libcurl-vexel-missing.so.4"),
+              std::string::npos)
+        << log.text();
 }
 
 }  // namespace
