@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "core/engine/EnginePortCheck.h"
+#include "core/rpc/RpcClient.h"
 #include "platform/linux/ListeningProcess.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Sandbox.h"
@@ -80,6 +81,11 @@ TEST(EnginePortCheck, StrayEngineOfOursIsFoundAndStopsWithItsSessionSaved) {
     EXPECT_FALSE(isOurEngine(port, ::getpid()));
 
     ASSERT_FALSE(std::filesystem::exists(session));
+    // The port opens before the engine sets up its signal handlers; an answer
+    // means it runs its loop, and SIGTERM then shuts it down in order.
+    RpcClient rpc;
+    ASSERT_TRUE(rpc.initial(engine.secret(), port));
+    ASSERT_TRUE(rpc.getGlobalStat().is_object());
     EXPECT_TRUE(stopProcess(pid, std::chrono::seconds(5)));
     // Saved on SIGTERM: the engine shut down in order, not killed.
     EXPECT_TRUE(std::filesystem::exists(session));
