@@ -99,6 +99,36 @@ TEST(FloatingWindow, PaintsTheSpeedTextOverTheBackgroundOnEveryPaint) {
     EXPECT_EQ(window.grab().toImage(), shown);
 }
 
+TEST(FloatingWindow, SaysOfflineInPlaceOfTheSpeedWhileTheEngineIsDown) {
+    for (const char* file : {"en.dat", "zh.dat"}) {
+        loadLanguage(file);
+        FloatingWindow window;
+        window.setFixedSize(136, 34);
+        window.showSpeedText("1.50MB/s");
+        spinUntil([&window] { return window.speedText() == QStringLiteral("1.50MB/s"); });
+        const QImage speed = picture(
+            window, QStringLiteral("floating_window_speed_%1.png").arg(QString::fromLatin1(file)));
+
+        // Told by the engine watch's thread.
+        std::thread watch([&window] { window.showEngineOffline(true); });
+        watch.join();
+        spinUntil([&window] { return !window.offlineText().isEmpty(); });
+        EXPECT_EQ(window.offlineText(), QString::fromStdString(translate("engine_offline")))
+            << file;
+        EXPECT_EQ(window.toolTip(), window.offlineText());
+        EXPECT_NE(
+            picture(
+                window,
+                QStringLiteral("floating_window_offline_%1.png").arg(QString::fromLatin1(file))),
+            speed);
+
+        // Back online: the last speed shows again without waiting for a new one.
+        window.showEngineOffline(false);
+        spinUntil([&window] { return window.offlineText().isEmpty(); });
+        EXPECT_EQ(window.grab().toImage(), speed) << file;
+    }
+}
+
 TEST(FloatingWindow, HidingAndShowingIsStoredAtOnce) {
     test::Sandbox sandbox;
     const std::string ini = sandbox.path("Vexel.ini");
