@@ -15,6 +15,7 @@
 #include "core/rpc/NotificationListener.h"
 #include "core/rpc/NotificationQueue.h"
 #include "core/rpc/RpcClient.h"
+#include "core/status/StatusPoll.h"
 #include "platform/UserPrompt.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TestEngine.h"
@@ -83,6 +84,13 @@ int main(int argc, char** argv) {
     vexel::NotificationListener listener(
         notifications, "ws://127.0.0.1:" + std::to_string(engine.rpcPort()) + "/jsonrpc");
     vexel::Worker worker(rpc, prompt, notifications, sandbox.path("written.conf"), false);
+    // The program's rule: the poll goes on while something is active or waiting.
+    worker.setStatusPoll([&rpc] {
+        const nlohmann::json stats = rpc.getGlobalStat();
+        return !stats.is_object() || vexel::StatusPoll::readCount(stats, "numActive") +
+                                             vexel::StatusPoll::readCount(stats, "numWaiting") >
+                                         0;
+    });
     listener.start();
     worker.start();
     std::this_thread::sleep_for(1s);
@@ -107,6 +115,12 @@ int main(int argc, char** argv) {
         "pushes)\n",
         latenciesMs[kPushes / 2], latenciesMs[kPushes * 9 / 10], latenciesMs.back(), kPushes);
 
+    // The failed pushes left one notice each, shown one a second; the idle
+    // figure is taken once they are dropped.
+    std::this_thread::sleep_for(2s);
+    while (notifications.takeNextWithBalloon()) {
+    }
+    std::this_thread::sleep_for(2s);
     const double cpuBefore = cpuSeconds();
     const auto idleStart = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
