@@ -36,6 +36,7 @@ section "Soak: one torrent a second through the hand-over (${SOAK_SECONDS:-600} 
 if [ -x "$build/bin/bench_downloads" ]; then
     section "Downloads window refresh" "$build/bin/bench_downloads"
 fi
+section "Download history (SQLite, WAL)" "$build/bin/bench_history"
 
 {
     echo "# Benchmark figures"
