@@ -153,8 +153,9 @@ TEST_F(WorkerQueueTest, LinksWaitWhileTheEngineIsOfflineAndArriveOnceItIsBack) {
 
     m_worker.setEngineOnline(true);
     EXPECT_TRUE(waitUntil([&] { return engineDownloads() == 2; }, 3s));
-    // "Queued" is said once the engine took it.
-    EXPECT_FALSE(m_prompt.waitForBalloon(translate("get_bt_download_task"), 3s).text.empty());
+    // "Queued" is said once the engine took it, in the words for a link.
+    EXPECT_FALSE(m_prompt.waitForBalloon(translate("get_link_download_task"), 3s).text.empty());
+    EXPECT_EQ(m_prompt.balloons().size(), 1u);
     EXPECT_TRUE(m_prompt.messageBoxes().empty());
 }
 
