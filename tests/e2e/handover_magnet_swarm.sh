@@ -81,6 +81,10 @@ grep -q '^Exec=.*vexel-open %U$' "$XDG_DATA_HOME/applications/vexel-open.desktop
 
 magnet="magnet:?xt=urn:btih:$hash&dn=$payload&tr=http%3A%2F%2F127.0.0.1%3A6969%2Fannounce"
 timeout 30 xdg-open "$magnet" || fail "xdg-open exit code $?"
+for _ in $(seq 50); do
+    grep -qF "Get relation link($magnet)" "$(log_file)" && break
+    sleep 0.1
+done
 grep -qF "Get relation link($magnet)" "$(log_file)" || fail "vexel did not log the link"
 wait_same_bytes "$SANDBOX/seed/$payload" "$(download_dir)/$payload" 90 \
     || fail "the download does not hold the seeded bytes: $(engine_torrents)"
