@@ -526,6 +526,12 @@ void Application::onHandOverRecord(const HandOverReceiver::Record& record) {
         m_window->showAndRaise(m_paths.iniPath);
         return;
     }
+    if (record.kind == HandOverKind::Link) {
+        takeHandedOverLink(
+            record.text, [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
+            m_worker && m_worker->engineOnline());
+        return;
+    }
     onHandOver(record.text);
 }
 

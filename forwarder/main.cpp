@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// vexel-open: run by the desktop with the path of a .torrent file. It hands the
-// path to the running vexel, starting vexel first when none runs, and ends.
+// vexel-open: run by the desktop with .torrent or .metalink files and links
+// (magnet, http, ftp, sftp). It hands each to the running vexel, starting vexel
+// first when none runs, and ends.
 //
-// Exit codes: 0 the path was handed over (or --help); 1 it was not (the user
-// was told why); 2 no file name was given, or an unknown option.
+// Exit codes: 0 every argument was handed over (or --help); 1 some were not
+// (the user was told which and why); 2 nothing was given, or an unknown
+// option.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,17 +13,20 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <dlfcn.h>
 
 #include "core/handover/HandOverClient.h"
 #include "core/handover/HandOverRecord.h"
+#include "forwarder/HandOverTarget.h"
 #include "forwarder/MainProgram.h"
 #include "platform/RuntimeDir.h"
 
 namespace {
 
 using vexel::HandOverClient;
+using vexel::HandOverTarget;
 using vexel::MainProgram;
 
 constexpr int kExitHandedOver = 0;
@@ -35,12 +40,12 @@ constexpr const char* kMessageModule = "vexel-open-message.so";
 // The main program holds this file in its runtime folder locked while it runs.
 constexpr const char* kInstanceLockName = "vexel.lock";
 
-// What the command line asks for: help, or the file to hand over (the first
-// argument that is not an option; everything after "--" is a file).
+// What the command line asks for: help, or what to hand over (the arguments
+// that are not options; everything after "--" is one).
 struct Arguments {
     bool help = false;
     std::string unknownOption;
-    std::string file;
+    std::vector<std::string> targets;
 };
 
 Arguments readArguments(int argc, char** argv) {
@@ -60,29 +65,25 @@ Arguments readArguments(int argc, char** argv) {
             arguments.unknownOption = argument;
             return arguments;
         }
-        if (arguments.file.empty() && !argument.empty()) {
-            arguments.file = argument;
+        if (!argument.empty()) {
+            arguments.targets.push_back(argument);
         }
     }
     return arguments;
 }
 
 constexpr const char* kUsage =
-    "Usage: vexel-open [--] FILE\n"
-    "Hands a .torrent file to the running vexel, starting vexel first when none\n"
-    "runs. The desktop runs it for opened .torrent files.\n"
+    "Usage: vexel-open [--] FILE-OR-LINK...\n"
+    "Hands .torrent and .metalink files (paths, or file:// URIs) and magnet,\n"
+    "http(s), ftp and sftp links to the running vexel, each on its own,\n"
+    "starting vexel first when none runs. The desktop runs it for opened\n"
+    ".torrent files and magnet links.\n"
     "\n"
     "  -h, --help   show this help and exit\n"
     "\n"
-    "Exit status: 0 the file was handed over; 1 it was not (the reason is shown);\n"
-    "2 no file was given, or an unknown option.\n";
-
-// The main program does not share our working folder.
-std::string absolutePath(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.string();
-}
+    "Exit status: 0 every argument was handed over; 1 some were not (each is\n"
+    "named with the reason; the others still went); 2 nothing was given, or an\n"
+    "unknown option.\n";
 
 std::string ownExecutable() {
     std::error_code error;
@@ -115,9 +116,8 @@ void* loadMessageModule() {
     return module;
 }
 
-// On standard error, and as a message box when there is a desktop to show it.
-void tell(const char* text, const char* caption) {
-    std::fprintf(stderr, "vexel-open: %s: %s\n", caption, text);
+// As a message box, when there is a desktop to show it.
+void showMessageBox(const std::string& text, const char* caption) {
     if (!desktopAvailable()) {
         return;
     }
@@ -129,17 +129,28 @@ void tell(const char* text, const char* caption) {
     using ShowMessage = void (*)(const char*, const char*);
     const auto show = reinterpret_cast<ShowMessage>(::dlsym(module, "vexelOpenShowMessage"));
     if (show != nullptr) {
-        show(text, caption);
+        show(text.c_str(), caption);
     }
+}
+
+// On standard error, and as a message box.
+void tell(const char* text, const char* caption) {
+    std::fprintf(stderr, "vexel-open: %s: %s\n", caption, text);
+    showMessageBox(text, caption);
+}
+
+HandOverClient::Result sendTarget(const HandOverClient& client, const HandOverTarget& target) {
+    return target.kind == HandOverTarget::Kind::Link ? client.sendLink(target.text)
+                                                     : client.send(target.text);
 }
 
 // Keeps trying until the socket accepts or the time is up. Gives up early when
 // the copy we started has ended and no other copy runs.
-HandOverClient::Result waitAndSend(const HandOverClient& client, const std::string& path,
+HandOverClient::Result waitAndSend(const HandOverClient& client, const HandOverTarget& target,
                                    const std::string& lockPath, MainProgram* started) {
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeLimit;
     for (;;) {
-        const HandOverClient::Result result = client.send(path);
+        const HandOverClient::Result result = sendTarget(client, target);
         if (result != HandOverClient::Result::NoReceiver) {
             return result;
         }
@@ -152,6 +163,59 @@ HandOverClient::Result waitAndSend(const HandOverClient& client, const std::stri
         }
         std::this_thread::sleep_for(kRetryInterval);
     }
+}
+
+// Hands the arguments over one by one, starting the main program for the
+// first that finds none running.
+class Delivery {
+public:
+    explicit Delivery(const std::string& runtimeFolder)
+        // Without a private runtime folder neither side has a socket or a lock.
+        : m_client(runtimeFolder.empty()
+                       ? std::string()
+                       : runtimeFolder + "/" + std::string(vexel::kHandOverSocketName)),
+          m_lockPath(runtimeFolder.empty() ? std::string()
+                                           : runtimeFolder + "/" + kInstanceLockName) {}
+
+    // Empty when the target was handed over, else what went wrong.
+    std::string handOver(const HandOverTarget& target) {
+        HandOverClient::Result result = sendTarget(m_client, target);
+        // Once a start or a wait came to nothing, the next arguments would
+        // only wait as long again.
+        if (result == HandOverClient::Result::NoReceiver && !m_gaveUp) {
+            if (MainProgram::running(m_lockPath)) {
+                // Still starting, or stuck: give it the same time as a fresh start.
+                result = waitAndSend(m_client, target, m_lockPath, nullptr);
+            } else if (m_program.start(ownExecutable())) {
+                result = waitAndSend(m_client, target, m_lockPath, &m_program);
+            }
+            m_gaveUp = result == HandOverClient::Result::NoReceiver;
+        }
+        switch (result) {
+            case HandOverClient::Result::Accepted:
+                return {};
+            case HandOverClient::Result::NoReceiver:
+                if (MainProgram::running(m_lockPath)) {
+                    return "没有找到窗口";
+                }
+                break;
+            case HandOverClient::Result::Refused:
+                break;
+        }
+        return "发送消息失败";
+    }
+
+private:
+    const HandOverClient m_client;
+    const std::string m_lockPath;
+    MainProgram m_program;
+    bool m_gaveUp = false;
+};
+
+std::string currentFolder() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string("/") : folder.string();
 }
 
 }  // namespace
@@ -167,42 +231,28 @@ int main(int argc, char** argv) {
                      kUsage);
         return kExitUsage;
     }
-    const std::string& file = arguments.file;
-    if (file.empty()) {
+    if (arguments.targets.empty()) {
         tell("没有检测到有文件", "提醒");
         return kExitUsage;
     }
-    const std::string path = absolutePath(file);
-    // Without a private runtime folder neither side has a socket or a lock.
-    const std::string folder = vexel::runtimeDir();
-    const HandOverClient client(
-        folder.empty() ? std::string() : folder + "/" + std::string(vexel::kHandOverSocketName));
-    const std::string lockPath = folder.empty() ? std::string() : folder + "/" + kInstanceLockName;
-
-    HandOverClient::Result result = client.send(path);
-    if (result == HandOverClient::Result::NoReceiver) {
-        if (MainProgram::running(lockPath)) {
-            // Still starting, or stuck: give it the same time as a fresh start.
-            result = waitAndSend(client, path, lockPath, nullptr);
-        } else {
-            MainProgram program;
-            if (program.start(ownExecutable())) {
-                result = waitAndSend(client, path, lockPath, &program);
-            }
+    const std::string workingFolder = currentFolder();
+    Delivery delivery(vexel::runtimeDir());
+    // Each failure is named at once on standard error; the desktop gets one
+    // message box for all of them.
+    std::string failures;
+    for (const std::string& argument : arguments.targets) {
+        const HandOverTarget target = HandOverTarget::of(argument, workingFolder);
+        const std::string failure =
+            target.kind == HandOverTarget::Kind::Invalid ? target.text : delivery.handOver(target);
+        if (!failure.empty()) {
+            const std::string line = failure + ": \"" + argument + "\"";
+            std::fprintf(stderr, "vexel-open: 提示: %s\n", line.c_str());
+            failures += (failures.empty() ? "" : "\n") + line;
         }
     }
-    switch (result) {
-        case HandOverClient::Result::Accepted:
-            return kExitHandedOver;
-        case HandOverClient::Result::NoReceiver:
-            if (MainProgram::running(lockPath)) {
-                tell("没有找到窗口", "提示");
-                return kExitNotHandedOver;
-            }
-            break;
-        case HandOverClient::Result::Refused:
-            break;
+    if (failures.empty()) {
+        return kExitHandedOver;
     }
-    tell("发送消息失败", "提示");
+    showMessageBox(failures, "提示");
     return kExitNotHandedOver;
 }

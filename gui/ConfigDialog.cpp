@@ -43,6 +43,7 @@ struct Texts {
     const char* autoShutdown;
     const char* popWindow;
     const char* association;
+    const char* magnetAssociation;
     const char* upnp;
     const char* preventSleep;
     const char* note;
@@ -62,6 +63,7 @@ constexpr Texts kEnglish{
     "Auto shutdown when downloads are completing",
     "Pop Window when starting",
     "Associated with .torrent file*",
+    "Open magnet links with Vexel",
     "Enable UPnP*",
     "Prevent system sleep",
     "Restarting Vexel is recommended after making any changes on the items with *",
@@ -81,6 +83,7 @@ constexpr Texts kChinese{
     "下载完成自动关机(没有正在下载的任务会立即关机)",
     "启动时启动主界面",
     "是否使用Vexel关联种子文件(.torrent)*",
+    "使用Vexel打开磁力链接",
     "启用路由器穿透(UPnP)*",
     "阻止系统休眠",
     "使用*标注的配置修改后请重启Vexel",
@@ -170,6 +173,7 @@ void ConfigDialog::buildControls(Language language) {
     m_autoShutdown = checkBox(kAutoShutdown, form.autoShutdown);
     m_popWindow = checkBox(kPopWindow, form.popWindow);
     m_association = checkBox(kAssociation, form.association);
+    m_magnetAssociation = checkBox(kMagnetAssociation, form.magnetAssociation);
     m_upnp = checkBox(kUpnp, form.upnp);
     m_preventSleep = checkBox(kPreventSleep, form.preventSleep);
     QLabel* note = label(form.note);
@@ -203,7 +207,8 @@ void ConfigDialog::buildControls(Language language) {
 
     // Two columns of boxes, filled row by row.
     auto* boxes = new QGridLayout;
-    QCheckBox* const order[] = {m_autoShutdown, m_popWindow, m_association, m_upnp, m_preventSleep};
+    QCheckBox* const order[] = {m_autoShutdown,      m_popWindow, m_association,
+                                m_magnetAssociation, m_upnp,      m_preventSleep};
     for (int i = 0; i < static_cast<int>(std::size(order)); ++i) {
         boxes->addWidget(order[i], i / 2, i % 2);
     }
@@ -251,6 +256,7 @@ void ConfigDialog::start() {
         move(desktop.width() / 2 - width() / 2, desktop.height() / 2 - height() / 2);
     }
     m_values.torrentAssociation = m_integration.checkFileRelation();
+    m_values.magnetAssociation = m_integration.checkMagnetRelation();
     m_values.upnpEnabled = settings.readInt("upnp", 1) != 0;
     m_indicator->setFillBrush(
         QBrush(RoundButton::colourFromReference(upnpIndicatorColour(m_values.upnpStatus))));
@@ -266,6 +272,7 @@ void ConfigDialog::valuesToControls() {
     m_autoShutdown->setChecked(m_values.autoShutdown);
     m_popWindow->setChecked(m_values.popWindow);
     m_association->setChecked(m_values.torrentAssociation);
+    m_magnetAssociation->setChecked(m_values.magnetAssociation);
     m_upnp->setChecked(m_values.upnpEnabled);
     m_preventSleep->setChecked(m_values.preventSleep);
 }
@@ -277,6 +284,7 @@ void ConfigDialog::controlsToValues() {
     m_values.autoShutdown = m_autoShutdown->isChecked();
     m_values.popWindow = m_popWindow->isChecked();
     m_values.torrentAssociation = m_association->isChecked();
+    m_values.magnetAssociation = m_magnetAssociation->isChecked();
     m_values.upnpEnabled = m_upnp->isChecked();
     m_values.preventSleep = m_preventSleep->isChecked();
 }
@@ -298,6 +306,12 @@ void ConfigDialog::confirm() {
         m_integration.createFileRelation();
     } else if (!m_values.torrentAssociation && associated) {
         m_integration.deleteFileRelation();
+    }
+    const bool magnetAssociated = m_integration.checkMagnetRelation();
+    if (m_values.magnetAssociation && !magnetAssociated) {
+        m_integration.createMagnetRelation();
+    } else if (!m_values.magnetAssociation && magnetAssociated) {
+        m_integration.deleteMagnetRelation();
     }
     settings.writeInt("upnp", m_values.upnpEnabled ? 1 : 0);
     done(kAccepted);

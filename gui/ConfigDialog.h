@@ -25,7 +25,8 @@ class UserPrompt;
 
 // The settings dialog. The opener sets values() before exec() and reads them
 // back when exec() returns kAccepted; the dialog itself switches autostart and
-// the .torrent association and writes "isstartariang" and "upnp" at Confirm.
+// the .torrent and magnet associations and writes "isstartariang" and "upnp"
+// at Confirm.
 // Enter runs Confirm and Escape runs Cancel's question, so the dialog never
 // ends half applied. User-interface thread only.
 class ConfigDialog : public QDialog {
@@ -52,6 +53,7 @@ public:
         kAutoShutdown = 1027,
         kPopWindow = 1028,
         kAssociation = 1032,
+        kMagnetAssociation = 1035,
         kUpnp = 1033,
         kPreventSleep = 1034,
         kTutorials = 1013,
@@ -113,6 +115,7 @@ private:
     QCheckBox* m_autoShutdown = nullptr;
     QCheckBox* m_popWindow = nullptr;
     QCheckBox* m_association = nullptr;
+    QCheckBox* m_magnetAssociation = nullptr;
     QCheckBox* m_upnp = nullptr;
     QCheckBox* m_preventSleep = nullptr;
     RoundButton* m_indicator = nullptr;

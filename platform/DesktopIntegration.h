@@ -3,8 +3,8 @@
 
 namespace vexel {
 
-// Starting with the user's session and opening .torrent files with the
-// program. Each check reads the system's state again; the changes report their
+// Starting with the user's session and opening .torrent files and magnet
+// links with the program. Each check reads the system's state again; the changes report their
 // own failures to the user and the log.
 class DesktopIntegration {
 public:
@@ -18,6 +18,11 @@ public:
     virtual bool checkFileRelation() = 0;
     virtual void createFileRelation() = 0;
     virtual void deleteFileRelation() = 0;
+    // True when magnet links open with this copy's forwarder. Switching it off
+    // gives the links back to the handler that had them before.
+    virtual bool checkMagnetRelation() = 0;
+    virtual void createMagnetRelation() = 0;
+    virtual void deleteMagnetRelation() = 0;
 };
 
 }  // namespace vexel

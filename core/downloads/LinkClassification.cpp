@@ -24,8 +24,8 @@ bool endsWith(std::string_view text, std::string_view tail) {
 
 // A local file, not a link: a path has no scheme, so folder names that happen
 // to hold "http" or "magnet" must not turn it into a link.
-bool isLocalTorrentPath(std::string_view lower) {
-    return endsWith(lower, ".torrent") && lower.find("://") == std::string_view::npos &&
+bool isLocalPath(std::string_view lower, std::string_view extension) {
+    return endsWith(lower, extension) && lower.find("://") == std::string_view::npos &&
            !lower.starts_with("magnet:");
 }
 
@@ -33,8 +33,11 @@ bool isLocalTorrentPath(std::string_view lower) {
 
 LinkKind classifyLink(std::string_view text) {
     const std::string lower = lowerAscii(text);
-    if (isLocalTorrentPath(lower)) {
+    if (isLocalPath(lower, ".torrent")) {
         return LinkKind::TorrentFile;
+    }
+    if (isLocalPath(lower, ".metalink")) {
+        return LinkKind::MetalinkFile;
     }
     if (lower.find("magnet") != std::string::npos) {
         return LinkKind::Magnet;

@@ -16,6 +16,7 @@ enum class LinkKind {
     Ftp = 4,
     Thunder = 6,
     Unrecognised = 7,
+    MetalinkFile = 8,
 };
 
 // Classifies a link or a path, ignoring the case of ASCII letters.

@@ -38,15 +38,18 @@ Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& tar
                            MessageButtons::OkCancel);
         return {};
     }
-    const AddResult result =
-        kind == LinkKind::TorrentFile ? rpc.addTorrent(*link) : rpc.addUri(*link);
+    const AddResult result = kind == LinkKind::TorrentFile    ? rpc.addTorrent(*link)
+                             : kind == LinkKind::MetalinkFile ? rpc.addMetalink(*link)
+                                                              : rpc.addUri(*link);
     switch (result.status) {
         case AddStatus::Added:
             return {Submission::Outcome::Added, {}};
         case AddStatus::Unreachable:
             return {Submission::Outcome::Unreachable, {}};
         case AddStatus::Unreadable:
-            return {Submission::Outcome::Refused, translate("torrent_unreadable")};
+            return {Submission::Outcome::Refused,
+                    translate(kind == LinkKind::MetalinkFile ? "metalink_unreadable"
+                                                             : "torrent_unreadable")};
         case AddStatus::Refused:
             break;
     }

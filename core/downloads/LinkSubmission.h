@@ -21,7 +21,7 @@ struct Submission {
     std::string reason;
 };
 
-// Hands one link or .torrent path to the engine. A text that is no link is
+// Hands one link, .torrent or .metalink path to the engine. A text that is no link is
 // shown to the user as a message box, which blocks until answered; everything
 // else is left to the caller. Runs on the worker thread.
 Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target);

@@ -7,6 +7,7 @@
 #include "base/Translator.h"
 #include "core/downloads/DownloadHistory.h"
 #include "core/downloads/DownloadPath.h"
+#include "core/downloads/LinkClassification.h"
 #include "core/downloads/LinkSubmission.h"
 #include "core/engine/ConfStore.h"
 #include "core/rpc/NotificationQueue.h"
@@ -22,6 +23,18 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBalloonTimeoutMs = 3000;
 // As long as the hand-over's own notices.
 constexpr int kHandOverNoticeMs = 5000;
+
+// "Received and queued", in the words for what was handed over.
+const char* handedOverNoticeKey(const std::string& target) {
+    switch (classifyLink(target)) {
+        case LinkKind::TorrentFile:
+            return "get_bt_download_task";
+        case LinkKind::MetalinkFile:
+            return "get_metalink_download_task";
+        default:
+            return "get_link_download_task";
+    }
+}
 
 // The value as the engine reported it: strings without JSON escaping, and no
 // quotation marks, which the file format cannot carry.
@@ -232,7 +245,7 @@ bool Worker::executeRequest(const TaskRequest& request) {
         case Submission::Outcome::Added:
             m_sessionChanged = true;
             if (request.handedOver) {
-                m_prompt.balloon(translate("get_bt_download_task"), kHandOverNoticeMs);
+                m_prompt.balloon(translate(handedOverNoticeKey(request.target)), kHandOverNoticeMs);
             }
             return true;
         case Submission::Outcome::Unreachable:

@@ -69,10 +69,21 @@ HandOverClient::Result HandOverClient::send(const std::string& path) const {
     return sendRecord(std::string(length.data(), length.size()) + path);
 }
 
+HandOverClient::Result HandOverClient::sendLink(const std::string& url) const {
+    if (!isHandOverLink(url) || url.size() > kHandOverMaxLinkBytes) {
+        return Result::Refused;
+    }
+    return sendTyped(HandOverKind::Link, url);
+}
+
 HandOverClient::Result HandOverClient::showWindow() const {
-    const auto length = encodeHandOverLength(kHandOverKindFlag | 1u);
-    return sendRecord(std::string(length.data(), length.size()) +
-                      static_cast<char>(HandOverKind::ShowWindow));
+    return sendTyped(HandOverKind::ShowWindow, {});
+}
+
+HandOverClient::Result HandOverClient::sendTyped(HandOverKind kind, const std::string& text) const {
+    const auto length =
+        encodeHandOverLength(kHandOverKindFlag | static_cast<std::uint32_t>(text.size() + 1));
+    return sendRecord(std::string(length.data(), length.size()) + static_cast<char>(kind) + text);
 }
 
 HandOverClient::Result HandOverClient::sendRecord(const std::string& record) const {

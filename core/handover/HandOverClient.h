@@ -4,6 +4,8 @@
 #include <chrono>
 #include <string>
 
+#include "core/handover/HandOverRecord.h"
+
 namespace vexel {
 
 // The sending side of the hand-over socket: one record per connection. Used by
@@ -28,12 +30,17 @@ public:
     // cannot carry (empty, or longer than kHandOverMaxPathBytes) is refused
     // without connecting.
     Result send(const std::string& path) const;
+    // Sends a link (see isHandOverLink); one the record cannot carry (another
+    // scheme, or longer than kHandOverMaxLinkBytes) is refused without
+    // connecting.
+    Result sendLink(const std::string& url) const;
     // Asks the running program to show and raise its window.
     Result showWindow() const;
 
 private:
     int connectToReceiver() const;
     Result sendRecord(const std::string& record) const;
+    Result sendTyped(HandOverKind kind, const std::string& text) const;
 
     std::string m_socketPath;
 };

@@ -15,6 +15,7 @@
 #include "base/Logger.h"
 #include "base/Translator.h"
 #include "core/downloads/LinkClassification.h"
+#include "core/downloads/LinkSubmission.h"
 #include "core/handover/HandOverRecord.h"
 #include "platform/RuntimeDir.h"
 #include "platform/UserPrompt.h"
@@ -28,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 // More peers than this wait in the listen backlog until one is done.
 constexpr std::size_t kMaxConnections = 32;
 constexpr int kBalloonTimeoutMs = 5000;
+static_assert(kHandOverMaxLinkBytes + 1 == kLinkBufferSize);
 
 void logError(const std::string& text) {
     logLine("FileRelation error(HandOverReceiver): " + text);
@@ -40,6 +42,13 @@ struct Connection {
 };
 
 enum class Progress { NeedMore, Complete, Refused, Gone };
+
+// The longest text a record of `kind` may carry; while the kind byte has not
+// arrived, the longest of any kind. Other kinds are read up to a path's length
+// and refused for what they are.
+std::uint32_t longestText(std::optional<HandOverKind> kind) {
+    return !kind || *kind == HandOverKind::Link ? kHandOverMaxLinkBytes : kHandOverMaxPathBytes;
+}
 
 // Reads what the peer sent so far. Refuses as soon as the record cannot be
 // well-formed, so an over-long one is never read to its end.
@@ -67,7 +76,12 @@ Progress readRecord(Connection& connection, std::string& reason) {
         const std::uint32_t kindBytes = (word & kHandOverKindFlag) != 0 ? 1 : 0;
         const std::uint32_t length = word & ~kHandOverKindFlag;
         const std::size_t received = connection.data.size() - kHandOverLengthBytes;
-        if (length < kindBytes || length > kHandOverMaxPathBytes + kindBytes ||
+        const std::optional<HandOverKind> kind =
+            kindBytes == 0 ? std::optional(HandOverKind::Path)
+            : received > 0
+                ? std::optional(static_cast<HandOverKind>(connection.data[kHandOverLengthBytes]))
+                : std::nullopt;
+        if (length < kindBytes || length > longestText(kind) + kindBytes ||
             (length == 0 && kindBytes == 0)) {
             reason = "record length " + std::to_string(word);
             return Progress::Refused;
@@ -136,6 +150,13 @@ std::optional<HandOverReceiver::Record> recordOf(const std::string& data, std::s
         case HandOverKind::Path:
             if (text.empty()) {
                 reason = "a record with an empty path";
+                return std::nullopt;
+            }
+            return HandOverReceiver::Record{kind, std::move(text)};
+        case HandOverKind::Link:
+            if (!isHandOverLink(text)) {
+                // Never more than the start of it: it may be long and is no link we take.
+                reason = "a link of a scheme not taken: " + text.substr(0, 64);
                 return std::nullopt;
             }
             return HandOverReceiver::Record{kind, std::move(text)};
@@ -302,18 +323,41 @@ void HandOverReceiver::run() {
     }
 }
 
+namespace {
+
+void queueHandedOver(const std::string& target,
+                     const std::function<void(const TaskRequest&)>& pushRequest, UserPrompt& prompt,
+                     bool engineOnline, const char* waitsKey) {
+    pushRequest(TaskRequest{TaskKind::Add, target, true});
+    if (!engineOnline) {
+        prompt.balloon(translate(waitsKey), kBalloonTimeoutMs);
+    }
+}
+
+}  // namespace
+
 void takeHandedOverPath(const std::string& text,
                         const std::function<void(const TaskRequest&)>& pushRequest,
                         UserPrompt& prompt, bool engineOnline) {
     logLine("FileRelation Info(OnCopyData): Get relation exe data(" + text + ")");
-    if (classifyLink(text) != LinkKind::TorrentFile) {
-        prompt.balloon(translate("get_cannot_recognise_task"), kBalloonTimeoutMs);
-        return;
+    switch (classifyLink(text)) {
+        case LinkKind::TorrentFile:
+            queueHandedOver(text, pushRequest, prompt, engineOnline, "torrent_waits_for_engine");
+            return;
+        case LinkKind::MetalinkFile:
+            queueHandedOver(text, pushRequest, prompt, engineOnline, "metalink_waits_for_engine");
+            return;
+        default:
+            prompt.balloon(translate("get_cannot_recognise_task"), kBalloonTimeoutMs);
+            return;
     }
-    pushRequest(TaskRequest{TaskKind::Add, text, true});
-    if (!engineOnline) {
-        prompt.balloon(translate("torrent_waits_for_engine"), kBalloonTimeoutMs);
-    }
+}
+
+void takeHandedOverLink(const std::string& url,
+                        const std::function<void(const TaskRequest&)>& pushRequest,
+                        UserPrompt& prompt, bool engineOnline) {
+    logLine("FileRelation Info(OnCopyData): Get relation link(" + url + ")");
+    queueHandedOver(url, pushRequest, prompt, engineOnline, "link_waits_for_engine");
 }
 
 }  // namespace vexel

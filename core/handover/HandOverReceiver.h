@@ -13,15 +13,16 @@ namespace vexel {
 
 class UserPrompt;
 
-// Takes .torrent paths from `vexel-open`, and show-window requests from a
-// second start of the program: listens on a Unix stream socket in the
-// runtime folder on a thread of its own, accepts peers of this user only, and
+// Takes .torrent and .metalink paths and links from `vexel-open`, and
+// show-window requests from a second start of the program: listens on a Unix
+// stream socket in the runtime folder on a thread of its own, accepts peers of
+// this user only, and
 // hands every well-formed record (see HandOverRecord.h) to a callback.
 // Many connections are served at once; a silent or slow peer is dropped at its
 // time limit without holding up the others.
 class HandOverReceiver {
 public:
-    // One accepted record: a path, or a request to show the window.
+    // One accepted record: a path, a link, or a request to show the window.
     struct Record {
         HandOverKind kind = HandOverKind::Path;
         std::string text;
@@ -62,11 +63,15 @@ private:
     std::thread m_thread;
 };
 
-// What the main window does with a handed-over text: logs it and queues it when
-// it is a .torrent path. The user hears that it was queued once the engine took
-// it; at once when it is not recognised, or when it waits for an engine that
-// is not running.
+// What the main window does with a handed-over path: logs it and queues it when
+// it is a .torrent or .metalink file. The user hears that it was queued once
+// the engine took it; at once when it is not recognised, or when it waits for
+// an engine that is not running.
 void takeHandedOverPath(const std::string& text,
+                        const std::function<void(const TaskRequest&)>& pushRequest,
+                        UserPrompt& prompt, bool engineOnline);
+// The same for a link the receiver took (its scheme is already checked).
+void takeHandedOverLink(const std::string& url,
                         const std::function<void(const TaskRequest&)>& pushRequest,
                         UserPrompt& prompt, bool engineOnline);
 

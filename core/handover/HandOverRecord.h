@@ -31,8 +31,10 @@
 //   N bytes   the kind (one byte), then the text
 //
 // Kind Path carries a path as above; kind ShowWindow carries no text and asks
-// the running program to show and raise its window. An unknown kind is
-// refused, so a newer sender learns that this receiver cannot take it.
+// the running program to show and raise its window; kind Link carries a URL of
+// a scheme the engine downloads (http, https, ftp, sftp, magnet), up to
+// kHandOverMaxLinkBytes. An unknown kind is refused, so a newer sender learns
+// that this receiver cannot take it.
 namespace vexel {
 
 constexpr std::string_view kHandOverSocketName = "handover.sock";
@@ -41,15 +43,40 @@ constexpr std::size_t kHandOverLengthBytes = 4;
 // which the record does not carry, so 4095 bytes pass and 4096 are refused.
 constexpr std::uint32_t kHandOverMaxPathBytes = 4095;
 static_assert(kHandOverMaxPathBytes + 1 == PATH_MAX);
+// The longest link the engine is handed (kLinkBufferSize less its terminating
+// zero); a magnet link with many trackers runs long.
+constexpr std::uint32_t kHandOverMaxLinkBytes = 20479;
 constexpr std::uint32_t kHandOverKindFlag = 0x80000000u;
 constexpr char kHandOverAccepted = 1;
 constexpr char kHandOverRefused = 0;
 
-enum class HandOverKind : unsigned char { Path = 1, ShowWindow = 2 };
+enum class HandOverKind : unsigned char { Path = 1, ShowWindow = 2, Link = 3 };
 
 inline std::array<char, kHandOverLengthBytes> encodeHandOverLength(std::uint32_t length) {
     return {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
             static_cast<char>(length >> 8), static_cast<char>(length)};
+}
+
+// True when `link` starts with a scheme a Link record may carry, in any case of
+// ASCII letters. The sender sorts its arguments by it; the receiver refuses
+// anything else, so no other program can slip a scheme past it.
+inline bool isHandOverLink(std::string_view link) {
+    constexpr std::array<std::string_view, 5> kSchemes = {"http://", "https://", "ftp://",
+                                                          "sftp://", "magnet:"};
+    for (const std::string_view scheme : kSchemes) {
+        if (link.size() < scheme.size()) {
+            continue;
+        }
+        bool same = true;
+        for (std::size_t i = 0; i < scheme.size() && same; ++i) {
+            const char c = link[i];
+            same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == scheme[i];
+        }
+        if (same) {
+            return true;
+        }
+    }
+    return false;
 }
 
 inline std::uint32_t decodeHandOverLength(const char* bytes) {

@@ -20,9 +20,9 @@ namespace vexel {
 
 namespace {
 
-// The torrent's base64 text, or nothing when the file cannot be read.
-std::optional<std::string> readTorrent(const std::string& path, std::size_t maxBytes,
-                                       bool& tooLarge) {
+// The file's base64 text, or nothing when it cannot be read.
+std::optional<std::string> readFileBase64(const std::string& path, std::size_t maxBytes,
+                                          bool& tooLarge) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         return std::nullopt;
@@ -76,20 +76,29 @@ AddResult RpcClient::addUri(const std::string& link) {
 }
 
 AddResult RpcClient::addTorrent(const std::string& path) {
+    return addFile("addTorrent", path, "The torrent file is too large to send to the engine.");
+}
+
+AddResult RpcClient::addMetalink(const std::string& path) {
+    return addFile("addMetalink", path, "The metalink file is too large to send to the engine.");
+}
+
+AddResult RpcClient::addFile(const char* method, const std::string& path, const char* tooLarge) {
     // Base64 makes four characters of three bytes; the body's frame is small.
     constexpr std::size_t kMaxFileBytes = kTorrentBufferSize / 4 * 3;
-    bool tooLarge = false;
-    const std::optional<std::string> encoded = readTorrent(path, kMaxFileBytes, tooLarge);
+    bool oversized = false;
+    const std::optional<std::string> encoded = readFileBase64(path, kMaxFileBytes, oversized);
     if (!encoded) {
         return {AddStatus::Unreadable, {}, {}};
     }
     Reply reply;
-    if (tooLarge) {
+    if (oversized) {
         reply.kind = Reply::Kind::TooLarge;
     } else {
-        reply = call("aria2.addTorrent", nlohmann::json::array({*encoded}), kTorrentBufferSize);
+        reply = call((std::string("aria2.") + method).c_str(), nlohmann::json::array({*encoded}),
+                     kTorrentBufferSize);
     }
-    return addResult("addTorrent", reply, "The torrent file is too large to send to the engine.");
+    return addResult(method, reply, tooLarge);
 }
 
 AddResult RpcClient::addResult(const char* name, const Reply& reply, const char* tooLarge) {
@@ -100,6 +109,12 @@ AddResult RpcClient::addResult(const char* name, const Reply& reply, const char*
             if (reply.result.is_string()) {
                 added.status = AddStatus::Added;
                 added.gid = reply.result.get<std::string>();
+                return added;
+            }
+            // addMetalink: one gid per file.
+            if (reply.result.is_array() && !reply.result.empty() && reply.result[0].is_string()) {
+                added.status = AddStatus::Added;
+                added.gid = reply.result[0].get<std::string>();
                 return added;
             }
             added.status = AddStatus::Refused;

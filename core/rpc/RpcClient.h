@@ -53,6 +53,9 @@ public:
     AddResult addUri(const std::string& link);
     // Unreadable, without a log line or a request, when the file cannot be read.
     AddResult addTorrent(const std::string& path);
+    // The same for a .metalink file; the engine answers with one gid per file
+    // it describes, of which the first is kept.
+    AddResult addMetalink(const std::string& path);
     // The answer's "result" object, or JSON null.
     nlohmann::json getGlobalOption();
     bool changeGlobalOption(const std::string& name, const std::string& value);
@@ -108,6 +111,8 @@ private:
     // An addUri or addTorrent answer; `tooLarge` is the reason given for a
     // request that was too large to send.
     static AddResult addResult(const char* name, const Reply& reply, const char* tooLarge);
+    // addTorrent and addMetalink: `method` with the file's content in base64.
+    AddResult addFile(const char* method, const std::string& path, const char* tooLarge);
     // The params array with "token:<secret>" put first, as the engine expects.
     nlohmann::json withTokenFirst(const nlohmann::json& params) const;
 

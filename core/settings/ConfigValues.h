@@ -18,6 +18,7 @@ struct ConfigValues {
     bool autoShutdown = false;
     bool popWindow = false;
     bool torrentAssociation = false;
+    bool magnetAssociation = false;
     bool upnpEnabled = false;
     bool preventSleep = false;
     int upnpStatus = 0;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/linux/XdgDesktopIntegration.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -96,6 +97,32 @@ std::string firstHandler(const std::string& value) {
     return value.substr(0, value.find(';'));
 }
 
+// The types the entry can be the handler of, in the order its MimeType lists them.
+constexpr const char* kHandledTypes[] = {XdgDesktopIntegration::kTorrentType,
+                                         XdgDesktopIntegration::kMagnetType};
+
+bool isOurs(const std::optional<std::string>& value) {
+    return value && firstHandler(*value) == XdgDesktopIntegration::kHandlerFile;
+}
+
+// The handled types whose default in `defaults` is our entry, with `type`
+// added (`add`) or left out.
+std::vector<std::string> typesAfter(const std::string& defaults, const std::string& type,
+                                    bool add) {
+    std::vector<std::string> types;
+    for (const char* each : kHandledTypes) {
+        const bool ours = isOurs(DesktopEntryText::value(defaults, kDefaultsGroup, each));
+        if (each == type ? add : ours) {
+            types.emplace_back(each);
+        }
+    }
+    return types;
+}
+
+bool lists(const std::vector<std::string>& types, const std::string& type) {
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
 }  // namespace
 
 XdgDesktopIntegration::XdgDesktopIntegration(std::string exePath, UserPrompt& prompt)
@@ -115,7 +142,7 @@ std::string XdgDesktopIntegration::mimeAppsPath() const {
 
 std::string XdgDesktopIntegration::openCommand() const {
     const AppPaths paths = AppPaths::forExecutable(m_exePath);
-    return DesktopEntryText::execValue(paths.siblingPath("vexel-open"), "%f");
+    return DesktopEntryText::execValue(paths.siblingPath("vexel-open"), "%U");
 }
 
 void XdgDesktopIntegration::showError(const char* textKey) {
@@ -131,12 +158,21 @@ std::string XdgDesktopIntegration::autostartEntry(bool hidden) const {
     return entry;
 }
 
-std::string XdgDesktopIntegration::handlerEntry() const {
+std::string XdgDesktopIntegration::handlerEntry(
+    const std::vector<std::string>& types, const std::optional<std::string>& previousMagnet) const {
     const AppPaths paths = AppPaths::forExecutable(m_exePath);
-    return std::string("[") + kEntryGroup +
-           "]\nType=Application\nName=Vexel\nExec=" + openCommand() +
-           "\nIcon=" + paths.siblingPath(kIconFile) + "\nMimeType=" + kTorrentType +
-           ";\nNoDisplay=true\nTerminal=false\n";
+    std::string mimeTypes;
+    for (const std::string& type : types) {
+        mimeTypes += type + ";";
+    }
+    std::string entry = std::string("[") + kEntryGroup +
+                        "]\nType=Application\nName=Vexel\nExec=" + openCommand() +
+                        "\nIcon=" + paths.siblingPath(kIconFile) + "\nMimeType=" + mimeTypes +
+                        "\nNoDisplay=true\nTerminal=false\n";
+    if (previousMagnet) {
+        entry += std::string(kPreviousMagnetKey) + "=" + *previousMagnet + "\n";
+    }
+    return entry;
 }
 
 std::string XdgDesktopIntegration::readReg() {
@@ -199,79 +235,139 @@ bool XdgDesktopIntegration::disableAutostart() {
 }
 
 bool XdgDesktopIntegration::checkFileRelation() {
+    return checkRelation(kTorrentType, "checkFileRelation");
+}
+
+void XdgDesktopIntegration::createFileRelation() {
+    createRelation(kTorrentType);
+}
+
+void XdgDesktopIntegration::deleteFileRelation() {
+    deleteRelation(kTorrentType, "deleteFileRelation");
+}
+
+bool XdgDesktopIntegration::checkMagnetRelation() {
+    return checkRelation(kMagnetType, "checkMagnetRelation");
+}
+
+void XdgDesktopIntegration::createMagnetRelation() {
+    createRelation(kMagnetType);
+}
+
+void XdgDesktopIntegration::deleteMagnetRelation() {
+    deleteRelation(kMagnetType, "deleteMagnetRelation");
+}
+
+bool XdgDesktopIntegration::checkRelation(const char* type, const char* caller) {
     std::string defaults;
     if (const int error = readWhole(mimeAppsPath(), defaults); error != 0) {
-        logLine("Reg warning(checkFileRelation): open registry failed" + codeText(error));
+        logLine(std::string("Reg warning(") + caller + "): open registry failed" + codeText(error));
         return false;
     }
-    const auto handler = DesktopEntryText::value(defaults, kDefaultsGroup, kTorrentType);
-    if (!handler || firstHandler(*handler) != kHandlerFile) {
+    if (!isOurs(DesktopEntryText::value(defaults, kDefaultsGroup, type))) {
         return false;
     }
     std::string entry;
     if (const int error = readWhole(handlerPath(), entry); error != 0) {
-        logLine("Reg warning(checkFileRelation): open registry failed" + codeText(error));
+        logLine(std::string("Reg warning(") + caller + "): open registry failed" + codeText(error));
         return false;
     }
     return DesktopEntryText::value(entry, kEntryGroup, "Exec") == openCommand();
 }
 
-void XdgDesktopIntegration::createFileRelation() {
-    if (m_exePath.empty() || checkFileRelation()) {
+void XdgDesktopIntegration::createRelation(const char* type) {
+    if (m_exePath.empty() || checkRelation(type, "createRelation")) {
         return;
     }
     const auto fail = [this] {
         m_prompt.messageBox(translate("write_registry_failed"), translate("operation_failed"),
                             MessageIcon::Warning);
     };
-    const std::string handler = handlerPath();
-    if (makeFolder(parentOf(handler)) != 0 || writeWhole(handler, handlerEntry()) != 0) {
-        fail();
-        return;
-    }
     const std::string mimeApps = mimeAppsPath();
     std::string defaults;
     const int readError = readWhole(mimeApps, defaults);
-    if ((readError != 0 && readError != ENOENT) || makeFolder(parentOf(mimeApps)) != 0) {
+    if (readError != 0 && readError != ENOENT) {
+        fail();
+        return;
+    }
+    const std::string handler = handlerPath();
+    std::string entry;
+    readWhole(handler, entry);
+    const std::vector<std::string> types = typesAfter(defaults, type, true);
+    // The magnet handler taken over now, or the one taken over before.
+    const std::optional<std::string> current =
+        DesktopEntryText::value(defaults, kDefaultsGroup, type);
+    std::optional<std::string> previousMagnet =
+        DesktopEntryText::value(entry, kEntryGroup, kPreviousMagnetKey);
+    if (type == std::string(kMagnetType) && !isOurs(current)) {
+        previousMagnet = current;
+    }
+    if (!lists(types, kMagnetType)) {
+        previousMagnet.reset();
+    }
+    if (makeFolder(parentOf(handler)) != 0 ||
+        writeWhole(handler, handlerEntry(types, previousMagnet)) != 0) {
+        fail();
+        return;
+    }
+    if (makeFolder(parentOf(mimeApps)) != 0) {
         fail();
         return;
     }
     // Another program's default is taken over; the rest of the file stays.
-    const std::string updated = DesktopEntryText::withValue(defaults, kDefaultsGroup, kTorrentType,
+    const std::string updated = DesktopEntryText::withValue(defaults, kDefaultsGroup, type,
                                                             std::string(kHandlerFile) + ";");
     if (writeWhole(mimeApps, updated) != 0) {
         fail();
     }
 }
 
-void XdgDesktopIntegration::deleteFileRelation() {
+void XdgDesktopIntegration::deleteRelation(const char* type, const char* caller) {
     const std::string handler = handlerPath();
+    const auto failed = [caller, this](const char* textKey, const std::string& what, int error) {
+        showError(textKey);
+        logLine(std::string("Reg error(") + caller + "): " + what + codeText(error));
+    };
     if (const int error = folderState(parentOf(handler)); error != 0) {
-        showError("open_registry_failed");
-        logLine("Reg error(deleteFileRelation): open registry failed" + codeText(error));
-        return;
-    }
-    if (::unlink(handler.c_str()) != 0 && errno != ENOENT) {
-        const int error = errno;
-        showError("write_registry_failed");
-        logLine("Reg error(deleteFileRelation): write registry failed" + codeText(error));
+        failed("open_registry_failed", "open registry failed", error);
         return;
     }
     std::string defaults;
-    if (const int error = readWhole(mimeAppsPath(), defaults); error != 0) {
-        showError("open_registry_failed");
-        logLine("Reg error(deleteFileRelation): open registry failed(p1)" + codeText(error));
+    const int readError = readWhole(mimeAppsPath(), defaults);
+    std::string entry;
+    readWhole(handler, entry);
+    const std::optional<std::string> previousMagnet =
+        DesktopEntryText::value(entry, kEntryGroup, kPreviousMagnetKey);
+    // The entry stays for the other type while that one is still ours.
+    const std::vector<std::string> types =
+        readError == 0 ? typesAfter(defaults, type, false) : std::vector<std::string>{};
+    if (types.empty()) {
+        if (::unlink(handler.c_str()) != 0 && errno != ENOENT) {
+            failed("write_registry_failed", "write registry failed", errno);
+            return;
+        }
+    } else if (const int error = writeWhole(
+                   handler,
+                   handlerEntry(types, lists(types, kMagnetType) ? previousMagnet : std::nullopt));
+               error != 0) {
+        failed("write_registry_failed", "write registry failed", error);
         return;
     }
-    const auto current = DesktopEntryText::value(defaults, kDefaultsGroup, kTorrentType);
-    if (!current || firstHandler(*current) != kHandlerFile) {
+    if (readError != 0) {
+        failed("open_registry_failed", "open registry failed(p1)", readError);
         return;
     }
+    if (!isOurs(DesktopEntryText::value(defaults, kDefaultsGroup, type))) {
+        return;
+    }
+    // Magnet links go back to the handler they had; .torrent files to
+    // whatever the system picks.
+    const std::optional<std::string> restored =
+        type == std::string(kMagnetType) ? previousMagnet : std::nullopt;
     const std::string updated =
-        DesktopEntryText::withValue(defaults, kDefaultsGroup, kTorrentType, std::nullopt);
+        DesktopEntryText::withValue(defaults, kDefaultsGroup, type, restored);
     if (const int error = writeWhole(mimeAppsPath(), updated); error != 0) {
-        showError("write_registry_failed");
-        logLine("Reg error(deleteFileRelation): write registry failed(p1)" + codeText(error));
+        failed("write_registry_failed", "write registry failed(p1)", error);
     }
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/DesktopIntegration.h"
 
@@ -9,17 +11,22 @@ namespace vexel {
 
 class UserPrompt;
 
-// Autostart and the .torrent association the freedesktop.org way:
+// Autostart and the .torrent and magnet associations the freedesktop.org way:
 // "$XDG_CONFIG_HOME/autostart/vexel.desktop" runs the program with " -auto"
 // (switched off with Hidden=true), and "vexel-open.desktop" in
-// "$XDG_DATA_HOME/applications" opens .torrent files with the forwarder, made
-// the default in "$XDG_CONFIG_HOME/mimeapps.list". Failures are shown and
-// logged with the errno value. User-interface thread only.
+// "$XDG_DATA_HOME/applications" opens .torrent files and magnet links with the
+// forwarder, made the default in "$XDG_CONFIG_HOME/mimeapps.list". The entry's
+// MimeType lists the types switched on, and it is removed with the last one;
+// it also keeps the magnet handler it took over (kPreviousMagnetKey), which
+// gets the links back when the association is switched off. Failures are shown
+// and logged with the errno value. User-interface thread only.
 class XdgDesktopIntegration : public DesktopIntegration {
 public:
     static constexpr const char* kAutostartFile = "vexel.desktop";
     static constexpr const char* kHandlerFile = "vexel-open.desktop";
     static constexpr const char* kTorrentType = "application/x-bittorrent";
+    static constexpr const char* kMagnetType = "x-scheme-handler/magnet";
+    static constexpr const char* kPreviousMagnetKey = "X-Vexel-Previous-Magnet-Handler";
     static constexpr const char* kIconFile = "VA_DavuZazevaru.png";
 
     // `exePath` is the running program's full path; the forwarder and the
@@ -35,17 +42,26 @@ public:
     bool checkFileRelation() override;
     void createFileRelation() override;
     void deleteFileRelation() override;
+    bool checkMagnetRelation() override;
+    void createMagnetRelation() override;
+    void deleteMagnetRelation() override;
 
     std::string autostartPath() const;
     std::string handlerPath() const;
     std::string mimeAppsPath() const;
-    // The Exec= value of the .torrent handler: the forwarder and the file.
+    // The Exec= value of the handler: the forwarder and the files or links
+    // (%U: launchers pass files as file:// URIs, links as they are).
     std::string openCommand() const;
 
 private:
     void showError(const char* textKey);
     std::string autostartEntry(bool hidden) const;
-    std::string handlerEntry() const;
+    std::string handlerEntry(const std::vector<std::string>& types,
+                             const std::optional<std::string>& previousMagnet) const;
+    // `caller` names the public function in log lines.
+    bool checkRelation(const char* type, const char* caller);
+    void createRelation(const char* type);
+    void deleteRelation(const char* type, const char* caller);
 
     std::string m_exePath;
     UserPrompt& m_prompt;

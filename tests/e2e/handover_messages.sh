@@ -25,5 +25,6 @@ check_box 提醒 没有检测到有文件 2 "$BIN/vexel-open"
 # A copy with no vexel beside it and none on PATH.
 mkdir -p "$SANDBOX/lonely" "$SANDBOX/empty"
 cp "$BIN/vexel-open" "$BIN/vexel-open-message.so" "$SANDBOX/lonely/"
-check_box 提示 发送消息失败 1 env PATH="$SANDBOX/empty" "$SANDBOX/lonely/vexel-open" /tmp/a.torrent
+check_box 提示 '发送消息失败: "/tmp/a.torrent"' 1 \
+    env PATH="$SANDBOX/empty" "$SANDBOX/lonely/vexel-open" /tmp/a.torrent
 echo "handover_messages: ok"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # With vexel running, vexel-open hands .torrent paths over: a Chinese path
 # arrives intact, is logged, announced and reaches the engine; a file that is
-# not a torrent is announced as not recognised; five at once all arrive.
+# not a torrent is named by vexel-open and not sent, and announced as not
+# recognised when another sender hands it over; five at once all arrive.
 # A bus of its own: the notification server it starts must be the only one.
 if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
     VEXEL_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
@@ -21,7 +22,28 @@ grep -qF "FileRelation Info(OnCopyData): Get relation exe data($chinese)" "$(log
 wait_engine_lists "电影 一 $RUN_ID" 15 || fail "the engine does not list the torrent: $(engine_torrents)"
 
 echo "not a torrent" >"$SANDBOX/notes.txt"
-"$BIN/vexel-open" "$SANDBOX/notes.txt" || fail "vexel-open exit code $? for a text file"
+# vexel-open itself names it (on standard error and in a box) and sends nothing.
+"$BIN/vexel-open" "$SANDBOX/notes.txt" 2>"$SANDBOX/open.err" &
+open_pid=$!
+pids+=($open_pid)
+box=$(wait_window 提示 20) || fail "no box for a text file: $(cat "$SANDBOX/open.err")"
+press_key "$box" Return
+wait_exit $open_pid 5 || fail "vexel-open did not end after the box"
+[ "$EXIT_CODE" = 1 ] || fail "vexel-open exit code $EXIT_CODE for a text file"
+grep -qxF "vexel-open: 提示: not a .torrent or .metalink file, nor a link Vexel takes: \"$SANDBOX/notes.txt\"" \
+    "$SANDBOX/open.err" || fail "stderr: $(cat "$SANDBOX/open.err")"
+grep -qF "notes.txt" "$(log_file)" && fail "the text file reached vexel"
+# A path record from another sender: vexel announces it as not recognised.
+/usr/bin/python3 - "$XDG_RUNTIME_DIR/vexel/handover.sock" "$SANDBOX/notes.txt" <<'PY' \
+    || fail "the raw path record was not accepted"
+import socket, struct, sys
+path = sys.argv[2].encode()
+with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as peer:
+    peer.connect(sys.argv[1])
+    peer.sendall(struct.pack(">I", len(path)) + path)
+    peer.shutdown(socket.SHUT_WR)
+    sys.exit(0 if peer.recv(1) == b"\x01" else 1)
+PY
 wait_notification "The file that was handed over is not recognised." || fail "no refusal notice"
 grep -qF "Get relation exe data($SANDBOX/notes.txt)" "$(log_file)" || fail "text file not logged"
 

@@ -53,6 +53,7 @@ protected:
             HandOverReceiver::defaultSocketPath(), [this](const HandOverReceiver::Record& record) {
                 const std::lock_guard guard(m_lock);
                 m_paths.push_back(record.text);
+                m_kinds.push_back(record.kind);
             });
         ASSERT_TRUE(m_receiver->start());
     }
@@ -74,6 +75,7 @@ protected:
     const std::string m_forwarder = test::binaryDir() + "/vexel-open";
     std::mutex m_lock;
     std::vector<std::string> m_paths;
+    std::vector<HandOverKind> m_kinds;
     std::unique_ptr<HandOverReceiver> m_receiver;
 };
 
@@ -132,6 +134,30 @@ TEST_F(ForwarderTest, FiveAtOnceAllArrive) {
     EXPECT_EQ(arrived.size(), 5u);
 }
 
+// Each argument goes on its own, in order; a bad one is named and the rest
+// still go.
+TEST_F(ForwarderTest, HandsEveryArgumentOverAndNamesTheBadOnes) {
+    startReceiver();
+    const std::string magnet = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567";
+    const std::string output = m_sandbox.path("out.txt");
+    test::ChildProcess forwarder(
+        {"sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh", m_sandbox.root(), m_forwarder,
+         "a.torrent", magnet, "javascript:alert(1)", "file:///srv/%E7%A7%8D%20%E5%AD%90.metalink",
+         "https://example.org/f.iso", "notes.txt"},
+        output);
+    EXPECT_EQ(forwarder.waitFor(20s), std::optional<int>(1));
+    EXPECT_EQ(readFile(output),
+              "vexel-open: 提示: a link of a kind Vexel does not take: \"javascript:alert(1)\"\n"
+              "vexel-open: 提示: not a .torrent or .metalink file, nor a link Vexel takes: "
+              "\"notes.txt\"\n");
+    EXPECT_EQ(paths(),
+              (std::vector<std::string>{m_sandbox.path("a.torrent"), magnet, "/srv/种 子.metalink",
+                                        "https://example.org/f.iso"}));
+    const std::lock_guard guard(m_lock);
+    EXPECT_EQ(m_kinds, (std::vector<HandOverKind>{HandOverKind::Path, HandOverKind::Link,
+                                                  HandOverKind::Path, HandOverKind::Link}));
+}
+
 TEST_F(ForwarderTest, TellsWhyNothingWasHandedOver) {
     startReceiver();
     const std::string output = m_sandbox.path("out.txt");
@@ -146,8 +172,11 @@ TEST_F(ForwarderTest, TellsWhyNothingWasHandedOver) {
     const std::vector<Case> cases = {
         {{}, 2, "vexel-open: 提醒: 没有检测到有文件\n"},
         {{"--"}, 2, "vexel-open: 提醒: 没有检测到有文件\n"},
-        {{overLong}, 1, "vexel-open: 提示: 发送消息失败\n"},
-        {{"/" + std::string(100000, 'a') + ".torrent"}, 1, "vexel-open: 提示: 发送消息失败\n"},
+        {{overLong}, 1, "vexel-open: 提示: a path longer than 4095 bytes: \"" + overLong + "\"\n"},
+        {{"/" + std::string(100000, 'a') + ".torrent"},
+         1,
+         "vexel-open: 提示: a path longer than 4095 bytes: \"/" + std::string(100000, 'a') +
+             ".torrent\"\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv{m_forwarder};
@@ -195,7 +224,7 @@ TEST_F(ForwarderTest, NoMainProgramToStart) {
     test::ChildProcess child({forwarder, "/tmp/a.torrent"}, output);
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(child.waitFor(20s), std::optional<int>(1));
-    EXPECT_EQ(readFile(output), "vexel-open: 提示: 发送消息失败\n");
+    EXPECT_EQ(readFile(output), "vexel-open: 提示: 发送消息失败: \"/tmp/a.torrent\"\n");
 }
 
 TEST_F(ForwarderTest, MainProgramThatNeverAcceptsIsNotFound) {
@@ -205,10 +234,17 @@ TEST_F(ForwarderTest, MainProgramThatNeverAcceptsIsNotFound) {
     test::ChildProcess neverAccepts({"flock", "--exclusive", lock, "sleep", "60"});
     ASSERT_TRUE(heldByAnother(lock, 10s));
 
+    // The wait is the same as for a start (10 s), and once only: the next
+    // arguments are not kept waiting again.
     const std::string output = m_sandbox.path("out.txt");
-    test::ChildProcess child({lonelyForwarder(), "/tmp/a.torrent"}, output);
-    EXPECT_EQ(child.waitFor(30s), std::optional<int>(1));
-    EXPECT_EQ(readFile(output), "vexel-open: 提示: 没有找到窗口\n");
+    test::ChildProcess child(
+        {lonelyForwarder(), "/tmp/a.torrent", "magnet:?xt=urn:btih:abc", "/tmp/b.metalink"},
+        output);
+    EXPECT_EQ(child.waitFor(18s), std::optional<int>(1));
+    EXPECT_EQ(readFile(output),
+              "vexel-open: 提示: 没有找到窗口: \"/tmp/a.torrent\"\n"
+              "vexel-open: 提示: 没有找到窗口: \"magnet:?xt=urn:btih:abc\"\n"
+              "vexel-open: 提示: 没有找到窗口: \"/tmp/b.metalink\"\n");
     EXPECT_TRUE(neverAccepts.running());
 }
 

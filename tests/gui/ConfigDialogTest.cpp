@@ -89,6 +89,7 @@ TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
           {1027, "Auto shutdown when downloads are completing"},
           {1028, "Pop Window when starting"},
           {1032, "Associated with .torrent file*"},
+          {1035, "Open magnet links with Vexel"},
           {1033, "Enable UPnP*"},
           {1034, "Prevent system sleep"},
           {1013, "Tutorials"},
@@ -102,6 +103,7 @@ TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
           {1027, "下载完成自动关机(没有正在下载的任务会立即关机)"},
           {1028, "启动时启动主界面"},
           {1032, "是否使用Vexel关联种子文件(.torrent)*"},
+          {1035, "使用Vexel打开磁力链接"},
           {1033, "启用路由器穿透(UPnP)*"},
           {1034, "阻止系统休眠"},
           {1013, "配置教程"},
@@ -143,7 +145,7 @@ TEST_F(ConfigDialogTest, TabOrderRunsRowByRow) {
         }
     }
     EXPECT_EQ(order.join(","),
-              "1019,1020,1021,1001,1025,1000,1026,1027,1028,1032,1033,1034,1013,1023,1024");
+              "1019,1020,1021,1001,1025,1000,1026,1027,1028,1032,1035,1033,1034,1013,1023,1024");
     EXPECT_EQ(dialog->focusWidget(), control<QCheckBox>(*dialog, ConfigDialog::kAutostart));
 }
 
@@ -166,6 +168,7 @@ TEST_F(ConfigDialogTest, OpeningReadsTheSettingsFileAndTheDesktop) {
     EXPECT_TRUE(control<QCheckBox>(*dialog, ConfigDialog::kAutostart)->isChecked());
     EXPECT_FALSE(control<QCheckBox>(*dialog, ConfigDialog::kPopWindow)->isChecked());
     EXPECT_FALSE(control<QCheckBox>(*dialog, ConfigDialog::kAssociation)->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(*dialog, ConfigDialog::kMagnetAssociation)->isChecked());
     // "upnp" is missing and counts as on.
     EXPECT_TRUE(control<QCheckBox>(*dialog, ConfigDialog::kUpnp)->isChecked());
 }
@@ -216,13 +219,28 @@ TEST_F(ConfigDialogTest, ConfirmSwitchesAutostartAndAssociation) {
     EXPECT_EQ(dialog->values().uploadLimit, "0");
     EXPECT_TRUE(m_integration.isAutostart());
     EXPECT_TRUE(m_integration.checkFileRelation());
+    EXPECT_FALSE(m_integration.checkMagnetRelation());
+
+    // The magnet box alone: the .torrent association it shares the entry with
+    // stays, and is shown ticked on the next opening.
+    auto magnet = shown({"0", "0", "", ""});
+    EXPECT_TRUE(control<QCheckBox>(*magnet, ConfigDialog::kAssociation)->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(*magnet, ConfigDialog::kMagnetAssociation)->isChecked());
+    control<QCheckBox>(*magnet, ConfigDialog::kMagnetAssociation)->setChecked(true);
+    click(*magnet, ConfigDialog::kConfirm);
+    EXPECT_TRUE(m_integration.checkMagnetRelation());
+    EXPECT_TRUE(m_integration.checkFileRelation());
 
     auto again = shown({"0", "0", "", ""});
+    EXPECT_TRUE(control<QCheckBox>(*again, ConfigDialog::kMagnetAssociation)->isChecked());
     control<QCheckBox>(*again, ConfigDialog::kAutostart)->setChecked(false);
     control<QCheckBox>(*again, ConfigDialog::kAssociation)->setChecked(false);
+    control<QCheckBox>(*again, ConfigDialog::kMagnetAssociation)->setChecked(false);
     click(*again, ConfigDialog::kConfirm);
     EXPECT_FALSE(m_integration.isAutostart());
     EXPECT_FALSE(m_integration.checkFileRelation());
+    EXPECT_FALSE(m_integration.checkMagnetRelation());
+    EXPECT_FALSE(std::filesystem::exists(m_integration.handlerPath()));
 }
 
 TEST_F(ConfigDialogTest, CancelCloseAndKeysAskBeforeDropping) {

@@ -67,8 +67,8 @@ protected:
         }
         return "exit " + std::to_string(code.value_or(-1)) + ": " + test::readFile(out);
     }
-    std::string defaultHandler() {
-        return run({"xdg-mime", "query", "default", "application/x-bittorrent"});
+    std::string defaultHandler(const char* type = XdgDesktopIntegration::kTorrentType) {
+        return run({"xdg-mime", "query", "default", type});
     }
     std::vector<std::string> shownTexts() const {
         std::vector<std::string> texts;
@@ -139,7 +139,7 @@ TEST_F(XdgDesktopIntegrationTest, AssociationCreatedNamedAndRemoved) {
                 HasSubstr("[Default Applications]\napplication/x-bittorrent=vexel-open.desktop;"));
     const std::string entry = test::readFile(m_integration.handlerPath());
     EXPECT_THAT(entry, HasSubstr("MimeType=application/x-bittorrent;"));
-    EXPECT_THAT(entry, HasSubstr("Exec=" + m_sandbox.path("opt/vexel-open") + " %f"));
+    EXPECT_THAT(entry, HasSubstr("Exec=" + m_sandbox.path("opt/vexel-open") + " %U"));
     EXPECT_EQ(validationErrors(m_integration.handlerPath()), "");
 
     m_integration.deleteFileRelation();
@@ -196,6 +196,74 @@ TEST_F(XdgDesktopIntegrationTest, SystemTorrentClientGivesWayAndGetsItBack) {
     EXPECT_FALSE(m_integration.checkFileRelation());
     EXPECT_THAT(defaultHandler(), HasSubstr("org.qbittorrent.qBittorrent.desktop"));
     EXPECT_TRUE(m_prompt.messageBoxes().empty());
+}
+
+// Both associations share one entry: its MimeType follows what is switched
+// on, it goes with the last one, and the magnet handler the user had before
+// gets the links back, whichever association is switched off first.
+TEST_F(XdgDesktopIntegrationTest, MagnetAssociationGivesLinksBackToThePreviousHandler) {
+    constexpr const char* kMagnet = XdgDesktopIntegration::kMagnetType;
+    std::filesystem::create_directories(m_sandbox.path("data/applications"));
+    test::writeFile(m_sandbox.path("data/applications/other.desktop"),
+                    "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %U\n"
+                    "MimeType=x-scheme-handler/magnet;\n");
+    const std::string before =
+        "[Default Applications]\ntext/plain=editor.desktop;\n"
+        "x-scheme-handler/magnet=other.desktop;\n";
+    for (const bool torrentOffFirst : {true, false}) {
+        test::writeFile(m_integration.mimeAppsPath(), before);
+        ASSERT_THAT(defaultHandler(kMagnet), HasSubstr("other.desktop"));
+        m_integration.createFileRelation();
+        EXPECT_FALSE(m_integration.checkMagnetRelation());
+        m_integration.createMagnetRelation();
+        EXPECT_TRUE(m_integration.checkMagnetRelation());
+        EXPECT_TRUE(m_integration.checkFileRelation());
+        EXPECT_THAT(defaultHandler(kMagnet), HasSubstr("vexel-open.desktop"));
+        EXPECT_THAT(test::readFile(m_integration.handlerPath()),
+                    HasSubstr("MimeType=application/x-bittorrent;x-scheme-handler/magnet;\n"));
+        EXPECT_EQ(validationErrors(m_integration.handlerPath()), "");
+
+        if (torrentOffFirst) {
+            m_integration.deleteFileRelation();
+            EXPECT_FALSE(m_integration.checkFileRelation());
+            EXPECT_TRUE(m_integration.checkMagnetRelation());
+            EXPECT_THAT(test::readFile(m_integration.handlerPath()),
+                        HasSubstr("MimeType=x-scheme-handler/magnet;\n"));
+            m_integration.deleteMagnetRelation();
+        } else {
+            m_integration.deleteMagnetRelation();
+            EXPECT_TRUE(m_integration.checkFileRelation());
+            const std::string entry = test::readFile(m_integration.handlerPath());
+            EXPECT_THAT(entry, HasSubstr("MimeType=application/x-bittorrent;\n"));
+            EXPECT_THAT(entry, Not(HasSubstr("other.desktop")));
+            m_integration.deleteFileRelation();
+        }
+        EXPECT_FALSE(m_integration.checkMagnetRelation());
+        EXPECT_THAT(defaultHandler(kMagnet), HasSubstr("other.desktop"));
+        EXPECT_FALSE(std::filesystem::exists(m_integration.handlerPath()));
+        EXPECT_EQ(test::readFile(m_integration.mimeAppsPath()), before) << torrentOffFirst;
+    }
+    EXPECT_TRUE(m_prompt.messageBoxes().empty());
+}
+
+// With no default of the user's own, the system's choice answers again.
+TEST_F(XdgDesktopIntegrationTest, SystemMagnetHandlerGetsLinksBack) {
+    const std::string system = m_sandbox.path("xdgdata/applications");
+    std::filesystem::create_directories(system);
+    test::writeFile(system + "/org.qbittorrent.qBittorrent.desktop",
+                    "[Desktop Entry]\nType=Application\nName=qBittorrent\nExec=/bin/true %U\n"
+                    "MimeType=application/x-bittorrent;x-scheme-handler/magnet;\n");
+    constexpr const char* kMagnet = XdgDesktopIntegration::kMagnetType;
+    ASSERT_THAT(defaultHandler(kMagnet), HasSubstr("org.qbittorrent.qBittorrent.desktop"));
+    m_integration.createMagnetRelation();
+    EXPECT_THAT(defaultHandler(kMagnet), HasSubstr("vexel-open.desktop"));
+    // Only the type switched on is listed: .torrent files stay where they were.
+    EXPECT_THAT(defaultHandler(), HasSubstr("org.qbittorrent.qBittorrent.desktop"));
+    EXPECT_THAT(test::readFile(m_integration.handlerPath()),
+                Not(HasSubstr(XdgDesktopIntegration::kPreviousMagnetKey)));
+    m_integration.deleteMagnetRelation();
+    EXPECT_THAT(defaultHandler(kMagnet), HasSubstr("org.qbittorrent.qBittorrent.desktop"));
+    EXPECT_THAT(test::readFile(m_integration.mimeAppsPath()), Not(HasSubstr("magnet")));
 }
 
 TEST_F(XdgDesktopIntegrationTest, FoldersThatCannotBeWrittenAreReported) {

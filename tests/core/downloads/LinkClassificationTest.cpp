@@ -38,6 +38,9 @@ TEST(ClassifyLink, Table) {
         {"/srv/ftp/magnet/A.Torrent", LinkKind::TorrentFile},
         {"magnet:?xt=urn:btih:abc&dn=a.torrent", LinkKind::Magnet},
         {"ftp://host/a.torrent", LinkKind::Ftp},
+        {"/home/u/http-stuff/a.METALINK", LinkKind::MetalinkFile},
+        {"https://host/a.metalink", LinkKind::Http},
+        {"/home/u/a.metalink.part", LinkKind::Unrecognised},
     };
     for (const auto& [text, kind] : cases) {
         EXPECT_EQ(classifyLink(text), kind) << "text: " << text;

@@ -153,8 +153,30 @@ TEST_F(WorkerQueueTest, LinksWaitWhileTheEngineIsOfflineAndArriveOnceItIsBack) {
 
     m_worker.setEngineOnline(true);
     EXPECT_TRUE(waitUntil([&] { return engineDownloads() == 2; }, 3s));
-    // "Queued" is said once the engine took it.
-    EXPECT_FALSE(m_prompt.waitForBalloon(translate("get_bt_download_task"), 3s).text.empty());
+    // "Queued" is said once the engine took it, in the words for a link.
+    EXPECT_FALSE(m_prompt.waitForBalloon(translate("get_link_download_task"), 3s).text.empty());
+    EXPECT_EQ(m_prompt.balloons().size(), 1u);
+    EXPECT_TRUE(m_prompt.messageBoxes().empty());
+}
+
+// Each kind handed over is queued in its own words; a metalink file goes to
+// the engine as one, which adds every file it names.
+TEST_F(WorkerQueueTest, HandedOverFilesAreSaidQueuedInTheirOwnWords) {
+    const std::string metalink = m_sandbox.path("下载 list.metalink");
+    test::writeFile(metalink,
+                    "<?xml version=\"1.0\"?>\n<metalink xmlns=\"urn:ietf:params:xml:ns:metalink\">"
+                    "<file name=\"a.bin\"><url>http://127.0.0.1:1/a.bin</url></file>"
+                    "<file name=\"b.bin\"><url>http://127.0.0.1:1/b.bin</url></file>"
+                    "</metalink>\n");
+    m_worker.start();
+    m_worker.pushRequest({TaskKind::Add, metalink, true});
+    EXPECT_FALSE(m_prompt.waitForBalloon(translate("get_metalink_download_task"), 3s).text.empty());
+    EXPECT_TRUE(waitUntil([&] { return engineDownloads() == 2; }, 3s));
+
+    m_worker.pushRequest({TaskKind::Add, m_sandbox.path("missing.metalink"), true});
+    const auto refused = m_prompt.waitForBalloon(
+        translate("download_error") + "\n" + translate("metalink_unreadable"), 3s);
+    EXPECT_EQ(refused.kind, NoticeKind::Failed);
     EXPECT_TRUE(m_prompt.messageBoxes().empty());
 }
 

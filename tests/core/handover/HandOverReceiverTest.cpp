@@ -41,6 +41,7 @@ std::string typedRecord(unsigned char kind, const std::string& text) {
 
 constexpr auto kPathKind = static_cast<unsigned char>(HandOverKind::Path);
 constexpr auto kShowKind = static_cast<unsigned char>(HandOverKind::ShowWindow);
+constexpr auto kLinkKind = static_cast<unsigned char>(HandOverKind::Link);
 
 int connectTo(const std::string& socketPath) {
     sockaddr_un address{};
@@ -87,6 +88,8 @@ protected:
                 const std::lock_guard guard(m_lock);
                 if (record.kind == HandOverKind::Path) {
                     m_paths.push_back(record.text);
+                } else if (record.kind == HandOverKind::Link) {
+                    m_links.push_back(record.text);
                 } else {
                     ++m_showRequests;
                 }
@@ -104,6 +107,7 @@ protected:
     test::LogCapture m_log;
     std::mutex m_lock;
     std::vector<std::string> m_paths;
+    std::vector<std::string> m_links;
     int m_showRequests = 0;
     std::unique_ptr<HandOverReceiver> m_receiver;
 };
@@ -172,6 +176,57 @@ TEST_F(HandOverReceiverTest, TakesWellFormedRecordsAndRefusesTheRest) {
           "record: more bytes than the announced 17", "record holding a zero byte",
           "record with an empty path", "show-window record with text", "record of unknown kind 9",
           "record: record length 2147483648\n"}) {
+        EXPECT_NE(
+            log.find(std::string("FileRelation error(HandOverReceiver): refused a ") + reason),
+            std::string::npos)
+            << reason << "\n"
+            << log;
+    }
+}
+
+// A link runs up to the longest the engine is handed, five times a path's
+// limit; only the schemes the engine downloads pass, in any letter case.
+TEST_F(HandOverReceiverTest, LinkRecordsCarryDownloadSchemesOnly) {
+    startReceiver(m_sandbox.path("runtime/handover.sock"));
+    const std::string magnet =
+        "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567&dn=%E4%B8%8B%20a";
+    const std::string prefix = "https://example.org/";
+    const std::string longest = prefix + std::string(kHandOverMaxLinkBytes - prefix.size(), 'q');
+    ASSERT_EQ(longest.size(), 20479u);
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {magnet, true},
+        {"HTTP://example.org/a b.zip", true},
+        {"ftp://host/file", true},
+        {"sftp://user@host/下载/file", true},
+        {longest, true},
+        {longest + "q", false},
+        {"javascript:alert(1)", false},
+        {"data:text/html,<b>x</b>", false},
+        {"file:///etc/passwd", false},
+        {"httpx://example.org/", false},
+        {" http://example.org/", false},
+        {"magnet", false},
+        {"", false},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [link, accepted] : cases) {
+        const auto reply = sendRaw(m_receiver->socketPath(), typedRecord(kLinkKind, link));
+        EXPECT_EQ(reply == std::optional<char>(kHandOverAccepted), accepted) << link;
+        if (accepted) {
+            expected.push_back(link);
+        }
+    }
+    // A path record keeps its own, shorter limit.
+    EXPECT_NE(sendRaw(m_receiver->socketPath(), typedRecord(kPathKind, "/" + longest)),
+              std::optional<char>(kHandOverAccepted));
+    const std::lock_guard guard(m_lock);
+    EXPECT_EQ(m_links, expected);
+    EXPECT_TRUE(m_paths.empty());
+    const std::string log = m_log.text();
+    for (const char* reason :
+         {"record: record length 2147504129\n", "link of a scheme not taken: javascript:alert(1)",
+          "link of a scheme not taken: file:///etc/passwd",
+          "link of a scheme not taken: data:text/html"}) {
         EXPECT_NE(
             log.find(std::string("FileRelation error(HandOverReceiver): refused a ") + reason),
             std::string::npos)
@@ -280,26 +335,28 @@ TEST_F(HandOverReceiverTest, RefusesAPeerOfAnotherUser) {
               std::optional<char>(kHandOverAccepted));
 }
 
-TEST(TakeHandedOverPath, QueuesTorrentPathsAndAnswersEveryText) {
+TEST(TakeHandedOverPath, QueuesTorrentAndMetalinkPathsAndAnswersEveryText) {
     test::LogCapture log;
     ASSERT_TRUE(Translator::global().loadFile(VEXEL_SOURCE_DIR "/language/en.dat"));
     const std::string refused = translate("get_cannot_recognise_task");
     ASSERT_EQ(refused.rfind("No Translation:", 0), std::string::npos);
 
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"/home/u/a.torrent", true},
-        {"/home/u/A.TORRENT", true},
-        {"/home/u/下载/种子.torrent", true},
+    // The text said when the engine is not running; none for a text not queued.
+    const std::vector<std::pair<std::string, const char*>> cases = {
+        {"/home/u/a.torrent", "torrent_waits_for_engine"},
+        {"/home/u/A.TORRENT", "torrent_waits_for_engine"},
+        {"/home/u/下载/种子.torrent", "torrent_waits_for_engine"},
         // folders named like link schemes do not turn a local file into a link
-        {"/srv/ftp/http-stuff/magnet/a.torrent", true},
-        {"http://example.org/a.torrent", false},
-        {"magnet:?xt=urn:btih:abc", false},
-        {"/home/u/a.torrent.txt", false},
-        {"/home/u/readme", false},
+        {"/srv/ftp/http-stuff/magnet/a.torrent", "torrent_waits_for_engine"},
+        {"/home/u/下载/list.Metalink", "metalink_waits_for_engine"},
+        {"http://example.org/a.torrent", nullptr},
+        {"magnet:?xt=urn:btih:abc", nullptr},
+        {"/home/u/a.torrent.txt", nullptr},
+        {"/home/u/readme", nullptr},
     };
-    const std::string waits = translate("torrent_waits_for_engine");
-    for (const auto& [text, isTorrent] : cases) {
-        // Queued is said by the worker once the engine took the torrent; here
+    for (const auto& [text, waitsKey] : cases) {
+        const bool queued = waitsKey != nullptr;
+        // Queued is said by the worker once the engine took the file; here
         // only an engine that is not running is mentioned.
         for (const bool engineOnline : {true, false}) {
             test::FakeUserPrompt prompt;
@@ -312,13 +369,13 @@ TEST(TakeHandedOverPath, QueuesTorrentPathsAndAnswersEveryText) {
                 said.push_back(balloon.text);
                 EXPECT_EQ(balloon.timeoutMs, 5000);
             }
-            const std::vector<std::string> expected = !isTorrent ? std::vector<std::string>{refused}
-                                                      : engineOnline
-                                                          ? std::vector<std::string>{}
-                                                          : std::vector<std::string>{waits};
+            const std::vector<std::string> expected =
+                !queued        ? std::vector<std::string>{refused}
+                : engineOnline ? std::vector<std::string>{}
+                               : std::vector<std::string>{translate(waitsKey)};
             EXPECT_EQ(said, expected) << text;
             EXPECT_TRUE(prompt.messageBoxes().empty());
-            if (isTorrent) {
+            if (queued) {
                 ASSERT_EQ(pushed.size(), 1u) << text;
                 EXPECT_EQ(pushed[0].kind, TaskKind::Add);
                 EXPECT_EQ(pushed[0].target, text);
@@ -332,6 +389,32 @@ TEST(TakeHandedOverPath, QueuesTorrentPathsAndAnswersEveryText) {
             std::string::npos)
             << text;
     }
+}
+
+TEST(TakeHandedOverLink, QueuesTheLinkAndSaysWhenItWaits) {
+    test::LogCapture log;
+    ASSERT_TRUE(Translator::global().loadFile(VEXEL_SOURCE_DIR "/language/en.dat"));
+    const std::string waits = translate("link_waits_for_engine");
+    ASSERT_EQ(waits.rfind("No Translation:", 0), std::string::npos);
+    const std::string link = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567";
+    for (const bool engineOnline : {true, false}) {
+        test::FakeUserPrompt prompt;
+        std::vector<TaskRequest> pushed;
+        takeHandedOverLink(
+            link, [&pushed](const TaskRequest& request) { pushed.push_back(request); }, prompt,
+            engineOnline);
+        ASSERT_EQ(pushed.size(), 1u);
+        EXPECT_EQ(pushed[0].target, link);
+        EXPECT_TRUE(pushed[0].handedOver);
+        std::vector<std::string> said;
+        for (const auto& balloon : prompt.balloons()) {
+            said.push_back(balloon.text);
+        }
+        EXPECT_EQ(said,
+                  engineOnline ? std::vector<std::string>{} : std::vector<std::string>{waits});
+    }
+    EXPECT_NE(log.text().find("FileRelation Info(OnCopyData): Get relation link(" + link + ")\n"),
+              std::string::npos);
 }
 
 }  // namespace

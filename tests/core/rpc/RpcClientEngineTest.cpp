@@ -103,6 +103,37 @@ TEST_F(RpcClientEngineTest, AddTorrentDownloadsFromItsWebSeed) {
     EXPECT_TRUE(arrives("seeded.bin", bytes));
 }
 
+// The engine answers a metalink with a list of gids; every file it names is
+// downloaded, with the checksum it gives.
+TEST_F(RpcClientEngineTest, AddMetalinkDownloadsEveryFileItNames) {
+    const int port = serveFiles();
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    const std::string first = randomBytes(200000);
+    const std::string second = first.substr(0, 1000);
+    test::writeFile(sandbox.path("served/first.bin"), first);
+    test::writeFile(sandbox.path("served/second.bin"), second);
+    test::writeFile(sandbox.path("list 下载.metalink"),
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<metalink xmlns=\"urn:ietf:params:xml:ns:metalink\">\n"
+                    "<file name=\"first.bin\"><size>200000</size><url>" +
+                        url +
+                        "first.bin</url></file>\n"
+                        "<file name=\"second.bin\"><url>" +
+                        url + "second.bin</url></file>\n</metalink>\n");
+
+    const AddResult added = rpc.addMetalink(sandbox.path("list 下载.metalink"));
+    EXPECT_EQ(added.status, AddStatus::Added);
+    EXPECT_TRUE(std::regex_match(added.gid, std::regex("[0-9a-f]{16}"))) << added.gid;
+    EXPECT_TRUE(arrives("first.bin", first));
+    EXPECT_TRUE(arrives("second.bin", second));
+
+    test::writeFile(sandbox.path("broken.metalink"), "<metalink>");
+    const AddResult refused = rpc.addMetalink(sandbox.path("broken.metalink"));
+    EXPECT_EQ(refused.status, AddStatus::Refused);
+    EXPECT_FALSE(refused.reason.empty());
+    EXPECT_EQ(rpc.addMetalink(sandbox.path("missing.metalink")).status, AddStatus::Unreadable);
+}
+
 TEST_F(RpcClientEngineTest, OptionsAndStatisticsOverOneConnection) {
     const nlohmann::json options = rpc.getGlobalOption();
     ASSERT_TRUE(options.is_object());

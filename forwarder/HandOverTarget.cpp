@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+#include "forwarder/HandOverTarget.h"
+#include <optional>
+#include <string_view>
+
+#include "core/handover/HandOverRecord.h"
+
+namespace vexel {
+
+namespace {
+
+std::string lowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// True when the text starts with a URI scheme and its colon ("javascript:").
+bool hasScheme(std::string_view text) {
+    if (text.empty() || !isAsciiLetter(text[0])) {
+        return false;
+    }
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ':') {
+            return true;
+        }
+        if (!isAsciiLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return false;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    const char lower = static_cast<char>(c | 0x20);
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// Nothing when an escape is cut short, not hexadecimal, or a zero byte.
+std::optional<std::string> percentDecoded(std::string_view text) {
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            decoded += text[i];
+            continue;
+        }
+        const int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+        if (high < 0 || low < 0 || (high == 0 && low == 0)) {
+            return std::nullopt;
+        }
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return decoded;
+}
+
+HandOverTarget invalid(std::string reason) {
+    return {HandOverTarget::Kind::Invalid, std::move(reason)};
+}
+
+HandOverTarget pathTarget(std::string path, const std::string& workingFolder) {
+    const std::string lower = lowerAscii(path);
+    if (!lower.ends_with(".torrent") && !lower.ends_with(".metalink")) {
+        return invalid("not a .torrent or .metalink file, nor a link Vexel takes");
+    }
+    if (path[0] != '/') {
+        path = workingFolder + (workingFolder.ends_with('/') ? "" : "/") + path;
+    }
+    if (path.size() > kHandOverMaxPathBytes) {
+        return invalid("a path longer than " + std::to_string(kHandOverMaxPathBytes) + " bytes");
+    }
+    return {HandOverTarget::Kind::Path, std::move(path)};
+}
+
+// file:///p and file://localhost/p name a local file; a query or fragment
+// ends the path, as in any URI (a '?' or '#' in a name arrives encoded).
+HandOverTarget fileUriTarget(std::string_view uri, const std::string& workingFolder) {
+    std::string_view rest = uri.substr(std::string_view("file://").size());
+    const std::string lower = lowerAscii(rest.substr(0, std::string_view("localhost/").size()));
+    if (lower == "localhost/") {
+        rest.remove_prefix(std::string_view("localhost").size());
+    }
+    if (!rest.starts_with('/')) {
+        return invalid("a file URI of another computer");
+    }
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    const std::optional<std::string> path = percentDecoded(rest);
+    if (!path) {
+        return invalid("a file URI with a broken %-escape");
+    }
+    return pathTarget(*path, workingFolder);
+}
+
+}  // namespace
+
+HandOverTarget HandOverTarget::of(const std::string& argument, const std::string& workingFolder) {
+    if (argument.empty()) {
+        return invalid("an empty argument");
+    }
+    const std::string lower = lowerAscii(argument.substr(0, 8));
+    if (lower.starts_with("file://")) {
+        return fileUriTarget(argument, workingFolder);
+    }
+    if (isHandOverLink(argument)) {
+        if (argument.size() > kHandOverMaxLinkBytes) {
+            return invalid("a link longer than " + std::to_string(kHandOverMaxLinkBytes) +
+                           " bytes");
+        }
+        return {Kind::Link, argument};
+    }
+    // Other schemes (javascript:, data:, file:/x) are never taken as file
+    // names; "./a:b.torrent" names such a file.
+    if (hasScheme(argument)) {
+        return invalid("a link of a kind Vexel does not take");
+    }
+    return pathTarget(argument, workingFolder);
+}
+
+}  // namespace vexel

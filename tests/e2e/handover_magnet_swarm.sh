@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The magnet association end to end: switched on in the settings dialog, it
+# makes `xdg-open magnet:...` run vexel-open, and the running vexel's engine
+# fetches the metadata and the payload from a real swarm (opentracker and a
+# seeding aria2c on this machine) with the same bytes. Switched off again,
+# magnet links go back to the handler that had them before.
+# A bus of its own: the notification server it starts must be the only one.
+if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
+    VEXEL_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/handover_lib.sh"
+prepare_desktop
+# Or the finished torrent keeps seeding and never completes.
+echo seed-time=0 >>"$VEXEL_CONFIG/aria2.conf"
+
+# click_at WINDOW X Y WIDTH HEIGHT: a left click at point X, Y of a window
+# taken as WIDTH x HEIGHT parts.
+click_at() {
+    local x y width height
+    read -r x y width height < <(window_geometry "$1")
+    xdotool mousemove --sync $((x + width * $2 / $4)) $((y + height * $3 / $5)) click 1
+}
+
+# toggle_magnet_box: opens the settings from the window's menu (item four of
+# seven), flips the magnet box and confirms. From the first box, six steps
+# back through the tab order (Cancel, Confirm, Tutorials, then the boxes from
+# the last one: sleep, UPnP, magnet) reach it.
+toggle_magnet_box() {
+    local window menu dialog
+    window=$(wait_window Vexel) || fail "no floating window"
+    read -r wx wy ww wh < <(window_geometry "$window")
+    xdotool mousemove --sync $((wx + ww / 2)) $((wy + wh / 2)) click 3
+    menu=$(popup_menu "$window") || fail "a right click opened no menu"
+    click_at "$menu" 1 7 2 14
+    dialog=$(wait_window "Vexel Config" 10) || fail "the settings dialog did not open"
+    xdotool windowfocus --sync "$dialog" key --delay 50 \
+        shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space Return
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "Vexel Config" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the settings dialog did not close"
+}
+
+# The handler the user had for magnet links before.
+mkdir -p "$XDG_DATA_HOME/applications"
+printf '[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %%U\nMimeType=x-scheme-handler/magnet;\n' \
+    >"$XDG_DATA_HOME/applications/other-client.desktop"
+xdg-mime default other-client.desktop x-scheme-handler/magnet
+[ "$(xdg-mime query default x-scheme-handler/magnet)" = other-client.desktop ] \
+    || fail "the earlier handler: $(xdg-mime query default x-scheme-handler/magnet)"
+
+# The swarm: a tracker that tracks only our torrent, and a seeder.
+payload=swarm-$RUN_ID.bin
+mkdir -p "$SANDBOX/seed" "$SANDBOX/tracker"
+head -c 2000000 /dev/urandom >"$SANDBOX/seed/$payload"
+mktorrent -a http://127.0.0.1:6969/announce -o "$SANDBOX/swarm.torrent" "$SANDBOX/seed/$payload" >/dev/null
+hash=$(aria2c -S "$SANDBOX/swarm.torrent" | sed -n 's/^Info Hash: //p')
+[ ${#hash} = 40 ] || fail "no info hash: $hash"
+echo "$hash" >"$SANDBOX/tracker/whitelist.txt"
+[ -z "$(ss -Htln 'sport = :6969')" ] || fail "port 6969 is taken: $(ss -Htlnp 'sport = :6969')"
+(cd "$SANDBOX/tracker" && exec timeout 300 opentracker -i 127.0.0.1 -p 6969 -P 6969 \
+    -d "$SANDBOX/tracker" -w whitelist.txt) >"$SANDBOX/tracker.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -n "$(ss -Htln 'sport = :6969')" ] && break; sleep 0.1; done
+timeout 300 aria2c --seed-ratio=0 -V --dir="$SANDBOX/seed" --listen-port=6891 \
+    --enable-dht=false --enable-dht6=false --bt-enable-lpd=false --enable-peer-exchange=false \
+    --summary-interval=0 "$SANDBOX/swarm.torrent" >"$SANDBOX/seeder.log" 2>&1 &
+pids+=($!)
+
+start_vexel
+wait_socket 20 || fail "vexel opened no hand-over socket"
+wait_engine_answers || fail "the engine does not answer"
+
+toggle_magnet_box
+[ "$(xdg-mime query default x-scheme-handler/magnet)" = vexel-open.desktop ] \
+    || fail "not the magnet handler: $(xdg-mime query default x-scheme-handler/magnet)"
+grep -q '^Exec=.*vexel-open %U$' "$XDG_DATA_HOME/applications/vexel-open.desktop" \
+    || fail "entry: $(cat "$XDG_DATA_HOME/applications/vexel-open.desktop")"
+
+magnet="magnet:?xt=urn:btih:$hash&dn=$payload&tr=http%3A%2F%2F127.0.0.1%3A6969%2Fannounce"
+timeout 30 xdg-open "$magnet" || fail "xdg-open exit code $?"
+for _ in $(seq 50); do
+    grep -qF "Get relation link($magnet)" "$(log_file)" && break
+    sleep 0.1
+done
+grep -qF "Get relation link($magnet)" "$(log_file)" || fail "vexel did not log the link"
+wait_same_bytes "$SANDBOX/seed/$payload" "$(download_dir)/$payload" 90 \
+    || fail "the download does not hold the seeded bytes: $(engine_torrents)"
+wait_notification "A BitTorrent download has finished." 30 \
+    || fail "no completion notification: $(cat "$SANDBOX/notify.log")"
+grep -qF "A link was received and queued." "$SANDBOX/notify.log" \
+    || fail "no received notice: $(cat "$SANDBOX/notify.log")"
+
+toggle_magnet_box
+[ "$(xdg-mime query default x-scheme-handler/magnet)" = other-client.desktop ] \
+    || fail "not given back: $(xdg-mime query default x-scheme-handler/magnet)"
+grep -qE '^x-scheme-handler/magnet=other-client.desktop;?$' "$XDG_CONFIG_HOME/mimeapps.list" \
+    || fail "mimeapps.list: $(cat "$XDG_CONFIG_HOME/mimeapps.list")"
+[ -e "$XDG_DATA_HOME/applications/vexel-open.desktop" ] && fail "the entry stayed"
+grep -q 'rpc error' "$(log_file)" && fail "a request failed: $(grep -A2 'rpc error' "$(log_file)")"
+stop_vexel
+echo "handover_magnet_swarm: ok"
