@@ -9,6 +9,7 @@
 
 #include "base/AtomicFile.h"
 #include "forwarder/NativeMessageStream.h"
+#include "platform/BrowserExtension.h"
 
 namespace vexel {
 
@@ -101,7 +102,7 @@ NativeMessagingHost::NativeMessagingHost(HandOver handOver, std::string recentFi
 
 bool NativeMessagingHost::callerAllowed(const std::vector<std::string>& arguments) {
     return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
-        return argument == kChromiumOrigin || argument == kFirefoxExtensionId;
+        return argument == kChromiumExtensionOrigin || argument == kFirefoxExtensionId;
     });
 }
 

@@ -22,10 +22,6 @@ namespace vexel {
 // The answer is {"ok":true} or {"ok":false,"error":"..."}.
 class NativeMessagingHost {
 public:
-    static constexpr const char* kHostName = "io.github.vexel.vexel";
-    static constexpr const char* kChromiumOrigin =
-        "chrome-extension://eagmcapiiabpomkdkjlbfjehgkkkfaef/";
-    static constexpr const char* kFirefoxExtensionId = "vexel@vexel.github.io";
     static constexpr std::size_t kMaxMessageBytes = 1024 * 1024;
     // A second identical request within this time is answered but not added:
     // the context menu and the download capture can both fire for one click.

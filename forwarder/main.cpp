@@ -24,6 +24,7 @@
 #include "core/handover/HandOverRecord.h"
 #include "forwarder/MainProgram.h"
 #include "forwarder/NativeMessagingHost.h"
+#include "platform/BrowserExtension.h"
 #include "platform/RuntimeDir.h"
 
 namespace {
@@ -60,8 +61,7 @@ struct Arguments {
 bool startedByBrowser(int argc, char** argv) {
     const std::string first = argc > 1 ? argv[1] : "";
     const std::string second = argc > 2 ? argv[2] : "";
-    return first.rfind("chrome-extension://", 0) == 0 ||
-           second == vexel::NativeMessagingHost::kFirefoxExtensionId;
+    return first.rfind("chrome-extension://", 0) == 0 || second == vexel::kFirefoxExtensionId;
 }
 
 Arguments readArguments(int argc, char** argv) {

@@ -45,6 +45,7 @@ struct Texts {
     const char* association;
     const char* upnp;
     const char* preventSleep;
+    const char* browserIntegration;
     const char* note;
     const char* tutorials;
     const char* confirm;
@@ -64,6 +65,7 @@ constexpr Texts kEnglish{
     "Associated with .torrent file*",
     "Enable UPnP*",
     "Prevent system sleep",
+    "Browser integration",
     "Restarting Vexel is recommended after making any changes on the items with *",
     "Tutorials",
     "Confirm",
@@ -83,6 +85,7 @@ constexpr Texts kChinese{
     "是否使用Vexel关联种子文件(.torrent)*",
     "启用路由器穿透(UPnP)*",
     "阻止系统休眠",
+    "浏览器集成",
     "使用*标注的配置修改后请重启Vexel",
     "配置教程",
     "确定",
@@ -172,6 +175,7 @@ void ConfigDialog::buildControls(Language language) {
     m_association = checkBox(kAssociation, form.association);
     m_upnp = checkBox(kUpnp, form.upnp);
     m_preventSleep = checkBox(kPreventSleep, form.preventSleep);
+    m_browserIntegration = checkBox(kBrowserIntegration, form.browserIntegration);
     QLabel* note = label(form.note);
     note->setWordWrap(true);
     QPushButton* tutorials = button(kTutorials, form.tutorials);
@@ -203,7 +207,8 @@ void ConfigDialog::buildControls(Language language) {
 
     // Two columns of boxes, filled row by row.
     auto* boxes = new QGridLayout;
-    QCheckBox* const order[] = {m_autoShutdown, m_popWindow, m_association, m_upnp, m_preventSleep};
+    QCheckBox* const order[] = {m_autoShutdown, m_popWindow,    m_association,
+                                m_upnp,         m_preventSleep, m_browserIntegration};
     for (int i = 0; i < static_cast<int>(std::size(order)); ++i) {
         boxes->addWidget(order[i], i / 2, i % 2);
     }
@@ -252,6 +257,7 @@ void ConfigDialog::start() {
     }
     m_values.torrentAssociation = m_integration.checkFileRelation();
     m_values.upnpEnabled = settings.readInt("upnp", 1) != 0;
+    m_values.browserIntegration = m_integration.checkBrowserIntegration();
     m_indicator->setFillBrush(
         QBrush(RoundButton::colourFromReference(upnpIndicatorColour(m_values.upnpStatus))));
     valuesToControls();
@@ -268,6 +274,7 @@ void ConfigDialog::valuesToControls() {
     m_association->setChecked(m_values.torrentAssociation);
     m_upnp->setChecked(m_values.upnpEnabled);
     m_preventSleep->setChecked(m_values.preventSleep);
+    m_browserIntegration->setChecked(m_values.browserIntegration);
 }
 
 void ConfigDialog::controlsToValues() {
@@ -279,6 +286,7 @@ void ConfigDialog::controlsToValues() {
     m_values.torrentAssociation = m_association->isChecked();
     m_values.upnpEnabled = m_upnp->isChecked();
     m_values.preventSleep = m_preventSleep->isChecked();
+    m_values.browserIntegration = m_browserIntegration->isChecked();
 }
 
 void ConfigDialog::confirm() {
@@ -300,6 +308,12 @@ void ConfigDialog::confirm() {
         m_integration.deleteFileRelation();
     }
     settings.writeInt("upnp", m_values.upnpEnabled ? 1 : 0);
+    const bool integrated = m_integration.checkBrowserIntegration();
+    if (m_values.browserIntegration && !integrated) {
+        m_integration.enableBrowserIntegration();
+    } else if (!m_values.browserIntegration && integrated) {
+        m_integration.disableBrowserIntegration();
+    }
     done(kAccepted);
 }
 

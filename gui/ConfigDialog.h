@@ -25,9 +25,9 @@ class UserPrompt;
 
 // The settings dialog. The opener sets values() before exec() and reads them
 // back when exec() returns kAccepted; the dialog itself switches autostart and
-// the .torrent association and writes "isstartariang" and "upnp" at Confirm.
-// Enter runs Confirm and Escape runs Cancel's question, so the dialog never
-// ends half applied. User-interface thread only.
+// the .torrent association and the browser integration and writes "isstartariang" and "upnp" at
+// Confirm. Enter runs Confirm and Escape runs Cancel's question, so the dialog never ends half
+// applied. User-interface thread only.
 class ConfigDialog : public QDialog {
     Q_OBJECT
 
@@ -54,6 +54,7 @@ public:
         kAssociation = 1032,
         kUpnp = 1033,
         kPreventSleep = 1034,
+        kBrowserIntegration = 1035,
         kTutorials = 1013,
         kConfirm = 1023,
         kCancel = 1024,
@@ -115,6 +116,7 @@ private:
     QCheckBox* m_association = nullptr;
     QCheckBox* m_upnp = nullptr;
     QCheckBox* m_preventSleep = nullptr;
+    QCheckBox* m_browserIntegration = nullptr;
     RoundButton* m_indicator = nullptr;
 };
 

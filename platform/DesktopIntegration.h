@@ -3,9 +3,9 @@
 
 namespace vexel {
 
-// Starting with the user's session and opening .torrent files with the
-// program. Each check reads the system's state again; the changes report their
-// own failures to the user and the log.
+// Starting with the user's session, opening .torrent files with the program
+// and taking links from the browser extension. Each check reads the system's state again; the
+// changes report their own failures to the user and the log.
 class DesktopIntegration {
 public:
     virtual ~DesktopIntegration() = default;
@@ -18,6 +18,11 @@ public:
     virtual bool checkFileRelation() = 0;
     virtual void createFileRelation() = 0;
     virtual void deleteFileRelation() = 0;
+    // True when the browsers' native-messaging host manifests run this
+    // copy's forwarder, so the browser extension can hand links over.
+    virtual bool checkBrowserIntegration() = 0;
+    virtual void enableBrowserIntegration() = 0;
+    virtual void disableBrowserIntegration() = 0;
 };
 
 }  // namespace vexel

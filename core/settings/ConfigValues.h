@@ -20,6 +20,7 @@ struct ConfigValues {
     bool torrentAssociation = false;
     bool upnpEnabled = false;
     bool preventSleep = false;
+    bool browserIntegration = false;
     int upnpStatus = 0;
 };
 

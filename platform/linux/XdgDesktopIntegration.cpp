@@ -13,6 +13,7 @@
 #include "base/Logger.h"
 #include "base/Translator.h"
 #include "platform/UserPrompt.h"
+#include "platform/linux/BrowserHostManifests.h"
 #include "platform/linux/DesktopEntryText.h"
 
 namespace vexel {
@@ -272,6 +273,31 @@ void XdgDesktopIntegration::deleteFileRelation() {
     if (const int error = writeWhole(mimeAppsPath(), updated); error != 0) {
         showError("write_registry_failed");
         logLine("Reg error(deleteFileRelation): write registry failed(p1)" + codeText(error));
+    }
+}
+
+bool XdgDesktopIntegration::checkBrowserIntegration() {
+    const AppPaths paths = AppPaths::forExecutable(m_exePath);
+    return BrowserHostManifests(paths.siblingPath("vexel-open")).installed();
+}
+
+void XdgDesktopIntegration::enableBrowserIntegration() {
+    const AppPaths paths = AppPaths::forExecutable(m_exePath);
+    if (const int error = BrowserHostManifests(paths.siblingPath("vexel-open")).install();
+        error != 0) {
+        showError("write_registry_failed");
+        logLine("Reg error(enableBrowserIntegration): write host manifest failed" +
+                codeText(error));
+    }
+}
+
+void XdgDesktopIntegration::disableBrowserIntegration() {
+    const AppPaths paths = AppPaths::forExecutable(m_exePath);
+    if (const int error = BrowserHostManifests(paths.siblingPath("vexel-open")).remove();
+        error != 0) {
+        showError("write_registry_failed");
+        logLine("Reg error(disableBrowserIntegration): remove host manifest failed" +
+                codeText(error));
     }
 }
 

@@ -13,7 +13,8 @@ class UserPrompt;
 // "$XDG_CONFIG_HOME/autostart/vexel.desktop" runs the program with " -auto"
 // (switched off with Hidden=true), and "vexel-open.desktop" in
 // "$XDG_DATA_HOME/applications" opens .torrent files with the forwarder, made
-// the default in "$XDG_CONFIG_HOME/mimeapps.list". Failures are shown and
+// the default in "$XDG_CONFIG_HOME/mimeapps.list". The browsers'
+// native-messaging host manifests (BrowserHostManifests) run the forwarder. Failures are shown and
 // logged with the errno value. User-interface thread only.
 class XdgDesktopIntegration : public DesktopIntegration {
 public:
@@ -35,6 +36,9 @@ public:
     bool checkFileRelation() override;
     void createFileRelation() override;
     void deleteFileRelation() override;
+    bool checkBrowserIntegration() override;
+    void enableBrowserIntegration() override;
+    void disableBrowserIntegration() override;
 
     std::string autostartPath() const;
     std::string handlerPath() const;
