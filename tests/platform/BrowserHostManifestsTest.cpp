@@ -72,5 +72,15 @@ TEST(BrowserHostManifestsTest, UnwritableFolderReportsItsError) {
     EXPECT_NE(BrowserHostManifests(sandbox.path("vexel-open")).install(), 0);
 }
 
+#ifdef VEXEL_PACKAGE_HOST_MANIFESTS
+TEST(BrowserHostManifestsTest, PackageCopiesMatchThePerUserOnes) {
+    const std::string folder = VEXEL_PACKAGE_HOST_MANIFESTS;
+    EXPECT_EQ(test::readFile(folder + "/chromium/io.github.vexel.vexel.json"),
+              BrowserHostManifests::chromiumManifest(VEXEL_PACKAGE_HOST_PATH));
+    EXPECT_EQ(test::readFile(folder + "/firefox/io.github.vexel.vexel.json"),
+              BrowserHostManifests::firefoxManifest(VEXEL_PACKAGE_HOST_PATH));
+}
+#endif
+
 }  // namespace
 }  // namespace vexel
