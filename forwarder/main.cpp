@@ -189,8 +189,11 @@ HandOverClient::Result waitAndSend(const HandOverClient& client, const std::stri
 // Until the hand-over carries links, the host checks and answers but cannot
 // pass a link on.
 vexel::NativeMessagingHost::HandOverResult handLinkOver(const vexel::LinkRequest& request) {
-    std::fprintf(stderr, "vexel-open: link from the browser: %s (referer %s)\n",
-                 request.url.c_str(), request.referer.empty() ? "none" : request.referer.c_str());
+    const auto orNone = [](const std::string& text) {
+        return text.empty() ? "none" : text.c_str();
+    };
+    std::fprintf(stderr, "vexel-open: link from the browser: %s (referer %s, file name %s)\n",
+                 request.url.c_str(), orNone(request.referer), orNone(request.fileName));
     return {false, "this build cannot hand links over yet"};
 }
 

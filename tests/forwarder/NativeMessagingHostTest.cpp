@@ -120,7 +120,8 @@ TEST(NativeMessagingHostTest, OnlyWellFormedLinksAreHandedOver) {
          true},
         {"upper-case scheme", R"({"type":"add","url":"HTTPS://example.org/b"})", true},
         {"ftp", R"({"type":"add","url":"ftp://example.org/c"})", true},
-        {"magnet", R"({"type":"add","url":"magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567"})",
+        {"magnet",
+         R"({"type":"add","url":"magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567"})",
          true},
         {"repeat of the http one",
          R"({"type":"add","url":"http://example.org/a.iso","referer":"http://example.org/",)"
@@ -306,9 +307,9 @@ TEST(NativeMessagingHostTest, ForwarderAnswersThatLinksCannotBeHandedOverYet) {
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0], R"({"ok":false,"error":"this build cannot hand links over yet"})");
     EXPECT_NE(answers[1].find("scheme"), std::string::npos) << answers[1];
-    EXPECT_NE(
-        test::readFile(sandbox.path("err")).find("http://127.0.0.1/k (referer http://127.0.0.1/)"),
-        std::string::npos);
+    EXPECT_NE(test::readFile(sandbox.path("err"))
+                  .find("http://127.0.0.1/k (referer http://127.0.0.1/, file name none)"),
+              std::string::npos);
 
     EXPECT_EQ(run({"/m.json", "vexel@vexel.github.io"}), 0);
     EXPECT_EQ(framesIn(test::readFile(sandbox.path("out"))).size(), 2u);
