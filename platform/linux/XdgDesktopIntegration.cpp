@@ -13,7 +13,6 @@
 #include "base/Logger.h"
 #include "base/Translator.h"
 #include "platform/UserPrompt.h"
-#include "platform/linux/BrowserHostManifests.h"
 #include "platform/linux/DesktopEntryText.h"
 
 namespace vexel {
@@ -276,28 +275,26 @@ void XdgDesktopIntegration::deleteFileRelation() {
     }
 }
 
+BrowserHostManifests XdgDesktopIntegration::hostManifests() const {
+    return BrowserHostManifests(AppPaths::forExecutable(m_exePath).siblingPath("vexel-open"));
+}
+
 bool XdgDesktopIntegration::checkBrowserIntegration() {
-    const AppPaths paths = AppPaths::forExecutable(m_exePath);
-    return BrowserHostManifests(paths.siblingPath("vexel-open")).installed();
+    return hostManifests().installed();
 }
 
 void XdgDesktopIntegration::enableBrowserIntegration() {
-    const AppPaths paths = AppPaths::forExecutable(m_exePath);
-    if (const int error = BrowserHostManifests(paths.siblingPath("vexel-open")).install();
-        error != 0) {
-        showError("write_registry_failed");
-        logLine("Reg error(enableBrowserIntegration): write host manifest failed" +
-                codeText(error));
-    }
+    reportManifestError("enableBrowserIntegration", hostManifests().install());
 }
 
 void XdgDesktopIntegration::disableBrowserIntegration() {
-    const AppPaths paths = AppPaths::forExecutable(m_exePath);
-    if (const int error = BrowserHostManifests(paths.siblingPath("vexel-open")).remove();
-        error != 0) {
+    reportManifestError("disableBrowserIntegration", hostManifests().remove());
+}
+
+void XdgDesktopIntegration::reportManifestError(const char* where, int error) {
+    if (error != 0) {
         showError("write_registry_failed");
-        logLine("Reg error(disableBrowserIntegration): remove host manifest failed" +
-                codeText(error));
+        logLine(std::string("Reg error(") + where + "): host manifest failed" + codeText(error));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/DesktopIntegration.h"
+#include "platform/linux/BrowserHostManifests.h"
 
 namespace vexel {
 
@@ -48,6 +49,8 @@ public:
 
 private:
     void showError(const char* textKey);
+    BrowserHostManifests hostManifests() const;
+    void reportManifestError(const char* where, int error);
     std::string autostartEntry(bool hidden) const;
     std::string handlerEntry() const;
 
