@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // vexel-open: run by the desktop with .torrent or .metalink files and links
 // (magnet, http, ftp, sftp). It hands each to the running vexel, starting vexel
-// first when none runs, and ends.
+// first when none runs, and ends. Run by a browser (or with
+// --native-messaging) it is the browser extension's native-messaging host
+// instead, answering on standard output.
 //
 // Exit codes: 0 every argument was handed over (or --help); 1 some were not
 // (the user was told which and why); 2 nothing was given, or an unknown
-// option.
+// option. As the browser host: 0 at the end of the browser's stream, 1 when it
+// had to stop, 2 for a caller other than our extension.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,11 +19,14 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include "core/handover/HandOverClient.h"
 #include "core/handover/HandOverRecord.h"
 #include "forwarder/HandOverTarget.h"
 #include "forwarder/MainProgram.h"
+#include "forwarder/NativeMessagingHost.h"
+#include "platform/BrowserExtension.h"
 #include "platform/RuntimeDir.h"
 
 namespace {
@@ -39,17 +45,38 @@ constexpr std::chrono::milliseconds kRetryInterval{10};
 constexpr const char* kMessageModule = "vexel-open-message.so";
 // The main program holds this file in its runtime folder locked while it runs.
 constexpr const char* kInstanceLockName = "vexel.lock";
+// The links the browser host passed on lately, so that a repeat is added once.
+constexpr const char* kRecentLinksName = "browser-links.recent";
 
 // What the command line asks for: help, or what to hand over (the arguments
 // that are not options; everything after "--" is one).
 struct Arguments {
     bool help = false;
+    bool nativeMessaging = false;
+    // What the browser passed: the caller's origin, or a manifest and an add-on id.
+    std::vector<std::string> callerArguments;
     std::string unknownOption;
     std::vector<std::string> targets;
 };
 
+// A browser runs the host manifest's path with no option of ours: Chromium
+// passes the caller's origin, Firefox the manifest's path and the add-on id.
+bool startedByBrowser(int argc, char** argv) {
+    const std::string first = argc > 1 ? argv[1] : "";
+    const std::string second = argc > 2 ? argv[2] : "";
+    return first.rfind("chrome-extension://", 0) == 0 || second == vexel::kFirefoxExtensionId;
+}
+
 Arguments readArguments(int argc, char** argv) {
     Arguments arguments;
+    if (startedByBrowser(argc, argv) ||
+        (argc > 1 && std::string(argv[1]) == "--native-messaging")) {
+        arguments.nativeMessaging = true;
+        for (int i = 1; i < argc; ++i) {
+            arguments.callerArguments.emplace_back(argv[i]);
+        }
+        return arguments;
+    }
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -80,6 +107,9 @@ constexpr const char* kUsage =
     ".torrent files and magnet links.\n"
     "\n"
     "  -h, --help   show this help and exit\n"
+    "  --native-messaging ORIGIN\n"
+    "               answer the browser extension's messages on standard input\n"
+    "               and output; browsers start it so through its host manifest\n"
     "\n"
     "Exit status: 0 every argument was handed over; 1 some were not (each is\n"
     "named with the reason; the others still went); 2 nothing was given, or an\n"
@@ -216,12 +246,35 @@ std::string currentFolder() {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
     return error ? std::string("/") : folder.string();
+// Until the hand-over carries links, the host checks and answers but cannot
+// pass a link on.
+vexel::NativeMessagingHost::HandOverResult handLinkOver(const vexel::LinkRequest& request) {
+    const auto orNone = [](const std::string& text) {
+        return text.empty() ? "none" : text.c_str();
+    };
+    std::fprintf(stderr, "vexel-open: link from the browser: %s (referer %s, file name %s)\n",
+                 request.url.c_str(), orNone(request.referer), orNone(request.fileName));
+    return {false, "this build cannot hand links over yet"};
+}
+
+int runNativeMessagingHost(const Arguments& arguments) {
+    if (!vexel::NativeMessagingHost::callerAllowed(arguments.callerArguments)) {
+        std::fputs("vexel-open: the caller is not the Vexel browser extension\n", stderr);
+        return kExitUsage;
+    }
+    const std::string folder = vexel::runtimeDir();
+    vexel::NativeMessagingHost host(
+        handLinkOver, folder.empty() ? std::string() : folder + "/" + kRecentLinksName);
+    return host.run(STDIN_FILENO, STDOUT_FILENO) == 0 ? kExitHandedOver : kExitNotHandedOver;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const Arguments arguments = readArguments(argc, argv);
+    if (arguments.nativeMessaging) {
+        return runNativeMessagingHost(arguments);
+    }
     if (arguments.help) {
         std::fputs(kUsage, stdout);
         return kExitHandedOver;

@@ -46,6 +46,7 @@ struct Texts {
     const char* magnetAssociation;
     const char* upnp;
     const char* preventSleep;
+    const char* browserIntegration;
     const char* note;
     const char* tutorials;
     const char* confirm;
@@ -66,6 +67,7 @@ constexpr Texts kEnglish{
     "Open magnet links with Vexel",
     "Enable UPnP*",
     "Prevent system sleep",
+    "Browser integration",
     "Restarting Vexel is recommended after making any changes on the items with *",
     "Tutorials",
     "Confirm",
@@ -86,6 +88,7 @@ constexpr Texts kChinese{
     "使用Vexel打开磁力链接",
     "启用路由器穿透(UPnP)*",
     "阻止系统休眠",
+    "浏览器集成",
     "使用*标注的配置修改后请重启Vexel",
     "配置教程",
     "确定",
@@ -176,6 +179,7 @@ void ConfigDialog::buildControls(Language language) {
     m_magnetAssociation = checkBox(kMagnetAssociation, form.magnetAssociation);
     m_upnp = checkBox(kUpnp, form.upnp);
     m_preventSleep = checkBox(kPreventSleep, form.preventSleep);
+    m_browserIntegration = checkBox(kBrowserIntegration, form.browserIntegration);
     QLabel* note = label(form.note);
     note->setWordWrap(true);
     QPushButton* tutorials = button(kTutorials, form.tutorials);
@@ -207,8 +211,9 @@ void ConfigDialog::buildControls(Language language) {
 
     // Two columns of boxes, filled row by row.
     auto* boxes = new QGridLayout;
-    QCheckBox* const order[] = {m_autoShutdown,      m_popWindow, m_association,
-                                m_magnetAssociation, m_upnp,      m_preventSleep};
+    QCheckBox* const order[] = {m_autoShutdown,      m_popWindow,    m_association,
+                                m_magnetAssociation, m_upnp,         m_preventSleep,
+                                m_browserIntegration};
     for (int i = 0; i < static_cast<int>(std::size(order)); ++i) {
         boxes->addWidget(order[i], i / 2, i % 2);
     }
@@ -258,6 +263,7 @@ void ConfigDialog::start() {
     m_values.torrentAssociation = m_integration.checkFileRelation();
     m_values.magnetAssociation = m_integration.checkMagnetRelation();
     m_values.upnpEnabled = settings.readInt("upnp", 1) != 0;
+    m_values.browserIntegration = m_integration.checkBrowserIntegration();
     m_indicator->setFillBrush(
         QBrush(RoundButton::colourFromReference(upnpIndicatorColour(m_values.upnpStatus))));
     valuesToControls();
@@ -275,6 +281,7 @@ void ConfigDialog::valuesToControls() {
     m_magnetAssociation->setChecked(m_values.magnetAssociation);
     m_upnp->setChecked(m_values.upnpEnabled);
     m_preventSleep->setChecked(m_values.preventSleep);
+    m_browserIntegration->setChecked(m_values.browserIntegration);
 }
 
 void ConfigDialog::controlsToValues() {
@@ -287,6 +294,7 @@ void ConfigDialog::controlsToValues() {
     m_values.magnetAssociation = m_magnetAssociation->isChecked();
     m_values.upnpEnabled = m_upnp->isChecked();
     m_values.preventSleep = m_preventSleep->isChecked();
+    m_values.browserIntegration = m_browserIntegration->isChecked();
 }
 
 void ConfigDialog::confirm() {
@@ -314,6 +322,12 @@ void ConfigDialog::confirm() {
         m_integration.deleteMagnetRelation();
     }
     settings.writeInt("upnp", m_values.upnpEnabled ? 1 : 0);
+    const bool integrated = m_integration.checkBrowserIntegration();
+    if (m_values.browserIntegration && !integrated) {
+        m_integration.enableBrowserIntegration();
+    } else if (!m_values.browserIntegration && integrated) {
+        m_integration.disableBrowserIntegration();
+    }
     done(kAccepted);
 }
 

@@ -25,8 +25,8 @@ class UserPrompt;
 
 // The settings dialog. The opener sets values() before exec() and reads them
 // back when exec() returns kAccepted; the dialog itself switches autostart and
-// the .torrent and magnet associations and writes "isstartariang" and "upnp"
-// at Confirm.
+// the .torrent and magnet associations and the browser integration and writes
+// "isstartariang" and "upnp" at Confirm.
 // Enter runs Confirm and Escape runs Cancel's question, so the dialog never
 // ends half applied. User-interface thread only.
 class ConfigDialog : public QDialog {
@@ -56,6 +56,7 @@ public:
         kMagnetAssociation = 1035,
         kUpnp = 1033,
         kPreventSleep = 1034,
+        kBrowserIntegration = 1036,
         kTutorials = 1013,
         kConfirm = 1023,
         kCancel = 1024,
@@ -118,6 +119,7 @@ private:
     QCheckBox* m_magnetAssociation = nullptr;
     QCheckBox* m_upnp = nullptr;
     QCheckBox* m_preventSleep = nullptr;
+    QCheckBox* m_browserIntegration = nullptr;
     RoundButton* m_indicator = nullptr;
 };
 

@@ -3,9 +3,10 @@
 
 namespace vexel {
 
-// Starting with the user's session and opening .torrent files and magnet
-// links with the program. Each check reads the system's state again; the changes report their
-// own failures to the user and the log.
+// Starting with the user's session, opening .torrent files and magnet links
+// with the program, and taking links from the browser extension. Each check
+// reads the system's state again; the changes report their own failures to the
+// user and the log.
 class DesktopIntegration {
 public:
     virtual ~DesktopIntegration() = default;
@@ -23,6 +24,11 @@ public:
     virtual bool checkMagnetRelation() = 0;
     virtual void createMagnetRelation() = 0;
     virtual void deleteMagnetRelation() = 0;
+    // True when the browsers' native-messaging host manifests run this
+    // copy's forwarder, so the browser extension can hand links over.
+    virtual bool checkBrowserIntegration() = 0;
+    virtual void enableBrowserIntegration() = 0;
+    virtual void disableBrowserIntegration() = 0;
 };
 
 }  // namespace vexel

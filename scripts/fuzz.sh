@@ -20,7 +20,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(fuzz_conf_store fuzz_settings_file fuzz_translator fuzz_json_rpc fuzz_http_response
         fuzz_link_classification fuzz_format_speed fuzz_hand_over fuzz_format_limit
-        fuzz_tracker_list)
+        fuzz_tracker_list fuzz_native_message)
 fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

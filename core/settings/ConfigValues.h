@@ -21,6 +21,7 @@ struct ConfigValues {
     bool magnetAssociation = false;
     bool upnpEnabled = false;
     bool preventSleep = false;
+    bool browserIntegration = false;
     int upnpStatus = 0;
 };
 

@@ -371,4 +371,27 @@ void XdgDesktopIntegration::deleteRelation(const char* type, const char* caller)
     }
 }
 
+BrowserHostManifests XdgDesktopIntegration::hostManifests() const {
+    return BrowserHostManifests(AppPaths::forExecutable(m_exePath).siblingPath("vexel-open"));
+}
+
+bool XdgDesktopIntegration::checkBrowserIntegration() {
+    return hostManifests().installed();
+}
+
+void XdgDesktopIntegration::enableBrowserIntegration() {
+    reportManifestError("enableBrowserIntegration", hostManifests().install());
+}
+
+void XdgDesktopIntegration::disableBrowserIntegration() {
+    reportManifestError("disableBrowserIntegration", hostManifests().remove());
+}
+
+void XdgDesktopIntegration::reportManifestError(const char* where, int error) {
+    if (error != 0) {
+        showError("write_registry_failed");
+        logLine(std::string("Reg error(") + where + "): host manifest failed" + codeText(error));
+    }
+}
+
 }  // namespace vexel

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/DesktopIntegration.h"
+#include "platform/linux/BrowserHostManifests.h"
 
 namespace vexel {
 
@@ -18,8 +19,10 @@ class UserPrompt;
 // forwarder, made the default in "$XDG_CONFIG_HOME/mimeapps.list". The entry's
 // MimeType lists the types switched on, and it is removed with the last one;
 // it also keeps the magnet handler it took over (kPreviousMagnetKey), which
-// gets the links back when the association is switched off. Failures are shown
-// and logged with the errno value. User-interface thread only.
+// gets the links back when the association is switched off. The browsers'
+// native-messaging host manifests (BrowserHostManifests) run the forwarder.
+// Failures are shown and logged with the errno value. User-interface thread
+// only.
 class XdgDesktopIntegration : public DesktopIntegration {
 public:
     static constexpr const char* kAutostartFile = "vexel.desktop";
@@ -45,6 +48,9 @@ public:
     bool checkMagnetRelation() override;
     void createMagnetRelation() override;
     void deleteMagnetRelation() override;
+    bool checkBrowserIntegration() override;
+    void enableBrowserIntegration() override;
+    void disableBrowserIntegration() override;
 
     std::string autostartPath() const;
     std::string handlerPath() const;
@@ -55,6 +61,8 @@ public:
 
 private:
     void showError(const char* textKey);
+    BrowserHostManifests hostManifests() const;
+    void reportManifestError(const char* where, int error);
     std::string autostartEntry(bool hidden) const;
     std::string handlerEntry(const std::vector<std::string>& types,
                              const std::optional<std::string>& previousMagnet) const;

@@ -92,6 +92,7 @@ TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
           {1035, "Open magnet links with Vexel"},
           {1033, "Enable UPnP*"},
           {1034, "Prevent system sleep"},
+          {1036, "Browser integration"},
           {1013, "Tutorials"},
           {1023, "Confirm"},
           {1024, "Cancel"}}},
@@ -106,6 +107,7 @@ TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
           {1035, "使用Vexel打开磁力链接"},
           {1033, "启用路由器穿透(UPnP)*"},
           {1034, "阻止系统休眠"},
+          {1036, "浏览器集成"},
           {1013, "配置教程"},
           {1023, "确定"},
           {1024, "取消"}}},
@@ -145,7 +147,7 @@ TEST_F(ConfigDialogTest, TabOrderRunsRowByRow) {
         }
     }
     EXPECT_EQ(order.join(","),
-              "1019,1020,1021,1001,1025,1000,1026,1027,1028,1032,1035,1033,1034,1013,1023,1024");
+              "1019,1020,1021,1001,1025,1000,1026,1027,1028,1032,1035,1033,1034,1036,1013,1023,1024");
     EXPECT_EQ(dialog->focusWidget(), control<QCheckBox>(*dialog, ConfigDialog::kAutostart));
 }
 
@@ -210,16 +212,21 @@ TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
     EXPECT_TRUE(m_prompt.shown().empty());
 }
 
-TEST_F(ConfigDialogTest, ConfirmSwitchesAutostartAndAssociation) {
+TEST_F(ConfigDialogTest, ConfirmSwitchesAutostartAssociationAndBrowserIntegration) {
     auto dialog = shown({"0", "0", "", ""});
     control<QComboBox>(*dialog, ConfigDialog::kUploadBox)->setCurrentIndex(0);
     control<QCheckBox>(*dialog, ConfigDialog::kAutostart)->setChecked(true);
     control<QCheckBox>(*dialog, ConfigDialog::kAssociation)->setChecked(true);
+    EXPECT_FALSE(control<QCheckBox>(*dialog, ConfigDialog::kBrowserIntegration)->isChecked());
+    control<QCheckBox>(*dialog, ConfigDialog::kBrowserIntegration)->setChecked(true);
     click(*dialog, ConfigDialog::kConfirm);
     EXPECT_EQ(dialog->values().uploadLimit, "0");
     EXPECT_TRUE(m_integration.isAutostart());
     EXPECT_TRUE(m_integration.checkFileRelation());
     EXPECT_FALSE(m_integration.checkMagnetRelation());
+    const std::string firefoxManifest =
+        m_sandbox.path("home/.mozilla/native-messaging-hosts/io.github.vexel.vexel.json");
+    EXPECT_THAT(test::readFile(firefoxManifest), HasSubstr(m_sandbox.path("opt/vexel-open")));
 
     // The magnet box alone: the .torrent association it shares the entry with
     // stays, and is shown ticked on the next opening.
@@ -236,11 +243,15 @@ TEST_F(ConfigDialogTest, ConfirmSwitchesAutostartAndAssociation) {
     control<QCheckBox>(*again, ConfigDialog::kAutostart)->setChecked(false);
     control<QCheckBox>(*again, ConfigDialog::kAssociation)->setChecked(false);
     control<QCheckBox>(*again, ConfigDialog::kMagnetAssociation)->setChecked(false);
+    EXPECT_TRUE(control<QCheckBox>(*again, ConfigDialog::kBrowserIntegration)->isChecked());
+    control<QCheckBox>(*again, ConfigDialog::kBrowserIntegration)->setChecked(false);
     click(*again, ConfigDialog::kConfirm);
     EXPECT_FALSE(m_integration.isAutostart());
     EXPECT_FALSE(m_integration.checkFileRelation());
     EXPECT_FALSE(m_integration.checkMagnetRelation());
     EXPECT_FALSE(std::filesystem::exists(m_integration.handlerPath()));
+    EXPECT_FALSE(std::filesystem::exists(firefoxManifest));
+    EXPECT_TRUE(m_prompt.shown().empty());
 }
 
 TEST_F(ConfigDialogTest, CancelCloseAndKeysAskBeforeDropping) {

@@ -14,6 +14,7 @@ cmake --install "$VEXEL_BUILD_DIR" --prefix "$SANDBOX/stage/usr" >"$SANDBOX/inst
 # Nothing in the installed tree may point back at the stage or the build.
 mkdir -p "$SANDBOX/moved"
 mv "$SANDBOX/stage/usr" "$SANDBOX/moved/usr"
+mv "$SANDBOX/stage/etc" "$SANDBOX/moved/etc"
 prefix=$SANDBOX/moved/usr
 bin=$prefix/$VEXEL_INSTALL_BINDIR
 data=$prefix/$VEXEL_INSTALL_DATADIR
@@ -32,6 +33,10 @@ expected=(
     "$prefix/$VEXEL_INSTALL_MANDIR/man1/vexel.1.gz" "$prefix/$VEXEL_INSTALL_MANDIR/man1/vexel-open.1.gz"
     "$data/doc/vexel/copyright" "$data/doc/vexel/changelog.gz"
     "$data/icons/hicolor/scalable/apps/vexel.svg"
+    # The browsers' host manifests; the /etc ones beside the prefix.
+    "$prefix/../etc/chromium/native-messaging-hosts/io.github.vexel.vexel.json"
+    "$prefix/../etc/opt/chrome/native-messaging-hosts/io.github.vexel.vexel.json"
+    "$prefix/lib/mozilla/native-messaging-hosts/io.github.vexel.vexel.json"
 )
 for size in "${sizes[@]}"; do
     expected+=("$data/icons/hicolor/${size}x${size}/apps/vexel.png")

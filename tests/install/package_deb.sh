@@ -23,9 +23,19 @@ done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/vexel ./usr/bin/vexel-open ./usr/share/doc/vexel/copyright \
     ./usr/share/doc/vexel/changelog.gz ./usr/share/man/man1/vexel.1.gz \
-    ./usr/share/applications/vexel.desktop; do
+    ./usr/share/applications/vexel.desktop \
+    ./etc/chromium/native-messaging-hosts/io.github.vexel.vexel.json \
+    ./etc/opt/chrome/native-messaging-hosts/io.github.vexel.vexel.json \
+    ./usr/lib/mozilla/native-messaging-hosts/io.github.vexel.vexel.json; do
     grep -qxF "$file" <<<"$contents" || fail "package lacks $file"
 done
+# Every file under /etc is a conffile, and the host manifests run the packaged forwarder.
+conffiles=$(dpkg-deb -I "$deb" conffiles 2>/dev/null || true)
+for file in $(grep '^\./etc/.*[^/]$' <<<"$contents"); do
+    grep -qxF "${file#.}" <<<"$conffiles" || fail "${file#.} is not a conffile: $conffiles"
+done
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/mozilla/native-messaging-hosts/io.github.vexel.vexel.json |
+    grep -qF '"path": "/usr/bin/vexel-open"' || fail "Firefox host manifest does not run /usr/bin/vexel-open"
 
 lintian --fail-on error "$deb" >"$SANDBOX/lintian.log" 2>&1 || fail "lintian: $(cat "$SANDBOX/lintian.log")"
 grep '^E:' "$SANDBOX/lintian.log" && fail "lintian reports errors"
