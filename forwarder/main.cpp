@@ -246,6 +246,8 @@ std::string currentFolder() {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
     return error ? std::string("/") : folder.string();
+}
+
 // Until the hand-over carries links, the host checks and answers but cannot
 // pass a link on.
 vexel::NativeMessagingHost::HandOverResult handLinkOver(const vexel::LinkRequest& request) {

@@ -211,8 +211,8 @@ void ConfigDialog::buildControls(Language language) {
 
     // Two columns of boxes, filled row by row.
     auto* boxes = new QGridLayout;
-    QCheckBox* const order[] = {m_autoShutdown,      m_popWindow,    m_association,
-                                m_magnetAssociation, m_upnp,         m_preventSleep,
+    QCheckBox* const order[] = {m_autoShutdown,      m_popWindow, m_association,
+                                m_magnetAssociation, m_upnp,      m_preventSleep,
                                 m_browserIntegration};
     for (int i = 0; i < static_cast<int>(std::size(order)); ++i) {
         boxes->addWidget(order[i], i / 2, i % 2);
