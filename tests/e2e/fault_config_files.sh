@@ -51,7 +51,10 @@ check_start() {
         [ -n "$engine" ] && break
         sleep 0.1
     done
-    [ -n "$engine" ] || fail "$name: no engine"
+    # An engine that cannot read its file ends at once and is started again
+    # after a pause, so it may be between two starts: its start is then in the log.
+    [ -n "$engine" ] || grep -q "aria2 info: starting aria2c.exe succeed" "$(log_file)" 2>/dev/null ||
+        fail "$name: no engine"
     sleep 1
     kill -0 "$VEXEL_PID" 2>/dev/null || fail "$name: vexel ended"
     kill "$VEXEL_PID"
