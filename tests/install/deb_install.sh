@@ -3,7 +3,9 @@
 # As root: a fresh Debian 12 root (debootstrap), the package installed there
 # with apt, which brings its dependencies; `vexel --version`; under Xvfb in that
 # root the program starts and its engine answers, also when started by the
-# launcher's Exec line; `apt-get remove` leaves no file of the package behind.
+# launcher's Exec line; `apt-get remove` leaves only the package's
+# configuration files (the browsers' host manifests in /etc), and
+# `apt-get purge` none.
 set -euo pipefail
 : "${VEXEL_BUILD_DIR:?}" "${VEXEL_VERSION:?}"
 SANDBOX=$(mktemp -d /tmp/vexel-deb-root-XXXXXX)
@@ -89,8 +91,15 @@ in_root bash /tmp/start.sh "${launcher[@]}" || fail "the launcher's Exec line di
 dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' >"$SANDBOX/files"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y vexel >>"$SANDBOX/apt.log" 2>&1 ||
     fail "apt-get remove: $(tail -n 20 "$SANDBOX/apt.log")"
+dpkg-deb -I "$DEB" conffiles >"$SANDBOX/conffiles" 2>/dev/null || true
 while read -r file; do
+    grep -qxF "$file" "$SANDBOX/conffiles" && continue
     [ ! -e "$root$file" ] || fail "$file is left after removal"
+done <"$SANDBOX/files"
+in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y vexel >>"$SANDBOX/apt.log" 2>&1 ||
+    fail "apt-get purge: $(tail -n 20 "$SANDBOX/apt.log")"
+while read -r file; do
+    [ ! -e "$root$file" ] || fail "$file is left after purging"
 done <"$SANDBOX/files"
 [ -d "$root/root/.config/vexel" ] || fail "the user's own settings went with the package"
 echo "deb_install: ok ($(wc -l <"$SANDBOX/files") files installed and removed)"
