@@ -528,7 +528,7 @@ void Application::onHandOverRecord(const HandOverReceiver::Record& record) {
     }
     if (record.kind == HandOverKind::Link) {
         takeHandedOverLink(
-            record.text, [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
+            record.text, record.options, [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
             m_worker && m_worker->engineOnline());
         return;
     }

@@ -6,12 +6,14 @@
 namespace vexel {
 
 // What one command-line argument of `vexel-open` is handed over as: a local
-// .torrent or .metalink path, a link, or nothing (with the reason).
+// .torrent or .metalink path, a link, or nothing (with the reason). The
+// browser's links, with what the browser knew of them, go as a Download.
 struct HandOverTarget {
-    enum class Kind { Path, Link, Invalid };
+    enum class Kind { Path, Link, Download, Invalid };
 
     Kind kind = Kind::Invalid;
-    // The absolute path, the link as given, or for Invalid why it is not taken.
+    // The absolute path, the link as given, a Download record's JSON object,
+    // or for Invalid why it is not taken.
     std::string text;
 
     // Sorts `argument`: links of the schemes the receiver takes stay as they

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -170,8 +171,14 @@ void tell(const char* text, const char* caption) {
 }
 
 HandOverClient::Result sendTarget(const HandOverClient& client, const HandOverTarget& target) {
-    return target.kind == HandOverTarget::Kind::Link ? client.sendLink(target.text)
-                                                     : client.send(target.text);
+    switch (target.kind) {
+        case HandOverTarget::Kind::Link:
+            return client.sendLink(target.text);
+        case HandOverTarget::Kind::Download:
+            return client.sendDownload(target.text);
+        default:
+            return client.send(target.text);
+    }
 }
 
 // Keeps trying until the socket accepts or the time is up. Gives up early when
@@ -248,15 +255,21 @@ std::string currentFolder() {
     return error ? std::string("/") : folder.string();
 }
 
-// Until the hand-over carries links, the host checks and answers but cannot
-// pass a link on.
-vexel::NativeMessagingHost::HandOverResult handLinkOver(const vexel::LinkRequest& request) {
-    const auto orNone = [](const std::string& text) {
-        return text.empty() ? "none" : text.c_str();
+// The browser's link as a Download record, with only what the browser sent.
+HandOverTarget downloadTarget(const vexel::LinkRequest& request) {
+    nlohmann::json object = {{"url", request.url}};
+    const std::pair<const char*, const std::string*> members[] = {
+        {"referer", &request.referer},
+        {"cookie", &request.cookie},
+        {"userAgent", &request.userAgent},
+        {"fileName", &request.fileName},
     };
-    std::fprintf(stderr, "vexel-open: link from the browser: %s (referer %s, file name %s)\n",
-                 request.url.c_str(), orNone(request.referer), orNone(request.fileName));
-    return {false, "this build cannot hand links over yet"};
+    for (const auto& [key, value] : members) {
+        if (!value->empty()) {
+            object[key] = *value;
+        }
+    }
+    return {HandOverTarget::Kind::Download, object.dump()};
 }
 
 int runNativeMessagingHost(const Arguments& arguments) {
@@ -265,6 +278,12 @@ int runNativeMessagingHost(const Arguments& arguments) {
         return kExitUsage;
     }
     const std::string folder = vexel::runtimeDir();
+    // Starts vexel for the first link when none runs, as for the desktop's files.
+    Delivery delivery(folder);
+    const auto handLinkOver = [&delivery](const vexel::LinkRequest& request) {
+        const std::string failure = delivery.handOver(downloadTarget(request));
+        return vexel::NativeMessagingHost::HandOverResult{failure.empty(), failure};
+    };
     vexel::NativeMessagingHost host(
         handLinkOver, folder.empty() ? std::string() : folder + "/" + kRecentLinksName);
     return host.run(STDIN_FILENO, STDOUT_FILENO) == 0 ? kExitHandedOver : kExitNotHandedOver;

@@ -27,7 +27,8 @@ std::optional<std::string> linkToSend(const std::string& trimmed, LinkKind kind)
 
 }  // namespace
 
-Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target) {
+Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target,
+                      const DownloadOptions& options) {
     // Only the space character: tabs and line breaks are part of the text.
     const std::string trimmed = trimSpaces(target);
     const LinkKind kind = classifyLink(trimmed);
@@ -38,9 +39,10 @@ Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& tar
                            MessageButtons::OkCancel);
         return {};
     }
-    const AddResult result = kind == LinkKind::TorrentFile    ? rpc.addTorrent(*link)
-                             : kind == LinkKind::MetalinkFile ? rpc.addMetalink(*link)
-                                                              : rpc.addUri(*link);
+    const nlohmann::json engine = engineOptions(options);
+    const AddResult result = kind == LinkKind::TorrentFile    ? rpc.addTorrent(*link, engine)
+                             : kind == LinkKind::MetalinkFile ? rpc.addMetalink(*link, engine)
+                                                              : rpc.addUri(*link, engine);
     switch (result.status) {
         case AddStatus::Added:
             return {Submission::Outcome::Added, {}};

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "core/downloads/DownloadOptions.h"
 #include "core/rpc/RpcClient.h"
 
 namespace vexel {
@@ -24,6 +25,8 @@ struct Submission {
 // Hands one link, .torrent or .metalink path to the engine. A text that is no link is
 // shown to the user as a message box, which blocks until answered; everything
 // else is left to the caller. Runs on the worker thread.
-Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target);
+// `options` were checked before they were queued.
+Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target,
+                      const DownloadOptions& options = {});
 
 }  // namespace vexel

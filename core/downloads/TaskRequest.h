@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "core/downloads/DownloadOptions.h"
 
 namespace vexel {
 
@@ -14,11 +17,19 @@ enum class TaskKind : std::int32_t {
 
 // One entry of the worker's queue.
 struct TaskRequest {
+    // Most requests set only the first members.
+    TaskRequest(TaskKind kind = TaskKind::Add, std::string target = {}, bool handedOver = false,
+                DownloadOptions options = {})
+        : kind(kind), target(std::move(target)), handedOver(handedOver),
+          options(std::move(options)) {}
+
     TaskKind kind = TaskKind::Add;
     // For Add: the link text or the path of a .torrent file; empty for Exit.
     std::string target;
     // Handed over by another program: the user is told once the engine took it.
     bool handedOver = false;
+    // For Add: how the download goes; checked before it was queued.
+    DownloadOptions options;
 };
 
 }  // namespace vexel

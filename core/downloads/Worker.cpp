@@ -240,7 +240,7 @@ bool Worker::executeRequest(const TaskRequest& request) {
     if (request.kind != TaskKind::Add) {
         return true;
     }
-    const Submission submission = submitLink(m_rpc, m_prompt, request.target);
+    const Submission submission = submitLink(m_rpc, m_prompt, request.target, request.options);
     switch (submission.outcome) {
         case Submission::Outcome::Added:
             m_sessionChanged = true;

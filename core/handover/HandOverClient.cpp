@@ -76,6 +76,13 @@ HandOverClient::Result HandOverClient::sendLink(const std::string& url) const {
     return sendTyped(HandOverKind::Link, url);
 }
 
+HandOverClient::Result HandOverClient::sendDownload(const std::string& object) const {
+    if (object.empty() || object.size() > kHandOverMaxDownloadBytes) {
+        return Result::Refused;
+    }
+    return sendTyped(HandOverKind::Download, object);
+}
+
 HandOverClient::Result HandOverClient::showWindow() const {
     return sendTyped(HandOverKind::ShowWindow, {});
 }

@@ -34,6 +34,10 @@ public:
     // scheme, or longer than kHandOverMaxLinkBytes) is refused without
     // connecting.
     Result sendLink(const std::string& url) const;
+    // Sends a link with its options as a Download record's JSON object (see
+    // HandOverRecord.h); the receiver checks it. One longer than
+    // kHandOverMaxDownloadBytes is refused without connecting.
+    Result sendDownload(const std::string& object) const;
     // Asks the running program to show and raise its window.
     Result showWindow() const;
 

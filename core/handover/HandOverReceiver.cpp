@@ -2,6 +2,7 @@
 #include "core/handover/HandOverReceiver.h"
 #include <algorithm>
 #include <cerrno>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -47,7 +48,36 @@ enum class Progress { NeedMore, Complete, Refused, Gone };
 // arrived, the longest of any kind. Other kinds are read up to a path's length
 // and refused for what they are.
 std::uint32_t longestText(std::optional<HandOverKind> kind) {
-    return !kind || *kind == HandOverKind::Link ? kHandOverMaxLinkBytes : kHandOverMaxPathBytes;
+    if (!kind || *kind == HandOverKind::Download) {
+        return kHandOverMaxDownloadBytes;
+    }
+    return *kind == HandOverKind::Link ? kHandOverMaxLinkBytes : kHandOverMaxPathBytes;
+}
+
+// A Download record's link and options, checked as a Link record's link is;
+// nothing, with `reason` set, when the object is not one.
+std::optional<HandOverReceiver::Record> downloadOf(const std::string& text, std::string& reason) {
+    const nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
+    const auto url = object.is_object() ? object.find("url") : object.end();
+    if (!object.is_object() || url == object.end() || !url->is_string()) {
+        reason = "a download record that is no object with a url";
+        return std::nullopt;
+    }
+    const std::string link = url->get<std::string>();
+    if (!isHandOverLink(link) || link.size() > kHandOverMaxLinkBytes) {
+        reason = "a download record's link of a scheme or length not taken: " + link.substr(0, 64);
+        return std::nullopt;
+    }
+    std::optional<DownloadOptions> options = optionsFromHandOver(object);
+    if (!options) {
+        reason = "a download record with unknown or wrongly typed members";
+        return std::nullopt;
+    }
+    if (auto wrong = checkDownloadOptions(*options)) {
+        reason = "a download record's options: " + *wrong;
+        return std::nullopt;
+    }
+    return HandOverReceiver::Record{HandOverKind::Link, link, std::move(*options)};
 }
 
 // Reads what the peer sent so far. Refuses as soon as the record cannot be
@@ -160,6 +190,8 @@ std::optional<HandOverReceiver::Record> recordOf(const std::string& data, std::s
                 return std::nullopt;
             }
             return HandOverReceiver::Record{kind, std::move(text)};
+        case HandOverKind::Download:
+            return downloadOf(text, reason);
         case HandOverKind::ShowWindow:
             if (!text.empty()) {
                 reason = "a show-window record with text";
@@ -325,10 +357,10 @@ void HandOverReceiver::run() {
 
 namespace {
 
-void queueHandedOver(const std::string& target,
+void queueHandedOver(const std::string& target, const DownloadOptions& options,
                      const std::function<void(const TaskRequest&)>& pushRequest, UserPrompt& prompt,
                      bool engineOnline, const char* waitsKey) {
-    pushRequest(TaskRequest{TaskKind::Add, target, true});
+    pushRequest(TaskRequest{TaskKind::Add, target, true, options});
     if (!engineOnline) {
         prompt.balloon(translate(waitsKey), kBalloonTimeoutMs);
     }
@@ -342,10 +374,12 @@ void takeHandedOverPath(const std::string& text,
     logLine("FileRelation Info(OnCopyData): Get relation exe data(" + text + ")");
     switch (classifyLink(text)) {
         case LinkKind::TorrentFile:
-            queueHandedOver(text, pushRequest, prompt, engineOnline, "torrent_waits_for_engine");
+            queueHandedOver(text, {}, pushRequest, prompt, engineOnline,
+                            "torrent_waits_for_engine");
             return;
         case LinkKind::MetalinkFile:
-            queueHandedOver(text, pushRequest, prompt, engineOnline, "metalink_waits_for_engine");
+            queueHandedOver(text, {}, pushRequest, prompt, engineOnline,
+                            "metalink_waits_for_engine");
             return;
         default:
             prompt.balloon(translate("get_cannot_recognise_task"), kBalloonTimeoutMs);
@@ -353,11 +387,11 @@ void takeHandedOverPath(const std::string& text,
     }
 }
 
-void takeHandedOverLink(const std::string& url,
+void takeHandedOverLink(const std::string& url, const DownloadOptions& options,
                         const std::function<void(const TaskRequest&)>& pushRequest,
                         UserPrompt& prompt, bool engineOnline) {
     logLine("FileRelation Info(OnCopyData): Get relation link(" + url + ")");
-    queueHandedOver(url, pushRequest, prompt, engineOnline, "link_waits_for_engine");
+    queueHandedOver(url, options, pushRequest, prompt, engineOnline, "link_waits_for_engine");
 }
 
 }  // namespace vexel

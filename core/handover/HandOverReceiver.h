@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "core/downloads/DownloadOptions.h"
 #include "core/downloads/TaskRequest.h"
 #include "core/handover/HandOverRecord.h"
 
@@ -23,9 +25,15 @@ class UserPrompt;
 class HandOverReceiver {
 public:
     // One accepted record: a path, a link, or a request to show the window.
+    // A Download record comes as a Link with its checked options.
     struct Record {
+        Record(HandOverKind kind = HandOverKind::Path, std::string text = {},
+               DownloadOptions options = {})
+            : kind(kind), text(std::move(text)), options(std::move(options)) {}
+
         HandOverKind kind = HandOverKind::Path;
         std::string text;
+        DownloadOptions options;
     };
     // Thread: runs on the receiver's thread; must return quickly (post the
     // record to the user-interface thread).
@@ -70,8 +78,9 @@ private:
 void takeHandedOverPath(const std::string& text,
                         const std::function<void(const TaskRequest&)>& pushRequest,
                         UserPrompt& prompt, bool engineOnline);
-// The same for a link the receiver took (its scheme is already checked).
-void takeHandedOverLink(const std::string& url,
+// The same for a link the receiver took (its scheme and options are already
+// checked).
+void takeHandedOverLink(const std::string& url, const DownloadOptions& options,
                         const std::function<void(const TaskRequest&)>& pushRequest,
                         UserPrompt& prompt, bool engineOnline);
 

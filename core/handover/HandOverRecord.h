@@ -33,8 +33,10 @@
 // Kind Path carries a path as above; kind ShowWindow carries no text and asks
 // the running program to show and raise its window; kind Link carries a URL of
 // a scheme the engine downloads (http, https, ftp, sftp, magnet), up to
-// kHandOverMaxLinkBytes. An unknown kind is refused, so a newer sender learns
-// that this receiver cannot take it.
+// kHandOverMaxLinkBytes; kind Download carries a JSON object with the link as
+// "url" and, as strings, what the browser knew of it ("referer", "cookie",
+// "userAgent", "fileName"), up to kHandOverMaxDownloadBytes. An unknown kind is
+// refused, so a newer sender learns that this receiver cannot take it.
 namespace vexel {
 
 constexpr std::string_view kHandOverSocketName = "handover.sock";
@@ -46,11 +48,13 @@ static_assert(kHandOverMaxPathBytes + 1 == PATH_MAX);
 // The longest link the engine is handed (kLinkBufferSize less its terminating
 // zero); a magnet link with many trackers runs long.
 constexpr std::uint32_t kHandOverMaxLinkBytes = 20479;
+// Cookies make a browser's download long; the browser's own message limit.
+constexpr std::uint32_t kHandOverMaxDownloadBytes = 1024 * 1024;
 constexpr std::uint32_t kHandOverKindFlag = 0x80000000u;
 constexpr char kHandOverAccepted = 1;
 constexpr char kHandOverRefused = 0;
 
-enum class HandOverKind : unsigned char { Path = 1, ShowWindow = 2, Link = 3 };
+enum class HandOverKind : unsigned char { Path = 1, ShowWindow = 2, Link = 3, Download = 4 };
 
 inline std::array<char, kHandOverLengthBytes> encodeHandOverLength(std::uint32_t length) {
     return {static_cast<char>(length >> 24), static_cast<char>(length >> 16),

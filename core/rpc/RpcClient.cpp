@@ -69,21 +69,42 @@ void RpcClient::setPort(int port) {
     m_connection->close();
 }
 
-AddResult RpcClient::addUri(const std::string& link) {
-    const Reply reply = call("aria2.addUri", nlohmann::json::array({nlohmann::json::array({link})}),
-                             kRequestBufferSize);
+namespace {
+
+// The params of an add method: what to add, then the options when any;
+// addTorrent takes its web seeds between the two.
+nlohmann::json addParams(nlohmann::json what, const nlohmann::json& options, bool webSeeds) {
+    nlohmann::json params = nlohmann::json::array({std::move(what)});
+    if (options.is_object() && !options.empty()) {
+        if (webSeeds) {
+            params.push_back(nlohmann::json::array());
+        }
+        params.push_back(options);
+    }
+    return params;
+}
+
+}  // namespace
+
+AddResult RpcClient::addUri(const std::string& link, const nlohmann::json& options) {
+    const Reply reply =
+        call("aria2.addUri", addParams(nlohmann::json::array({link}), options, false),
+             kRequestBufferSize);
     return addResult("addUri", reply, "The link is too long to send to the engine.");
 }
 
-AddResult RpcClient::addTorrent(const std::string& path) {
-    return addFile("addTorrent", path, "The torrent file is too large to send to the engine.");
+AddResult RpcClient::addTorrent(const std::string& path, const nlohmann::json& options) {
+    return addFile("addTorrent", path, options,
+                   "The torrent file is too large to send to the engine.");
 }
 
-AddResult RpcClient::addMetalink(const std::string& path) {
-    return addFile("addMetalink", path, "The metalink file is too large to send to the engine.");
+AddResult RpcClient::addMetalink(const std::string& path, const nlohmann::json& options) {
+    return addFile("addMetalink", path, options,
+                   "The metalink file is too large to send to the engine.");
 }
 
-AddResult RpcClient::addFile(const char* method, const std::string& path, const char* tooLarge) {
+AddResult RpcClient::addFile(const char* method, const std::string& path,
+                             const nlohmann::json& options, const char* tooLarge) {
     // Base64 makes four characters of three bytes; the body's frame is small.
     constexpr std::size_t kMaxFileBytes = kTorrentBufferSize / 4 * 3;
     bool oversized = false;
@@ -95,7 +116,8 @@ AddResult RpcClient::addFile(const char* method, const std::string& path, const 
     if (oversized) {
         reply.kind = Reply::Kind::TooLarge;
     } else {
-        reply = call((std::string("aria2.") + method).c_str(), nlohmann::json::array({*encoded}),
+        reply = call((std::string("aria2.") + method).c_str(),
+                     addParams(*encoded, options, std::string_view(method) == "addTorrent"),
                      kTorrentBufferSize);
     }
     return addResult(method, reply, tooLarge);

@@ -50,12 +50,14 @@ public:
     // Later requests go to `port` on 127.0.0.1; the kept connection is dropped.
     void setPort(int port);
 
-    AddResult addUri(const std::string& link);
+    // `options` is the engine's option object for the new download (aria2's
+    // option names), empty for the engine's defaults.
+    AddResult addUri(const std::string& link, const nlohmann::json& options = {});
     // Unreadable, without a log line or a request, when the file cannot be read.
-    AddResult addTorrent(const std::string& path);
+    AddResult addTorrent(const std::string& path, const nlohmann::json& options = {});
     // The same for a .metalink file; the engine answers with one gid per file
     // it describes, of which the first is kept.
-    AddResult addMetalink(const std::string& path);
+    AddResult addMetalink(const std::string& path, const nlohmann::json& options = {});
     // The answer's "result" object, or JSON null.
     nlohmann::json getGlobalOption();
     bool changeGlobalOption(const std::string& name, const std::string& value);
@@ -112,7 +114,8 @@ private:
     // request that was too large to send.
     static AddResult addResult(const char* name, const Reply& reply, const char* tooLarge);
     // addTorrent and addMetalink: `method` with the file's content in base64.
-    AddResult addFile(const char* method, const std::string& path, const char* tooLarge);
+    AddResult addFile(const char* method, const std::string& path, const nlohmann::json& options,
+                      const char* tooLarge);
     // The params array with "token:<secret>" put first, as the engine expects.
     nlohmann::json withTokenFirst(const nlohmann::json& params) const;
 

@@ -42,6 +42,7 @@ std::string typedRecord(unsigned char kind, const std::string& text) {
 constexpr auto kPathKind = static_cast<unsigned char>(HandOverKind::Path);
 constexpr auto kShowKind = static_cast<unsigned char>(HandOverKind::ShowWindow);
 constexpr auto kLinkKind = static_cast<unsigned char>(HandOverKind::Link);
+constexpr auto kDownloadKind = static_cast<unsigned char>(HandOverKind::Download);
 
 int connectTo(const std::string& socketPath) {
     sockaddr_un address{};
@@ -90,6 +91,7 @@ protected:
                     m_paths.push_back(record.text);
                 } else if (record.kind == HandOverKind::Link) {
                     m_links.push_back(record.text);
+                    m_options.push_back(record.options);
                 } else {
                     ++m_showRequests;
                 }
@@ -108,6 +110,7 @@ protected:
     std::mutex m_lock;
     std::vector<std::string> m_paths;
     std::vector<std::string> m_links;
+    std::vector<DownloadOptions> m_options;
     int m_showRequests = 0;
     std::unique_ptr<HandOverReceiver> m_receiver;
 };
@@ -232,6 +235,63 @@ TEST_F(HandOverReceiverTest, LinkRecordsCarryDownloadSchemesOnly) {
             std::string::npos)
             << reason << "\n"
             << log;
+    }
+}
+
+// The browser's downloads: a JSON object with the link and what the browser
+// knew of it. Any local program can send one, so everything is checked again.
+TEST_F(HandOverReceiverTest, DownloadRecordsCarryCheckedOptions) {
+    startReceiver(m_sandbox.path("runtime/handover.sock"));
+    const std::string cookie(200000, 'c');
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {R"j({"url":"https://example.org/a.zip","referer":"https://example.org/","cookie":"a=b",)j"
+         R"j("userAgent":"Agent/1","fileName":"下载 a.zip"})j",
+         true},
+        {R"j({"url":"magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567"})j", true},
+        {R"j({"url":"https://example.org/big","cookie":")j" + cookie + R"j("})j", true},
+        {R"j({"url":"file:///etc/passwd"})j", false},
+        {R"j({"url":"javascript:alert(1)"})j", false},
+        {R"j({"referer":"https://example.org/"})j", false},
+        {R"j({"url":["https://example.org/"]})j", false},
+        {R"j({"url":"https://example.org/","cookie":5})j", false},
+        {R"j({"url":"https://example.org/","command":"rm -rf ~"})j", false},
+        {R"j({"url":"https://example.org/","fileName":"../../.bashrc"})j", false},
+        {R"j({"url":"https://example.org/","fileName":"/tmp/x"})j", false},
+        {R"j({"url":"https://example.org/","cookie":"a=b\r\nX-Evil: 1"})j", false},
+        {R"j({"url":"https://example.org/","userAgent":"A\nB"})j", false},
+        {R"j(["https://example.org/"])j", false},
+        {"{not json", false},
+        {"", false},
+    };
+    for (const auto& [object, accepted] : cases) {
+        const auto reply = sendRaw(m_receiver->socketPath(), typedRecord(kDownloadKind, object));
+        EXPECT_EQ(reply == std::optional<char>(kHandOverAccepted), accepted) << object;
+    }
+    // More than the browser's own limit of a message.
+    EXPECT_NE(sendRaw(m_receiver->socketPath(),
+                      typedRecord(kDownloadKind, R"({"url":"https://example.org/","cookie":")" +
+                                                     std::string(kHandOverMaxDownloadBytes, 'c') +
+                                                     R"("})")),
+              std::optional<char>(kHandOverAccepted));
+    const std::lock_guard guard(m_lock);
+    ASSERT_EQ(m_links.size(), 3u);
+    EXPECT_EQ(m_links[0], "https://example.org/a.zip");
+    DownloadOptions first;
+    first.referer = "https://example.org/";
+    first.cookie = "a=b";
+    first.userAgent = "Agent/1";
+    first.fileName = "下载 a.zip";
+    EXPECT_EQ(m_options[0], first);
+    EXPECT_EQ(m_options[1], DownloadOptions{});
+    EXPECT_EQ(m_options[2].cookie, cookie);
+    const std::string log = m_log.text();
+    for (const char* reason :
+         {"download record's link of a scheme or length not taken: file:///etc/passwd",
+          "download record that is no object with a url",
+          "download record with unknown or wrongly typed members",
+          "download record's options: The file name must be a plain name",
+          "download record's options: A request header holds a line break"}) {
+        EXPECT_NE(log.find(reason), std::string::npos) << reason << "\n" << log;
     }
 }
 
@@ -401,7 +461,7 @@ TEST(TakeHandedOverLink, QueuesTheLinkAndSaysWhenItWaits) {
         test::FakeUserPrompt prompt;
         std::vector<TaskRequest> pushed;
         takeHandedOverLink(
-            link, [&pushed](const TaskRequest& request) { pushed.push_back(request); }, prompt,
+            link, {}, [&pushed](const TaskRequest& request) { pushed.push_back(request); }, prompt,
             engineOnline);
         ASSERT_EQ(pushed.size(), 1u);
         EXPECT_EQ(pushed[0].target, link);

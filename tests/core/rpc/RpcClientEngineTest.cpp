@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/downloads/DownloadOptions.h"
 #include "core/rpc/RpcClient.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
@@ -132,6 +133,61 @@ TEST_F(RpcClientEngineTest, AddMetalinkDownloadsEveryFileItNames) {
     EXPECT_EQ(refused.status, AddStatus::Refused);
     EXPECT_FALSE(refused.reason.empty());
     EXPECT_EQ(rpc.addMetalink(sandbox.path("missing.metalink")).status, AddStatus::Unreadable);
+}
+
+// What the user or the browser chose for a download reaches the engine with
+// it, for each way of adding one.
+TEST_F(RpcClientEngineTest, DownloadOptionsReachTheEngineWithEachAdd) {
+    const int port = serveFiles();
+    const std::string bytes = randomBytes(1000);
+    test::writeFile(sandbox.path("served/page.bin"), bytes);
+    test::writeFile(sandbox.path("one.metalink"),
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<metalink xmlns=\"urn:ietf:params:xml:ns:metalink\"><file name=\"m.bin\"><url>"
+                    "http://127.0.0.1:" +
+                        std::to_string(port) + "/page.bin</url></file></metalink>\n");
+    ChildProcess mktorrent(
+        {"mktorrent", "-o", sandbox.path("t.torrent"), sandbox.path("served/page.bin")},
+        sandbox.path("mktorrent.log"));
+    ASSERT_EQ(mktorrent.waitFor(30s), 0) << readFile(sandbox.path("mktorrent.log"));
+    DownloadOptions options;
+    options.folder = sandbox.path("chosen 文件夹");
+    options.fileName = "renamed.bin";
+    options.referer = "http://127.0.0.1/page.html";
+    options.userAgent = "Vexel test agent/1.0";
+    options.cookie = "session=abc; theme=dark";
+    options.connectionsPerServer = 4;
+    const nlohmann::json chosen = engineOptions(options);
+
+    const AddResult uri =
+        rpc.addUri("http://127.0.0.1:" + std::to_string(port) + "/page.bin", chosen);
+    ASSERT_EQ(uri.status, AddStatus::Added) << uri.reason;
+    const nlohmann::json answer = rpc.multicall(
+        nlohmann::json::array({{{"methodName", "aria2.getOption"}, {"params", {uri.gid}}}}));
+    ASSERT_TRUE(answer.is_array()) << answer.dump();
+    const nlohmann::json& got = answer[0][0];
+    EXPECT_EQ(got.value("dir", ""), options.folder);
+    EXPECT_EQ(got.value("out", ""), "renamed.bin");
+    EXPECT_EQ(got.value("referer", ""), options.referer);
+    EXPECT_EQ(got.value("user-agent", ""), options.userAgent);
+    // The engine lists its headers one per line.
+    EXPECT_EQ(got.value("header", ""), "Cookie: session=abc; theme=dark\n");
+    EXPECT_EQ(got.value("max-connection-per-server", ""), "4");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (readFile(options.folder + "/renamed.bin") != bytes &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(readFile(options.folder + "/renamed.bin"), bytes);
+
+    const nlohmann::json folderOnly = {{"dir", sandbox.path("other")}};
+    for (const AddResult& added : {rpc.addTorrent(sandbox.path("t.torrent"), folderOnly),
+                                   rpc.addMetalink(sandbox.path("one.metalink"), folderOnly)}) {
+        ASSERT_EQ(added.status, AddStatus::Added) << added.reason;
+        const nlohmann::json option = rpc.multicall(
+            nlohmann::json::array({{{"methodName", "aria2.getOption"}, {"params", {added.gid}}}}));
+        EXPECT_EQ(option[0][0].value("dir", ""), sandbox.path("other")) << option.dump();
+    }
 }
 
 TEST_F(RpcClientEngineTest, OptionsAndStatisticsOverOneConnection) {
