@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -54,6 +56,7 @@ protected:
                 const std::lock_guard guard(m_lock);
                 m_paths.push_back(record.text);
                 m_kinds.push_back(record.kind);
+                m_options.push_back(record.options);
             });
         ASSERT_TRUE(m_receiver->start());
     }
@@ -76,6 +79,7 @@ protected:
     std::mutex m_lock;
     std::vector<std::string> m_paths;
     std::vector<HandOverKind> m_kinds;
+    std::vector<DownloadOptions> m_options;
     std::unique_ptr<HandOverReceiver> m_receiver;
 };
 
@@ -246,6 +250,72 @@ TEST_F(ForwarderTest, MainProgramThatNeverAcceptsIsNotFound) {
               "vexel-open: 提示: 没有找到窗口: \"magnet:?xt=urn:btih:abc\"\n"
               "vexel-open: 提示: 没有找到窗口: \"/tmp/b.metalink\"\n");
     EXPECT_TRUE(neverAccepts.running());
+}
+
+// Native messaging's frames: a length in the machine's byte order, then JSON.
+std::string frame(const std::string& message) {
+    const auto length = static_cast<std::uint32_t>(message.size());
+    std::string bytes(sizeof length, '\0');
+    std::memcpy(bytes.data(), &length, sizeof length);
+    return bytes + message;
+}
+
+std::vector<std::string> framesIn(const std::string& bytes) {
+    std::vector<std::string> messages;
+    std::size_t at = 0;
+    while (at + 4 <= bytes.size()) {
+        std::uint32_t length = 0;
+        std::memcpy(&length, bytes.data() + at, sizeof length);
+        messages.push_back(bytes.substr(at + 4, length));
+        at += 4 + length;
+    }
+    return messages;
+}
+
+// vexel-open as a browser starts it: the link goes to the running program
+// with what the browser knew of it, a link of another scheme never does, and
+// the same link again within seconds (a second run, as from Firefox) is
+// answered without being added twice.
+TEST_F(ForwarderTest, BrowserHostHandsLinksOverWithWhatTheBrowserKnew) {
+    startReceiver();
+    test::writeFile(
+        m_sandbox.path("in"),
+        frame(R"({"type":"add","url":"http://127.0.0.1/k","referer":"http://127.0.0.1/",)"
+              R"("cookie":"a=b","userAgent":"Agent/1","fileName":"k 下载.bin"})") +
+            frame(R"({"type":"add","url":"file:///etc/passwd"})"));
+    const auto run = [&](const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{"sh", "-c", "exec \"$0\" \"$@\" <\"$IN\" >\"$OUT\"",
+                                      m_forwarder};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        ::setenv("IN", m_sandbox.path("in").c_str(), 1);
+        ::setenv("OUT", m_sandbox.path("out").c_str(), 1);
+        test::ChildProcess child(argv, m_sandbox.path("err"));
+        return child.waitFor(20s);
+    };
+
+    EXPECT_EQ(run({"chrome-extension://eagmcapiiabpomkdkjlbfjehgkkkfaef/"}), 0);
+    auto answers = framesIn(readFile(m_sandbox.path("out")));
+    ASSERT_EQ(answers.size(), 2u) << readFile(m_sandbox.path("err"));
+    EXPECT_EQ(answers[0], R"({"ok":true})");
+    EXPECT_NE(answers[1].find("scheme"), std::string::npos) << answers[1];
+    EXPECT_EQ(run({"/m.json", "vexel@vexel.github.io"}), 0);
+    answers = framesIn(readFile(m_sandbox.path("out")));
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0], R"({"ok":true})");
+
+    const std::lock_guard guard(m_lock);
+    ASSERT_EQ(m_paths, std::vector<std::string>{"http://127.0.0.1/k"});
+    EXPECT_EQ(m_kinds[0], HandOverKind::Link);
+    DownloadOptions expected;
+    expected.referer = "http://127.0.0.1/";
+    expected.cookie = "a=b";
+    expected.userAgent = "Agent/1";
+    expected.fileName = "k 下载.bin";
+    EXPECT_EQ(m_options[0], expected);
+
+    EXPECT_EQ(run({"--native-messaging", "chrome-extension://aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/"}),
+              2);
+    EXPECT_EQ(readFile(m_sandbox.path("out")), "");
 }
 
 }  // namespace

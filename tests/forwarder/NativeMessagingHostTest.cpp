@@ -11,7 +11,6 @@
 
 #include "forwarder/NativeMessageStream.h"
 #include "forwarder/NativeMessagingHost.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/Sandbox.h"
 
 namespace vexel {
@@ -281,42 +280,6 @@ TEST(NativeMessagingHostTest, LargestAllowedFrameIsAnswered) {
     EXPECT_EQ(Host(recorder.handOver()).run(input.readEnd(), output.writeEnd()), 0);
     writer.join();
     EXPECT_EQ(framesIn(output.readAll()), std::vector<std::string>{R"({"ok":true})"});
-}
-
-// vexel-open as a browser starts it, until the hand-over takes links.
-TEST(NativeMessagingHostTest, ForwarderAnswersThatLinksCannotBeHandedOverYet) {
-    test::Sandbox sandbox;
-    const std::string forwarder = test::binaryDir() + "/vexel-open";
-    test::writeFile(
-        sandbox.path("in"),
-        frame(R"({"type":"add","url":"http://127.0.0.1/k","referer":"http://127.0.0.1/"})") +
-            frame(R"({"type":"add","url":"file:///etc/passwd"})"));
-    const auto run = [&](const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv{
-            "sh", "-c", "exec \"$0\" \"$@\" <\"$IN\" >\"$OUT\" 2>\"$ERR\"", forwarder};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        ::setenv("IN", sandbox.path("in").c_str(), 1);
-        ::setenv("OUT", sandbox.path("out").c_str(), 1);
-        ::setenv("ERR", sandbox.path("err").c_str(), 1);
-        test::ChildProcess child(argv);
-        return child.waitFor(10s);
-    };
-
-    EXPECT_EQ(run({"chrome-extension://eagmcapiiabpomkdkjlbfjehgkkkfaef/"}), 0);
-    const auto answers = framesIn(test::readFile(sandbox.path("out")));
-    ASSERT_EQ(answers.size(), 2u);
-    EXPECT_EQ(answers[0], R"({"ok":false,"error":"this build cannot hand links over yet"})");
-    EXPECT_NE(answers[1].find("scheme"), std::string::npos) << answers[1];
-    EXPECT_NE(test::readFile(sandbox.path("err"))
-                  .find("http://127.0.0.1/k (referer http://127.0.0.1/, file name none)"),
-              std::string::npos);
-
-    EXPECT_EQ(run({"/m.json", "vexel@vexel.github.io"}), 0);
-    EXPECT_EQ(framesIn(test::readFile(sandbox.path("out"))).size(), 2u);
-
-    EXPECT_EQ(run({"--native-messaging", "chrome-extension://aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/"}),
-              2);
-    EXPECT_EQ(test::readFile(sandbox.path("out")), "");
 }
 
 }  // namespace
