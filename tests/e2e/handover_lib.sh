@@ -2,11 +2,14 @@
 # Pieces shared by the hand-over's whole-program tests (tests/e2e/handover_*.sh),
 # sourced after tests/e2e/lib.sh.
 
-# start_notification_mock: a notification server on the private session bus;
+# start_notification_mock [CAPABILITIES]: a notification server on the private
+# session bus, with the template's capabilities unless given ("body actions");
 # what it was asked to show goes to $SANDBOX/notify.log.
 start_notification_mock() {
-    /usr/bin/python3 -m dbusmock --template notification_daemon -l "$SANDBOX/notify.log" \
-        >"$SANDBOX/dbusmock.out" 2>&1 &
+    local parameters=()
+    [ -z "${1:-}" ] || parameters=(-p "{\"capabilities\": \"$1\"}")
+    /usr/bin/python3 -m dbusmock --template notification_daemon "${parameters[@]}" \
+        -l "$SANDBOX/notify.log" >"$SANDBOX/dbusmock.out" 2>&1 &
     pids+=($!)
     # Asked without activating: a call to the name itself would have D-Bus
     # start an installed notification server (dunst) in the mock's place.

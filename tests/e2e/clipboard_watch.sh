@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The clipboard watch, switched on in the settings file: a link copied on the
+# X display is offered once in a notification, however often it is copied
+# within the minute; words, a block of links and the primary selection are
+# not; "Download" on the offer makes the engine download the link.
+# A bus of its own: the notification server it starts must be the only one.
+if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
+    VEXEL_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/handover_lib.sh"
+command -v xclip >/dev/null || { echo "xclip is not installed"; exit 77; }
+
+export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
+start_xvfb 1920x1080
+settings developerMode=1 isstartariang=0 iswatchclipboard=1
+quiet_engine
+start_notification_mock "body actions"
+
+payload=clip-$RUN_ID.bin
+mkdir -p "$SANDBOX/served"
+head -c 100000 /dev/urandom >"$SANDBOX/served/$payload"
+start_slow_server "$SANDBOX/served" 10000000
+link="http://127.0.0.1:$HTTP_PORT/$payload"
+other="magnet:?xt=urn:btih:$(printf '%040d' 0)&dn=other-$RUN_ID"
+
+# copy SELECTION TEXT: xclip owns SELECTION with TEXT until the next copy
+# takes it over.
+copy() {
+    printf '%s' "$2" | xclip -quiet -selection "$1" >>"$SANDBOX/xclip.log" 2>&1 &
+    pids+=($!)
+    # xclip holds the selection once it waits for requests. Both sides lose
+    # their trailing newlines alike.
+    for _ in $(seq 50); do
+        [ "$(xclip -o -selection "$1" 2>/dev/null)" = "$(printf '%s' "$2")" ] && return 0
+        sleep 0.1
+    done
+    fail "xclip did not take the $1 selection"
+}
+
+# offers: the offers in the notification log, one a line.
+offers() {
+    grep -F '"Download with Vexel?"' "$SANDBOX/notify.log" 2>/dev/null || true
+}
+
+start_vexel
+wait_engine_answers || fail "the engine does not answer"
+for _ in $(seq 50); do
+    grep -q 'watching the clipboard for links' "$(log_file)" && break
+    sleep 0.1
+done
+grep -q 'watching the clipboard for links' "$(log_file)" || fail "the watch did not start"
+
+copy clipboard "just some words"
+copy clipboard "$link
+$link"
+copy primary "$link"
+copy clipboard "  $link
+"
+wait_notification "\"$link\"" || fail "no offer for the copied link: $(cat "$SANDBOX/notify.log")"
+copy clipboard "more words"
+copy clipboard "$link"
+# The offer for another link shows the copies before it were looked at.
+copy clipboard "$other"
+wait_notification "\"$other\"" || fail "no offer for the second link: $(cat "$SANDBOX/notify.log")"
+[ "$(offers | grep -cF "\"$link\"")" = 1 ] || fail "the link was not offered exactly once: $(offers)"
+[ "$(offers | wc -l)" = 2 ] || fail "other copies were offered: $(offers)"
+offers | grep -qF '["download-link", "Download"]' || fail "no Download action: $(offers)"
+
+# The mock numbers its notifications from 1, in the order asked.
+id=$(grep -F ' Notify ' "$SANDBOX/notify.log" | grep -nF "\"$link\"" | cut -d: -f1)
+gdbus call --session -d org.freedesktop.Notifications -o /org/freedesktop/Notifications \
+    -m org.freedesktop.DBus.Mock.EmitSignal org.freedesktop.Notifications ActionInvoked us \
+    "[<uint32 $id>, <'download-link'>]" >/dev/null || fail "the mock did not send the action"
+wait_same_bytes "$SANDBOX/served/$payload" "$(download_dir)/$payload" ||
+    fail "the engine did not download the offered link: $(rpc aria2.tellStopped 0 10)"
+wait_notification "A link was received and queued." || fail "no queued notice: $(cat "$SANDBOX/notify.log")"
+grep -q 'rpc error' "$(log_file)" && fail "a request failed: $(grep -A2 'rpc error' "$(log_file)")"
+stop_vexel
+echo "clipboard_watch: ok"
