@@ -2,7 +2,8 @@
 # The clipboard watch, switched on in the settings file: a link copied on the
 # X display is offered once in a notification, however often it is copied
 # within the minute; words, a block of links and the primary selection are
-# not; "Download" on the offer makes the engine download the link.
+# not; "Download" on the offer makes the engine download the link. Switched
+# off and on in the settings dialog, the watch stops and starts at once.
 # A bus of its own: the notification server it starts must be the only one.
 if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
     VEXEL_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
@@ -43,13 +44,18 @@ offers() {
     grep -F '"Download with Vexel?"' "$SANDBOX/notify.log" 2>/dev/null || true
 }
 
+# wait_log_count TEXT COUNT: until the developer log holds TEXT on COUNT lines.
+wait_log_count() {
+    for _ in $(seq 100); do
+        [ "$(grep -cF "$1" "$(log_file)" 2>/dev/null)" = "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 start_vexel
 wait_engine_answers || fail "the engine does not answer"
-for _ in $(seq 50); do
-    grep -q 'watching the clipboard for links' "$(log_file)" && break
-    sleep 0.1
-done
-grep -q 'watching the clipboard for links' "$(log_file)" || fail "the watch did not start"
+wait_log_count 'watching the clipboard for links' 1 || fail "the watch did not start"
 
 copy clipboard "just some words"
 copy clipboard "$link
@@ -75,6 +81,20 @@ gdbus call --session -d org.freedesktop.Notifications -o /org/freedesktop/Notifi
 wait_same_bytes "$SANDBOX/served/$payload" "$(download_dir)/$payload" ||
     fail "the engine did not download the offered link: $(rpc aria2.tellStopped 0 10)"
 wait_notification "A link was received and queued." || fail "no queued notice: $(cat "$SANDBOX/notify.log")"
+# Off in the settings (the clipboard box is the last, four steps back from the
+# first box): a new link is not offered; on again, it is.
+third="ftp://127.0.0.1/third-$RUN_ID.iso"
+toggle_settings_box 4
+wait_log_count 'stopped watching the clipboard' 1 || fail "the watch did not stop"
+grep -q '^iswatchclipboard=0' "$(settings_file)" || fail "not stored: $(cat "$(settings_file)")"
+copy clipboard "$third"
+sleep 1
+offers | grep -qF "\"$third\"" && fail "offered while switched off: $(offers)"
+toggle_settings_box 4
+wait_log_count 'watching the clipboard for links' 2 || fail "the watch did not start again"
+copy clipboard "$third"
+wait_notification "\"$third\"" || fail "no offer once switched on again: $(offers)"
+
 grep -q 'rpc error' "$(log_file)" && fail "a request failed: $(grep -A2 'rpc error' "$(log_file)")"
 stop_vexel
 echo "clipboard_watch: ok"

@@ -166,3 +166,31 @@ prepare_desktop() {
     quiet_engine
     start_notification_mock
 }
+
+# click_at WINDOW X Y WIDTH HEIGHT: a left click at point X, Y of a window
+# taken as WIDTH x HEIGHT parts.
+click_at() {
+    local x y width height
+    read -r x y width height < <(window_geometry "$1")
+    xdotool mousemove --sync $((x + width * $2 / $4)) $((y + height * $3 / $5)) click 1
+}
+
+# toggle_settings_box STEPS: opens the settings from the window's menu (item
+# four of seven), goes STEPS back through the tab order from the first box,
+# which has the focus when the dialog opens, flips the box there and confirms.
+toggle_settings_box() {
+    local window menu dialog keys=()
+    window=$(wait_window Vexel) || fail "no floating window"
+    read -r wx wy ww wh < <(window_geometry "$window")
+    xdotool mousemove --sync $((wx + ww / 2)) $((wy + wh / 2)) click 3
+    menu=$(popup_menu "$window") || fail "a right click opened no menu"
+    click_at "$menu" 1 7 2 14
+    dialog=$(wait_window "Vexel Config" 10) || fail "the settings dialog did not open"
+    for _ in $(seq "$1"); do keys+=(shift+Tab); done
+    xdotool windowfocus --sync "$dialog" key --delay 50 "${keys[@]}" space Return
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "Vexel Config" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the settings dialog did not close"
+}
