@@ -11,12 +11,9 @@ fi
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/handover_lib.sh"
 command -v xclip >/dev/null || { echo "xclip is not installed"; exit 77; }
-
-export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
-start_xvfb 1920x1080
-settings developerMode=1 isstartariang=0 iswatchclipboard=1
-quiet_engine
-start_notification_mock "body actions"
+# Offers need a server with actions.
+prepare_desktop "body actions"
+echo iswatchclipboard=1 >>"$(settings_file)"
 
 payload=clip-$RUN_ID.bin
 mkdir -p "$SANDBOX/served"

@@ -156,15 +156,16 @@ wait_socket() {
     return 1
 }
 
-# prepare_desktop: an X server with a tray, a notification server, a quiet
-# engine configuration and developer mode.
+# prepare_desktop [CAPABILITIES]: an X server with a tray, a notification
+# server (with CAPABILITIES when given), a quiet engine configuration and
+# developer mode.
 prepare_desktop() {
     # Nothing may reach the machine's real system bus.
     export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
     start_xvfb 1920x1080
     settings developerMode=1 isstartariang=0
     quiet_engine
-    start_notification_mock
+    start_notification_mock "${1:-}"
 }
 
 # click_at WINDOW X Y WIDTH HEIGHT: a left click at point X, Y of a window
