@@ -31,6 +31,7 @@
 #include "core/status/WindowGeometry.h"
 #include "gui/AboutDialog.h"
 #include "gui/AddDownloadDialog.h"
+#include "gui/ClipboardWatch.h"
 #include "gui/DownloadsWindow.h"
 #include "gui/FloatingWindow.h"
 #include "gui/IntroDialog.h"
@@ -60,6 +61,8 @@ namespace {
 constexpr int kNoTrayNoticeMs = 15000;
 // Notices about the engine itself stay as long.
 constexpr int kEngineNoticeMs = 15000;
+// Long enough to read a link and decide.
+constexpr int kLinkOfferMs = 20000;
 // How long a new engine may take to listen, and an engine of an earlier run
 // or one asked to end, to end.
 constexpr auto kEngineListenLimit = std::chrono::seconds(5);
@@ -139,6 +142,7 @@ Application::StartResult Application::start() {
     startNotifyThread();
     startWorker();
     setThreadLanguage();
+    startClipboardWatch();
     // The desktop session is ending: the same sequence as an exit, before the
     // session manager takes the program down.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { shutdown(); });
@@ -459,6 +463,31 @@ void Application::showFailedDownloads() {
     m_downloads->showFailed();
 }
 
+void Application::startClipboardWatch() {
+    m_clipboardWatch = std::make_unique<ClipboardWatch>();
+    connect(m_clipboardWatch.get(), &ClipboardWatch::linkCopied, this, [this](const QString& link) {
+        logLine("clipboard info(watch): offering a copied link (" + link.toStdString() + ")");
+        m_notifier->offerLink(link, kLinkOfferMs);
+    });
+    // As a link handed over by another program: queued, and the user hears
+    // once the engine took it.
+    connect(m_notifier.get(), &DesktopNotifier::linkDownloadRequested, this,
+            [this](const QString& link) {
+                takeHandedOverLink(
+                    link.toStdString(),
+                    [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
+                    m_worker && m_worker->engineOnline());
+            });
+    applyClipboardSetting();
+}
+
+void Application::applyClipboardSetting() {
+    if (m_clipboardWatch) {
+        m_clipboardWatch->setEnabled(SettingsFile(m_paths.iniPath).readInt("iswatchclipboard", 0) !=
+                                     0);
+    }
+}
+
 void Application::addTrayIcon() {
     if (m_tray->addTrayIcon()) {
         return;
@@ -563,7 +592,9 @@ void Application::openSettings() {
                                             currentLanguage(),
                                             m_window.get(),
                                             {}});
-    command.openSettings();
+    if (command.openSettings()) {
+        applyClipboardSetting();
+    }
     // Changed limits or options show in the next poll.
     if (m_worker) {
         m_worker->wake();

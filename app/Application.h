@@ -21,6 +21,7 @@
 
 namespace vexel {
 
+class ClipboardWatch;
 class DesktopNotifier;
 class EngineSupervisor;
 class DownloadsWindow;
@@ -109,6 +110,9 @@ private:
     // What the actions of download notifications do.
     void connectNotificationActions();
     void showFailedDownloads();
+    // Copied links offered in a notification, while the setting is on.
+    void startClipboardWatch();
+    void applyClipboardSetting();
 
     std::unique_ptr<InstanceLock> m_instanceLock;
     UpnpMapper m_upnp;
@@ -137,6 +141,7 @@ private:
     std::unique_ptr<FloatingWindow> m_window;
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<DesktopNotifier> m_notifier;
+    std::unique_ptr<ClipboardWatch> m_clipboardWatch;
     std::unique_ptr<QtUserPrompt> m_prompt;
     std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<LogindPowerControl> m_power;

@@ -26,7 +26,7 @@ class UserPrompt;
 // The settings dialog. The opener sets values() before exec() and reads them
 // back when exec() returns kAccepted; the dialog itself switches autostart and
 // the .torrent and magnet associations and the browser integration and writes
-// "isstartariang" and "upnp" at Confirm.
+// "isstartariang", "upnp" and "iswatchclipboard" at Confirm.
 // Enter runs Confirm and Escape runs Cancel's question, so the dialog never
 // ends half applied. User-interface thread only.
 class ConfigDialog : public QDialog {
@@ -57,6 +57,7 @@ public:
         kUpnp = 1033,
         kPreventSleep = 1034,
         kBrowserIntegration = 1036,
+        kWatchClipboard = 1037,
         kTutorials = 1013,
         kConfirm = 1023,
         kCancel = 1024,
@@ -120,6 +121,7 @@ private:
     QCheckBox* m_upnp = nullptr;
     QCheckBox* m_preventSleep = nullptr;
     QCheckBox* m_browserIntegration = nullptr;
+    QCheckBox* m_watchClipboard = nullptr;
     RoundButton* m_indicator = nullptr;
 };
 

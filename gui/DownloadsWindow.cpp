@@ -8,13 +8,16 @@
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QUrl>
 
 #include "base/Translator.h"
+#include "gui/ClipboardWatch.h"
 
 namespace vexel {
 
@@ -64,6 +67,16 @@ DownloadsWindow::DownloadsWindow(RpcClient& rpc, DownloadHistory* history, QWidg
     m_view->setColumnWidth(DownloadsModel::Name, 260);
     m_view->setWordWrap(false);
     setCentralWidget(m_view);
+    // The view's own copy would not say it is Vexel's, and a copied link
+    // would come back as an offer to download it.
+    auto* copy = new QShortcut(QKeySequence::Copy, m_view);
+    copy->setContext(Qt::WidgetShortcut);
+    connect(copy, &QShortcut::activated, this, [this] {
+        const QModelIndex current = m_view->currentIndex();
+        if (current.isValid()) {
+            ClipboardWatch::copyText(current.data(Qt::DisplayRole).toString());
+        }
+    });
     statusBar()->addWidget(m_totals);
 
     m_refresher = std::make_unique<DownloadsRefresher>(

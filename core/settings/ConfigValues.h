@@ -22,6 +22,7 @@ struct ConfigValues {
     bool upnpEnabled = false;
     bool preventSleep = false;
     bool browserIntegration = false;
+    bool watchClipboard = false;
     int upnpStatus = 0;
 };
 

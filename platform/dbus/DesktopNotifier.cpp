@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/dbus/DesktopNotifier.h"
+#include <utility>
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -10,6 +11,7 @@
 #include <QVariantMap>
 
 #include "base/AppPaths.h"
+#include "base/Logger.h"
 #include "base/Translator.h"
 
 namespace vexel {
@@ -49,6 +51,20 @@ bool themeHasIcon() {
     return false;
 }
 
+QString translated(const char* key) {
+    return QString::fromStdString(translate(key));
+}
+
+QString elided(const QString& text, int maxLength) {
+    if (text.size() <= maxLength) {
+        return text;
+    }
+    // The start names the site, the end mostly the file.
+    const int head = (maxLength - 1) * 2 / 3;
+    const int tail = maxLength - 1 - head;
+    return text.left(head) + QChar(0x2026) + text.right(tail);
+}
+
 QString categoryOf(const DownloadNotice& notice) {
     return notice.kind == NoticeKind::Finished ? QStringLiteral("transfer.complete")
                                                : QStringLiteral("transfer.error");
@@ -85,15 +101,23 @@ QDBusConnection DesktopNotifier::bus() const {
 }
 
 void DesktopNotifier::notify(const QString& text, int timeoutMs) {
-    send(text, timeoutMs, {}, {}, std::nullopt);
+    send(Message{QStringLiteral("Vexel"), text, timeoutMs, {}, {}, std::nullopt, true});
 }
 
 void DesktopNotifier::notifyDownload(const DownloadNotice& notice) {
+    whenCapabilitiesKnown([this, notice] { sendDownload(notice); });
+}
+
+void DesktopNotifier::offerLink(const QString& link, int timeoutMs) {
+    whenCapabilitiesKnown([this, link, timeoutMs] { sendLinkOffer(link, timeoutMs); });
+}
+
+void DesktopNotifier::whenCapabilitiesKnown(std::function<void()> send) {
     if (m_serverHasActions.has_value()) {
-        sendDownload(notice);
+        send();
         return;
     }
-    m_waitingForCapabilities.push_back(notice);
+    m_waitingForCapabilities.push_back(std::move(send));
     askCapabilities();
 }
 
@@ -112,11 +136,12 @@ void DesktopNotifier::askCapabilities() {
                 const QDBusPendingReply<QStringList> reply = *finished;
                 if (!reply.isError()) {
                     m_serverHasActions = reply.value().contains(QStringLiteral("actions"));
+                    m_serverHasMarkup = reply.value().contains(QStringLiteral("body-markup"));
                 }
-                std::vector<DownloadNotice> waiting;
+                std::vector<std::function<void()>> waiting;
                 waiting.swap(m_waitingForCapabilities);
-                for (const DownloadNotice& notice : waiting) {
-                    sendDownload(notice);
+                for (const auto& send : waiting) {
+                    send();
                 }
             });
 }
@@ -126,46 +151,63 @@ void DesktopNotifier::sendDownload(const DownloadNotice& notice) {
     hints.insert(QStringLiteral("category"), categoryOf(notice));
     QStringList actions;
     if (m_serverHasActions.value_or(false)) {
-        actions << QString::fromLatin1(kDefaultAction)
-                << QString::fromStdString(translate("downloads_title"));
+        actions << QString::fromLatin1(kDefaultAction) << translated("downloads_title");
         if (notice.kind == NoticeKind::Finished && !notice.path.empty()) {
-            actions << QString::fromLatin1(kOpenFolderAction)
-                    << QString::fromStdString(translate("notice_open_folder"));
+            actions << QString::fromLatin1(kOpenFolderAction) << translated("notice_open_folder");
         }
     }
-    const QString text = QString::fromStdString(notice.text);
-    send(text, notice.timeoutMs, actions, hints,
-         actions.isEmpty() ? std::nullopt : std::optional(notice));
+    send(Message{QStringLiteral("Vexel"), QString::fromStdString(notice.text), notice.timeoutMs,
+                 actions, hints,
+                 actions.isEmpty() ? std::nullopt : std::optional(ActionTarget{notice, {}}), true});
 }
 
-void DesktopNotifier::send(const QString& text, int timeoutMs, const QStringList& actions,
-                           const QVariantMap& extraHints,
-                           std::optional<DownloadNotice> actionTarget) {
+void DesktopNotifier::sendLinkOffer(const QString& link, int timeoutMs) {
+    if (!m_serverHasActions.value_or(false)) {
+        if (!std::exchange(m_noActionsLogged, true)) {
+            logLine(
+                "clipboard info(offerLink): the notification server offers no actions; copied "
+                "links are not offered");
+        }
+        return;
+    }
+    const QString shown = elided(link, kMaxShownLinkLength);
+    const QStringList actions = {QString::fromLatin1(kDownloadLinkAction),
+                                 translated("clipboard_download")};
+    send(Message{translated("clipboard_offer"),
+                 m_serverHasMarkup ? shown.toHtmlEscaped() : shown,
+                 timeoutMs,
+                 actions,
+                 {},
+                 ActionTarget{{}, link},
+                 false});
+}
+
+void DesktopNotifier::send(Message message) {
     if (m_appIcon.isEmpty()) {
         m_appIcon = appIcon();
     }
-    if (actionTarget) {
+    if (message.actionTarget) {
         subscribe();
     }
-    QVariantMap hints = extraHints;
+    QVariantMap hints = message.hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("vexel"));
-    const QString name = QStringLiteral("Vexel");
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << name << 0u << m_appIcon << name << text << actions << hints << timeoutMs;
+    call << QStringLiteral("Vexel") << 0u << m_appIcon << message.summary << message.text
+         << message.actions << hints << message.timeoutMs;
     auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, text, timeoutMs, actionTarget](QDBusPendingCallWatcher* finished) {
+            [this, message = std::move(message)](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
                 const QDBusPendingReply<uint> reply = *finished;
                 if (reply.isError()) {
-                    if (m_fallback) {
-                        m_fallback(text, timeoutMs);
+                    if (m_fallback && message.fallBack) {
+                        m_fallback(message.text, message.timeoutMs);
                     }
                     return;
                 }
-                if (actionTarget) {
-                    m_actionTargets[reply.value()] = *actionTarget;
+                if (message.actionTarget) {
+                    m_actionTargets[reply.value()] = *message.actionTarget;
                     while (m_actionTargets.size() > kMaxActionTargets) {
                         m_actionTargets.erase(m_actionTargets.begin());
                     }
@@ -192,7 +234,16 @@ void DesktopNotifier::onActionInvoked(uint id, const QString& actionKey) {
     if (found == m_actionTargets.end()) {
         return;
     }
-    const DownloadNotice& notice = found->second;
+    const DownloadNotice& notice = found->second.notice;
+    if (!found->second.link.isEmpty()) {
+        if (actionKey == QLatin1String(kDownloadLinkAction)) {
+            // The notification goes on its own; the link is not offered twice.
+            const QString link = found->second.link;
+            m_actionTargets.erase(found);
+            emit linkDownloadRequested(link);
+        }
+        return;
+    }
     if (actionKey == QLatin1String(kOpenFolderAction)) {
         emit openFolderRequested(QString::fromStdString(notice.path));
     } else if (actionKey == QLatin1String(kDefaultAction)) {

@@ -2,11 +2,14 @@
 # Pieces shared by the hand-over's whole-program tests (tests/e2e/handover_*.sh),
 # sourced after tests/e2e/lib.sh.
 
-# start_notification_mock: a notification server on the private session bus;
+# start_notification_mock [CAPABILITIES]: a notification server on the private
+# session bus, with the template's capabilities unless given ("body actions");
 # what it was asked to show goes to $SANDBOX/notify.log.
 start_notification_mock() {
-    /usr/bin/python3 -m dbusmock --template notification_daemon -l "$SANDBOX/notify.log" \
-        >"$SANDBOX/dbusmock.out" 2>&1 &
+    local parameters=()
+    [ -z "${1:-}" ] || parameters=(-p "{\"capabilities\": \"$1\"}")
+    /usr/bin/python3 -m dbusmock --template notification_daemon "${parameters[@]}" \
+        -l "$SANDBOX/notify.log" >"$SANDBOX/dbusmock.out" 2>&1 &
     pids+=($!)
     # Asked without activating: a call to the name itself would have D-Bus
     # start an installed notification server (dunst) in the mock's place.
@@ -153,13 +156,42 @@ wait_socket() {
     return 1
 }
 
-# prepare_desktop: an X server with a tray, a notification server, a quiet
-# engine configuration and developer mode.
+# prepare_desktop [CAPABILITIES]: an X server with a tray, a notification
+# server (with CAPABILITIES when given), a quiet engine configuration and
+# developer mode.
 prepare_desktop() {
     # Nothing may reach the machine's real system bus.
     export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
     start_xvfb 1920x1080
     settings developerMode=1 isstartariang=0
     quiet_engine
-    start_notification_mock
+    start_notification_mock "${1:-}"
+}
+
+# click_at WINDOW X Y WIDTH HEIGHT: a left click at point X, Y of a window
+# taken as WIDTH x HEIGHT parts.
+click_at() {
+    local x y width height
+    read -r x y width height < <(window_geometry "$1")
+    xdotool mousemove --sync $((x + width * $2 / $4)) $((y + height * $3 / $5)) click 1
+}
+
+# toggle_settings_box STEPS: opens the settings from the window's menu (item
+# four of seven), goes STEPS back through the tab order from the first box,
+# which has the focus when the dialog opens, flips the box there and confirms.
+toggle_settings_box() {
+    local window menu dialog keys=()
+    window=$(wait_window Vexel) || fail "no floating window"
+    read -r wx wy ww wh < <(window_geometry "$window")
+    xdotool mousemove --sync $((wx + ww / 2)) $((wy + wh / 2)) click 3
+    menu=$(popup_menu "$window") || fail "a right click opened no menu"
+    click_at "$menu" 1 7 2 14
+    dialog=$(wait_window "Vexel Config" 10) || fail "the settings dialog did not open"
+    for _ in $(seq "$1"); do keys+=(shift+Tab); done
+    xdotool windowfocus --sync "$dialog" key --delay 50 "${keys[@]}" space Return
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "Vexel Config" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the settings dialog did not close"
 }

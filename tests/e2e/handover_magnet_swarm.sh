@@ -14,33 +14,11 @@ prepare_desktop
 # Or the finished torrent keeps seeding and never completes.
 echo seed-time=0 >>"$VEXEL_CONFIG/aria2.conf"
 
-# click_at WINDOW X Y WIDTH HEIGHT: a left click at point X, Y of a window
-# taken as WIDTH x HEIGHT parts.
-click_at() {
-    local x y width height
-    read -r x y width height < <(window_geometry "$1")
-    xdotool mousemove --sync $((x + width * $2 / $4)) $((y + height * $3 / $5)) click 1
-}
-
-# toggle_magnet_box: opens the settings from the window's menu (item four of
-# seven), flips the magnet box and confirms. From the first box, seven steps
-# back through the tab order (Cancel, Confirm, Tutorials, then the boxes from
-# the last one: browser, sleep, UPnP, magnet) reach it.
+# toggle_magnet_box: flips the magnet box in the settings. From the first box,
+# eight steps back through the tab order (Cancel, Confirm, Tutorials, then the
+# boxes from the last one: clipboard, browser, sleep, UPnP, magnet) reach it.
 toggle_magnet_box() {
-    local window menu dialog
-    window=$(wait_window Vexel) || fail "no floating window"
-    read -r wx wy ww wh < <(window_geometry "$window")
-    xdotool mousemove --sync $((wx + ww / 2)) $((wy + wh / 2)) click 3
-    menu=$(popup_menu "$window") || fail "a right click opened no menu"
-    click_at "$menu" 1 7 2 14
-    dialog=$(wait_window "Vexel Config" 10) || fail "the settings dialog did not open"
-    xdotool windowfocus --sync "$dialog" key --delay 50 \
-        shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space Return
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name "Vexel Config" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    fail "the settings dialog did not close"
+    toggle_settings_box 8
 }
 
 # The handler the user had for magnet links before.

@@ -93,6 +93,7 @@ TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
           {1033, "Enable UPnP*"},
           {1034, "Prevent system sleep"},
           {1036, "Browser integration"},
+          {1037, "Watch the clipboard for links"},
           {1013, "Tutorials"},
           {1023, "Confirm"},
           {1024, "Cancel"}}},
@@ -108,6 +109,7 @@ TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
           {1033, "启用路由器穿透(UPnP)*"},
           {1034, "阻止系统休眠"},
           {1036, "浏览器集成"},
+          {1037, "监视剪贴板中的链接"},
           {1013, "配置教程"},
           {1023, "确定"},
           {1024, "取消"}}},
@@ -146,8 +148,10 @@ TEST_F(ConfigDialogTest, TabOrderRunsRowByRow) {
             order << widget->objectName();
         }
     }
-    EXPECT_EQ(order.join(","),
-              "1019,1020,1021,1001,1025,1000,1026,1027,1028,1032,1035,1033,1034,1036,1013,1023,1024");
+    EXPECT_EQ(
+        order.join(",").toStdString(),
+        "1019,1020,1021,1001,1025,1000,1026,1027,1028,1032,1035,1033,1034,1036,1037,1013,1023,"
+        "1024");
     EXPECT_EQ(dialog->focusWidget(), control<QCheckBox>(*dialog, ConfigDialog::kAutostart));
 }
 
@@ -171,8 +175,12 @@ TEST_F(ConfigDialogTest, OpeningReadsTheSettingsFileAndTheDesktop) {
     EXPECT_FALSE(control<QCheckBox>(*dialog, ConfigDialog::kPopWindow)->isChecked());
     EXPECT_FALSE(control<QCheckBox>(*dialog, ConfigDialog::kAssociation)->isChecked());
     EXPECT_FALSE(control<QCheckBox>(*dialog, ConfigDialog::kMagnetAssociation)->isChecked());
-    // "upnp" is missing and counts as on.
+    // "upnp" is missing and counts as on; "iswatchclipboard" as off.
     EXPECT_TRUE(control<QCheckBox>(*dialog, ConfigDialog::kUpnp)->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(*dialog, ConfigDialog::kWatchClipboard)->isChecked());
+    dialog.reset();
+    SettingsFile(m_iniPath).writeInt("iswatchclipboard", 1);
+    EXPECT_TRUE(control<QCheckBox>(*shown(), ConfigDialog::kWatchClipboard)->isChecked());
 }
 
 TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
@@ -189,6 +197,7 @@ TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
     control<QCheckBox>(*dialog, ConfigDialog::kUpnp)->setChecked(false);
     control<QCheckBox>(*dialog, ConfigDialog::kAutoShutdown)->setChecked(true);
     control<QCheckBox>(*dialog, ConfigDialog::kPreventSleep)->setChecked(true);
+    control<QCheckBox>(*dialog, ConfigDialog::kWatchClipboard)->setChecked(true);
     click(*dialog, ConfigDialog::kConfirm);
 
     EXPECT_EQ(dialog->result(), ConfigDialog::kAccepted);
@@ -204,6 +213,8 @@ TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
     const SettingsFile settings(m_iniPath);
     EXPECT_EQ(settings.readText("isstartariang", "?"), "0");
     EXPECT_EQ(settings.readText("upnp", "?"), "0");
+    EXPECT_TRUE(stored.watchClipboard);
+    EXPECT_EQ(settings.readText("iswatchclipboard", "?"), "1");
     // Autostart ticked and already registered, association clear and absent:
     // nothing written.
     EXPECT_EQ(inode(m_integration.autostartPath()), autostartFile);
@@ -291,6 +302,7 @@ TEST_F(ConfigDialogTest, EnterRunsConfirm) {
     EXPECT_EQ(dialog->values().downloadLimit, "1M");
     EXPECT_EQ(dialog->values().uploadLimit, "2M");
     EXPECT_EQ(SettingsFile(m_iniPath).readText("upnp", "?"), "1");
+    EXPECT_EQ(SettingsFile(m_iniPath).readText("iswatchclipboard", "?"), "0");
 }
 
 TEST_F(ConfigDialogTest, GeneratorDrawsTwentyCharactersOfTheAlphabet) {

@@ -9,14 +9,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QTableView>
+#include <QTest>
 
 #include "base/Translator.h"
 #include "core/downloads/DownloadHistory.h"
 #include "core/rpc/RpcClient.h"
+#include "gui/ClipboardWatch.h"
 #include "gui/DownloadsWindow.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Sandbox.h"
@@ -372,6 +376,22 @@ TEST_F(DownloadsWindowTest, AsksTheEngineNothingWhileHiddenOrClosed) {
         window.showAndRaise();
         EXPECT_TRUE(spinUntil([&] { return rpc.requestsSent() > hidden; }));
     }
+}
+
+// A copied cell must not come back as an offer to download it.
+TEST_F(DownloadsWindowTest, CtrlCCopiesTheCurrentCellAsVexelsOwn) {
+    add(link("copied.bin"), {{"pause", "true"}});
+    DownloadsWindow window(rpc);
+    window.showAndRaise();
+    ASSERT_TRUE(spinUntil([&] { return window.model().rowCount() == 1; }));
+    QApplication::clipboard()->clear();
+    window.view()->setCurrentIndex(window.model().index(0, DownloadsModel::Name));
+    window.view()->setFocus();
+    QTest::keyClick(window.view(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->text(), QStringLiteral("copied.bin"));
+    EXPECT_TRUE(copied->hasFormat(QString::fromLatin1(ClipboardWatch::kOwnCopyMimeType)));
 }
 
 TEST_F(DownloadsWindowTest, ShowsItsTextsInBothLanguages) {

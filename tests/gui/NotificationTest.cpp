@@ -25,6 +25,7 @@
 #include "platform/UserPrompt.h"
 #include "platform/dbus/DesktopNotifier.h"
 #include "platform/dbus/FileManager.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Sandbox.h"
 
@@ -401,6 +402,86 @@ TEST_F(NotificationTest, WithoutAFileManagerOpenFolderOpensTheFolder) {
         m_openedFolders,
         (std::vector<std::string>{
             QDir(QString::fromStdString(m_sandbox.root())).canonicalPath().toStdString(), folder}));
+}
+
+TEST_F(NotificationTest, ACopiedLinkIsOfferedWithADownloadActionThatGivesItBackOnce) {
+    ASSERT_TRUE(m_bus.startMock("notification_daemon", "org.freedesktop.Notifications",
+                                R"({"capabilities": "body body-markup actions"})"));
+    makePrompt();
+    std::vector<std::string> requested;
+    QObject::connect(&*m_notifier, &DesktopNotifier::linkDownloadRequested,
+                     [&](const QString& link) { requested.push_back(link.toStdString()); });
+    const std::string link =
+        "magnet:?xt=urn:btih:0123456789abcdef&dn=a<b>.iso&tr=" + std::string(200, 't') + "&end=1";
+    m_notifier->offerLink(QString::fromStdString(link), 20000);
+    m_notifier->offerLink(QStringLiteral("http://host/short"), 20000);
+    const auto calls = notifyCalls(2);
+    ASSERT_EQ(calls.size(), 2u);
+    // Elided in its middle to the longest shown length, and escaped for a
+    // server that reads markup.
+    const std::string shown = "magnet:?xt=urn:btih:0123456789abcdef&amp;dn=a&lt;b&gt;.iso&amp;tr=" +
+                              std::string(14, 't') + "…" + std::string(27, 't') + "&amp;end=1";
+    EXPECT_NE(calls[0].find(R"("Download with Vexel?" ")" + shown +
+                            R"(" ["download-link", "Download"] {"desktop-entry": "vexel"} 20000)"),
+              std::string::npos)
+        << calls[0];
+    EXPECT_NE(calls[1].find(R"("Download with Vexel?" "http://host/short" ["download-link", )"),
+              std::string::npos)
+        << calls[1];
+
+    serverSignal("ActionInvoked", "us", "[<uint32 1>, <'default'>]");
+    serverSignal("ActionInvoked", "us", "[<uint32 1>, <'download-link'>]");
+    // A second click on the same notification adds nothing more.
+    serverSignal("ActionInvoked", "us", "[<uint32 1>, <'download-link'>]");
+    serverSignal("ActionInvoked", "us", "[<uint32 2>, <'download-link'>]");
+    spinUntil([&] { return requested.size() >= 3; }, 1s);
+    EXPECT_EQ(requested, (std::vector<std::string>{link, "http://host/short"}));
+    EXPECT_TRUE(m_requests.empty());
+    EXPECT_TRUE(m_fallbacks.empty());
+}
+
+TEST_F(NotificationTest, WithoutActionsACopiedLinkIsNotOfferedAnywhere) {
+    for (const bool withServer : {true, false}) {
+        SCOPED_TRACE(withServer ? "server without actions" : "no server");
+        test::Sandbox sandbox;
+        test::PrivateBus bus(sandbox.root());
+        if (withServer) {
+            ASSERT_TRUE(bus.startMock("notification_daemon", "org.freedesktop.Notifications"));
+        }
+        const QString name = QStringLiteral("notification-offers");
+        {
+            std::vector<std::string> fallbacks;
+            DesktopNotifier notifier(
+                [&](const QString& text, int) { fallbacks.push_back(text.toStdString()); },
+                QDBusConnection::connectToBus(QString::fromStdString(bus.address()), name));
+            test::LogCapture log;
+            notifier.offerLink(QStringLiteral("http://host/a"), 20000);
+            notifier.offerLink(QStringLiteral("http://host/b"), 20000);
+            // A plain notice after them shows the offers had their turn.
+            notifier.notify(QStringLiteral("after"), 3000);
+            spinUntil([&] {
+                return !fallbacks.empty() ||
+                       (withServer &&
+                        !bus.waitForCalls("notification_daemon", "Notify", 1, 0ms).empty() &&
+                        log.text().find("offers no actions") != std::string::npos);
+            });
+            QApplication::processEvents(QEventLoop::AllEvents, 100);
+            if (withServer) {
+                const auto calls = bus.waitForCalls("notification_daemon", "Notify", 1, 0ms);
+                ASSERT_EQ(calls.size(), 1u);
+                EXPECT_NE(calls[0].find(R"("Vexel" "after")"), std::string::npos) << calls[0];
+            }
+            EXPECT_EQ(fallbacks,
+                      withServer ? std::vector<std::string>{} : std::vector<std::string>{"after"});
+            const std::string lines = log.text();
+            if (withServer) {
+                // Said once, not for every copied link.
+                EXPECT_NE(lines.find("offers no actions"), std::string::npos) << lines;
+                EXPECT_EQ(lines.find("offers no actions"), lines.rfind("offers no actions"));
+            }
+        }
+        QDBusConnection::disconnectFromBus(name);
+    }
 }
 
 }  // namespace
