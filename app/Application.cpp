@@ -474,7 +474,7 @@ void Application::startClipboardWatch() {
     connect(m_notifier.get(), &DesktopNotifier::linkDownloadRequested, this,
             [this](const QString& link) {
                 takeHandedOverLink(
-                    link.toStdString(),
+                    link.toStdString(), {},
                     [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
                     m_worker && m_worker->engineOnline());
             });
@@ -557,7 +557,8 @@ void Application::onHandOverRecord(const HandOverReceiver::Record& record) {
     }
     if (record.kind == HandOverKind::Link) {
         takeHandedOverLink(
-            record.text, record.options, [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
+            record.text, record.options,
+            [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
             m_worker && m_worker->engineOnline());
         return;
     }

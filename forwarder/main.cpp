@@ -9,43 +9,33 @@
 // (the user was told which and why); 2 nothing was given, or an unknown
 // option. As the browser host: 0 at the end of the browser's stream, 1 when it
 // had to stop, 2 for a caller other than our extension.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include "core/handover/HandOverClient.h"
 #include "core/handover/HandOverRecord.h"
+#include "forwarder/Delivery.h"
 #include "forwarder/HandOverTarget.h"
-#include "forwarder/MainProgram.h"
 #include "forwarder/NativeMessagingHost.h"
 #include "platform/BrowserExtension.h"
 #include "platform/RuntimeDir.h"
 
 namespace {
 
-using vexel::HandOverClient;
 using vexel::HandOverTarget;
-using vexel::MainProgram;
 
 constexpr int kExitHandedOver = 0;
 constexpr int kExitNotHandedOver = 1;
 // No file given, or an option it does not know.
 constexpr int kExitUsage = 2;
-// How long a main program that is starting gets to open its socket.
-constexpr std::chrono::seconds kStartTimeLimit{10};
-constexpr std::chrono::milliseconds kRetryInterval{10};
 constexpr const char* kMessageModule = "vexel-open-message.so";
-// The main program holds this file in its runtime folder locked while it runs.
-constexpr const char* kInstanceLockName = "vexel.lock";
 // The links the browser host passed on lately, so that a repeat is added once.
 constexpr const char* kRecentLinksName = "browser-links.recent";
 
@@ -170,85 +160,6 @@ void tell(const char* text, const char* caption) {
     showMessageBox(text, caption);
 }
 
-HandOverClient::Result sendTarget(const HandOverClient& client, const HandOverTarget& target) {
-    switch (target.kind) {
-        case HandOverTarget::Kind::Link:
-            return client.sendLink(target.text);
-        case HandOverTarget::Kind::Download:
-            return client.sendDownload(target.text);
-        default:
-            return client.send(target.text);
-    }
-}
-
-// Keeps trying until the socket accepts or the time is up. Gives up early when
-// the copy we started has ended and no other copy runs.
-HandOverClient::Result waitAndSend(const HandOverClient& client, const HandOverTarget& target,
-                                   const std::string& lockPath, MainProgram* started) {
-    const auto deadline = std::chrono::steady_clock::now() + kStartTimeLimit;
-    for (;;) {
-        const HandOverClient::Result result = sendTarget(client, target);
-        if (result != HandOverClient::Result::NoReceiver) {
-            return result;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return result;
-        }
-        if (started != nullptr && started->startedProcessEnded() &&
-            !MainProgram::running(lockPath)) {
-            return result;
-        }
-        std::this_thread::sleep_for(kRetryInterval);
-    }
-}
-
-// Hands the arguments over one by one, starting the main program for the
-// first that finds none running.
-class Delivery {
-public:
-    explicit Delivery(const std::string& runtimeFolder)
-        // Without a private runtime folder neither side has a socket or a lock.
-        : m_client(runtimeFolder.empty()
-                       ? std::string()
-                       : runtimeFolder + "/" + std::string(vexel::kHandOverSocketName)),
-          m_lockPath(runtimeFolder.empty() ? std::string()
-                                           : runtimeFolder + "/" + kInstanceLockName) {}
-
-    // Empty when the target was handed over, else what went wrong.
-    std::string handOver(const HandOverTarget& target) {
-        HandOverClient::Result result = sendTarget(m_client, target);
-        // Once a start or a wait came to nothing, the next arguments would
-        // only wait as long again.
-        if (result == HandOverClient::Result::NoReceiver && !m_gaveUp) {
-            if (MainProgram::running(m_lockPath)) {
-                // Still starting, or stuck: give it the same time as a fresh start.
-                result = waitAndSend(m_client, target, m_lockPath, nullptr);
-            } else if (m_program.start(ownExecutable())) {
-                result = waitAndSend(m_client, target, m_lockPath, &m_program);
-            }
-            m_gaveUp = result == HandOverClient::Result::NoReceiver;
-        }
-        switch (result) {
-            case HandOverClient::Result::Accepted:
-                return {};
-            case HandOverClient::Result::NoReceiver:
-                if (MainProgram::running(m_lockPath)) {
-                    return "没有找到窗口";
-                }
-                break;
-            case HandOverClient::Result::Refused:
-                break;
-        }
-        return "发送消息失败";
-    }
-
-private:
-    const HandOverClient m_client;
-    const std::string m_lockPath;
-    MainProgram m_program;
-    bool m_gaveUp = false;
-};
-
 std::string currentFolder() {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
@@ -279,7 +190,7 @@ int runNativeMessagingHost(const Arguments& arguments) {
     }
     const std::string folder = vexel::runtimeDir();
     // Starts vexel for the first link when none runs, as for the desktop's files.
-    Delivery delivery(folder);
+    vexel::Delivery delivery(folder, ownExecutable());
     const auto handLinkOver = [&delivery](const vexel::LinkRequest& request) {
         const std::string failure = delivery.handOver(downloadTarget(request));
         return vexel::NativeMessagingHost::HandOverResult{failure.empty(), failure};
@@ -310,7 +221,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const std::string workingFolder = currentFolder();
-    Delivery delivery(vexel::runtimeDir());
+    vexel::Delivery delivery(vexel::runtimeDir(), ownExecutable());
     // Each failure is named at once on standard error; the desktop gets one
     // message box for all of them.
     std::string failures;
