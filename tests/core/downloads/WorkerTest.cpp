@@ -301,6 +301,27 @@ TEST(WorkerRetryTest, RequestThatFindsNoEngineIsTriedAgainUntilItArrives) {
     EXPECT_TRUE(prompt.balloons().empty());
 }
 
+TEST(WorkerRetryTest, BatchThatFindsNoEngineArrivesWholeWithOneNotice) {
+    test::Sandbox sandbox;
+    test::TestEngine engine(sandbox.path("engine"));
+    RpcClient rpc;
+    ASSERT_TRUE(rpc.initial(engine.secret(), engine.rpcPort()));
+    FakeUserPrompt prompt;
+    NotificationQueue notifications;
+    Worker worker{rpc,           prompt,
+                  notifications, sandbox.path("aria2.conf"),
+                  false,         Worker::Timing{1000ms, 10000ms, 100ms}};
+    worker.start();
+    worker.pushRequest(
+        batchRequest(LinkBatch::parse("http://127.0.0.1:1/a\nwords\nhttp://127.0.0.1:1/b"), {}));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(prompt.balloons().empty()) << "no notice while nothing was tried";
+    ASSERT_TRUE(engine.start());
+    const std::string told = batchSummary({.invalid = 1, .added = 2});
+    EXPECT_EQ(prompt.waitForBalloon(told, 3s).text, told);
+    EXPECT_EQ(prompt.balloons().size(), 1u);
+}
+
 // The periodic work with a stand-in poll that counts its calls.
 TEST(WorkerIdleTest, PollStopsWhileIdleAndStartsAgainWithinOneTick) {
     test::Sandbox sandbox;
