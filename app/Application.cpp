@@ -18,6 +18,8 @@
 #include "base/SettingsFile.h"
 #include "base/SystemInfo.h"
 #include "base/Translator.h"
+#include "core/downloads/BatchSubmission.h"
+#include "core/downloads/LinkBatch.h"
 #include "core/downloads/Worker.h"
 #include "core/engine/EngineConfig.h"
 #include "core/engine/EnginePortCheck.h"
@@ -100,6 +102,7 @@ Application::Application()
     connect(window, &FloatingWindow::commandChosen, this, &Application::onMenuCommand);
     connect(window, &FloatingWindow::aboutRequested, this, &Application::showAbout);
     connect(window, &FloatingWindow::closeRequested, this, &Application::requestExit);
+    connect(window, &FloatingWindow::linksDropped, this, &Application::addDroppedLinks);
     connect(m_tray.get(), &TrayIcon::frontEndRequested, this, &Application::activateFrontEnd);
     connect(m_tray.get(), &TrayIcon::menuRequested, window, &FloatingWindow::showMenu);
     window->setHideAllowed(&TrayIcon::trayAvailable);
@@ -532,10 +535,19 @@ void Application::onMenuCommand(MenuCommand command) {
 }
 
 void Application::addDownloadCommand() {
-    AddDownloadDialog dialog(currentLanguage(), m_window.get());
+    AddDownloadDialog dialog(currentLanguage(), m_paths.iniPath, m_window.get());
     dialog.exec();
-    if (const auto text = AddDownloadDialog::textToQueue(dialog.userText())) {
-        pushRequest(TaskRequest{TaskKind::Add, *text});
+    if (dialog.request()) {
+        pushRequest(*dialog.request());
+    }
+}
+
+void Application::addDroppedLinks(const QStringList& lines) {
+    const LinkBatch batch = LinkBatch::parse(lines.join(QLatin1Char('\n')).toStdString());
+    const BatchCounts counts = batch.counts();
+    // The worker's notice tells what became of them, invalid lines included.
+    if (counts.links + counts.invalid > 0) {
+        pushRequest(batchRequest(batch, {}));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QObject>
+#include <QStringList>
 
 #include "base/AppPaths.h"
 #include "core/downloads/DownloadHistory.h"
@@ -97,6 +98,9 @@ private:
     void addTrayIcon();
     void onMenuCommand(MenuCommand command);
     void addDownloadCommand();
+    // Lines dropped on the floating window, added as the dialog would with
+    // default options.
+    void addDroppedLinks(const QStringList& lines);
     // Takes paths from vexel-open from right after the instance lock.
     void startHandOverReceiver();
     void onHandOverRecord(const HandOverReceiver::Record& record);

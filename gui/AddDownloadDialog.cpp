@@ -4,18 +4,25 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "base/SettingsFile.h"
+#include "core/downloads/BatchSubmission.h"
 #include "gui/DialogFlags.h"
+#include "gui/DroppedLinks.h"
 
 namespace vexel {
 
@@ -39,10 +46,44 @@ constexpr Texts kChinese{
     "支持迅雷链接、HTTP、HTTPS、磁链、BT，支持文件拖拽",
 };
 
+// Invalid lines listed under the box; the count tells the rest.
+constexpr int kListedInvalidLines = 5;
+// Characters of an invalid line shown.
+constexpr int kShownLineLength = 60;
+
+QString translated(const char* key) {
+    return QString::fromStdString(translate(key));
+}
+
+std::string fieldText(const QLineEdit* edit) {
+    return edit->text().trimmed().toStdString();
+}
+
+QString invalidLinesText(const LinkBatch& batch) {
+    QStringList listed;
+    const std::vector<LinkLine>& lines = batch.lines();
+    for (std::size_t i = 0; i < lines.size() && listed.size() <= kListedInvalidLines; ++i) {
+        if (lines[i].verdict != LineVerdict::Invalid) {
+            continue;
+        }
+        if (listed.size() == kListedInvalidLines) {
+            listed.push_back(QStringLiteral("…"));
+            break;
+        }
+        QString line = QString::fromStdString(lines[i].text);
+        if (line.size() > kShownLineLength) {
+            line = line.left(kShownLineLength) + QStringLiteral("…");
+        }
+        listed.push_back(translated("add_invalid_line").replace("{n}", QString::number(i + 1)) +
+                         QLatin1Char(' ') + line);
+    }
+    return listed.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
-AddDownloadDialog::AddDownloadDialog(Language language, QWidget* parent)
-    : QDialog(parent, kDialogFlags) {
+AddDownloadDialog::AddDownloadDialog(Language language, std::string iniPath, QWidget* parent)
+    : QDialog(parent, kDialogFlags), m_iniPath(std::move(iniPath)) {
     const Texts& texts = language == Language::Chinese ? kChinese : kEnglish;
     setObjectName(QString::number(kDialogId));
     setWindowTitle(QString::fromUtf8(texts.caption));
@@ -50,25 +91,48 @@ AddDownloadDialog::AddDownloadDialog(Language language, QWidget* parent)
 
     m_confirm = new QPushButton(QString::fromUtf8(texts.confirm), this);
     m_confirm->setObjectName(QString::number(kConfirmId));
-    // Enter belongs to the dialog, which takes the edit box whatever has focus.
-    m_confirm->setAutoDefault(false);
+    m_confirm->setDefault(true);
     connect(m_confirm, &QPushButton::clicked, this, &AddDownloadDialog::confirm);
+    auto* files = new QPushButton(translated("add_open_files"), this);
+    connect(files, &QPushButton::clicked, this, &AddDownloadDialog::chooseFiles);
 
-    m_edit = new QLineEdit(this);
+    m_edit = new QPlainTextEdit(this);
     m_edit->setObjectName(QString::number(kEditId));
-    // Room for a typical link, some fifty characters, without scrolling.
-    m_edit->setMinimumWidth(m_edit->fontMetrics().horizontalAdvance(QString(50, QLatin1Char('a'))));
+    m_edit->setPlaceholderText(translated("add_links_placeholder"));
+    m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Drops go to the dialog, which takes files as paths rather than file URLs.
+    m_edit->setAcceptDrops(false);
+    m_edit->viewport()->setAcceptDrops(false);
+    m_edit->installEventFilter(this);
+    // Room for a typical link, some fifty characters, and a few lines.
+    m_edit->setMinimumSize(m_edit->fontMetrics().horizontalAdvance(QString(50, QLatin1Char('a'))),
+                           m_edit->fontMetrics().lineSpacing() * 6);
+    connect(m_edit, &QPlainTextEdit::textChanged, this, &AddDownloadDialog::refresh);
 
     m_support = new QLabel(QString::fromUtf8(texts.support), this);
+    m_summary = new QLabel(this);
+    m_invalidLines = new QLabel(this);
+    m_invalidLines->setTextFormat(Qt::PlainText);
 
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(m_confirm);
+    buttons->addWidget(files);
+    buttons->addStretch(1);
     auto* row = new QHBoxLayout;
     row->addWidget(m_edit, 1);
-    row->addWidget(m_confirm);
+    row->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(m_support);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_invalidLines);
+    layout->addWidget(buildOptions());
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    if (!m_iniPath.empty()) {
+        m_folder->setText(QString::fromStdString(SettingsFile(m_iniPath).readText(kFolderKey, "")));
+    }
+    refresh();
     adjustSize();
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen != nullptr) {
@@ -78,62 +142,168 @@ AddDownloadDialog::AddDownloadDialog(Language language, QWidget* parent)
     m_edit->setFocus();
 }
 
-std::optional<std::string> AddDownloadDialog::textToQueue(const QString& userText) {
-    const QString trimmed = userText.trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
+QWidget* AddDownloadDialog::buildOptions() {
+    auto* box = new QGroupBox(translated("add_options"), this);
+    auto* form = new QFormLayout(box);
+
+    m_folder = new QLineEdit(box);
+    m_folder->setPlaceholderText(translated("add_folder_default"));
+    auto* choose = new QPushButton(translated("add_choose_folder"), box);
+    connect(choose, &QPushButton::clicked, this, &AddDownloadDialog::chooseFolder);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(m_folder, 1);
+    folderRow->addWidget(choose);
+    form->addRow(translated("add_folder"), folderRow);
+    if (auto* label = qobject_cast<QLabel*>(form->labelForField(folderRow))) {
+        label->setBuddy(m_folder);
     }
-    std::string text = trimmed.toStdString();
-    if (text.size() + 1 > kMaxQueuedBytes) {
-        return std::string();
+
+    m_fileName = new QLineEdit(box);
+    m_fileName->setPlaceholderText(translated("add_file_name_one_link"));
+    form->addRow(translated("add_file_name"), m_fileName);
+
+    m_connections = new QSpinBox(box);
+    m_connections->setRange(0, kMaxConnectionsPerServer);
+    m_connections->setSpecialValueText(translated("add_connections_default"));
+    form->addRow(translated("add_connections"), m_connections);
+
+    m_referer = new QLineEdit(box);
+    form->addRow(translated("add_referer"), m_referer);
+    m_userAgent = new QLineEdit(box);
+    form->addRow(translated("add_user_agent"), m_userAgent);
+    m_cookie = new QLineEdit(box);
+    form->addRow(translated("add_cookie"), m_cookie);
+
+    m_optionsProblem = new QLabel(box);
+    m_optionsProblem->setStyleSheet(QStringLiteral("color: #c0392b"));
+    form->addRow(m_optionsProblem);
+
+    for (QLineEdit* edit : {m_folder, m_fileName, m_referer, m_userAgent, m_cookie}) {
+        connect(edit, &QLineEdit::textChanged, this, &AddDownloadDialog::refresh);
     }
-    return text;
+    return box;
 }
 
-void AddDownloadDialog::accept() {
-    m_userText = m_edit->text();
-    QDialog::accept();
+DownloadOptions AddDownloadDialog::options() const {
+    DownloadOptions options;
+    options.folder = fieldText(m_folder);
+    if (m_batch.counts().links == 1) {
+        options.fileName = fieldText(m_fileName);
+    }
+    options.referer = fieldText(m_referer);
+    options.userAgent = fieldText(m_userAgent);
+    options.cookie = fieldText(m_cookie);
+    options.connectionsPerServer = m_connections->value();
+    return options;
+}
+
+QString AddDownloadDialog::optionsProblem() const {
+    const DownloadOptions chosen = options();
+    // Each field on its own, so the user hears which one is wrong.
+    DownloadOptions folder;
+    folder.folder = chosen.folder;
+    DownloadOptions fileName;
+    fileName.fileName = chosen.fileName;
+    DownloadOptions headers;
+    headers.referer = chosen.referer;
+    headers.userAgent = chosen.userAgent;
+    headers.cookie = chosen.cookie;
+    const std::pair<const DownloadOptions*, const char*> fields[] = {
+        {&folder, "add_bad_folder"},
+        {&fileName, "add_bad_file_name"},
+        {&headers, "add_bad_header"}};
+    for (const auto& [field, key] : fields) {
+        if (checkDownloadOptions(*field)) {
+            return translated(key);
+        }
+    }
+    // Anything else the rules refuse, in their own words.
+    if (const auto wrong = checkDownloadOptions(chosen)) {
+        return QString::fromStdString(*wrong);
+    }
+    return {};
+}
+
+void AddDownloadDialog::addLines(const QStringList& lines) {
+    if (lines.isEmpty()) {
+        return;
+    }
+    QString text = m_edit->toPlainText();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) {
+        text += QLatin1Char('\n');
+    }
+    m_edit->setPlainText(text + lines.join(QLatin1Char('\n')));
+    m_edit->moveCursor(QTextCursor::End);
+}
+
+void AddDownloadDialog::refresh() {
+    m_batch = LinkBatch::parse(m_edit->toPlainText().toStdString());
+    const BatchCounts counts = m_batch.counts();
+    const bool anything = counts.links + counts.invalid + counts.repeated > 0;
+    m_summary->setText(anything ? QString::fromStdString(batchSummary(counts)) : QString());
+    m_summary->setVisible(anything);
+    m_invalidLines->setText(invalidLinesText(m_batch));
+    m_invalidLines->setVisible(counts.invalid > 0);
+    m_fileName->setEnabled(counts.links == 1);
+
+    const QString problem = optionsProblem();
+    m_optionsProblem->setText(problem);
+    m_optionsProblem->setVisible(!problem.isEmpty());
+    m_confirm->setEnabled(counts.links > 0 && problem.isEmpty());
 }
 
 void AddDownloadDialog::confirm() {
-    m_userText = m_edit->text();
-    done(0);
+    if (!m_confirm->isEnabled()) {
+        return;
+    }
+    const DownloadOptions chosen = options();
+    if (!m_iniPath.empty()) {
+        SettingsFile(m_iniPath).writeText(kFolderKey, chosen.folder);
+    }
+    m_request = batchRequest(m_batch, chosen);
+    accept();
 }
 
-void AddDownloadDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            accept();
-            return;
+void AddDownloadDialog::chooseFolder() {
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, translated("add_folder"), m_folder->text());
+    if (!folder.isEmpty()) {
+        m_folder->setText(folder);
+    }
+}
+
+void AddDownloadDialog::chooseFiles() {
+    addLines(
+        QFileDialog::getOpenFileNames(this, translated("add_open_files"), QString(),
+                                      QStringLiteral("Torrent, Metalink (*.torrent *.metalink)")));
+}
+
+bool AddDownloadDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Enter adds a line to the box; Ctrl+Enter confirms.
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers().testFlag(Qt::ControlModifier)) {
+            confirm();
+            return true;
         }
     }
-    // Escape ends the dialog without reading the edit box.
-    QDialog::keyPressEvent(event);
+    return QDialog::eventFilter(watched, event);
 }
 
 void AddDownloadDialog::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) {
+    if (carriesLinks(*event->mimeData())) {
         event->acceptProposedAction();
     }
 }
 
 void AddDownloadDialog::dropEvent(QDropEvent* event) {
-    bool took = false;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile()) {
-            m_userText = url.toLocalFile();
-            took = true;
-        }
-    }
-    if (!took) {
-        return;
-    }
-    m_edit->setText(m_userText);
+    addLines(droppedLinks(*event->mimeData()));
     event->acceptProposedAction();
 }
 
 void AddDownloadDialog::closeEvent(QCloseEvent* event) {
-    m_userText.clear();
+    m_request.reset();
     QDialog::closeEvent(event);
 }
 

@@ -6,19 +6,26 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include "base/Translator.h"
+#include "core/downloads/DownloadOptions.h"
+#include "core/downloads/LinkBatch.h"
+#include "core/downloads/TaskRequest.h"
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace vexel {
 
-// The add-download dialog: one edit box for a link, a Confirm button, and files
-// dropped anywhere on it. What the user chose is userText() once the dialog has
-// ended; the close box leaves it empty, Escape leaves it as the last drop left
-// it, Confirm and Enter take the edit box.
+// The add-download dialog: links and .torrent/.metalink paths one per line,
+// with the options they are added with. Lines are judged as the user types;
+// the engine is asked nothing here, the worker finds what it already has.
+// What the user chose is request() once Confirm (or Ctrl+Enter) ended the
+// dialog; Escape and the close box leave nothing.
 class AddDownloadDialog : public QDialog {
     Q_OBJECT
 
@@ -26,34 +33,55 @@ public:
     static constexpr int kDialogId = 130;
     static constexpr int kConfirmId = 1000;
     static constexpr int kEditId = 1001;
-    // Larger UTF-8 texts are queued empty, so the worker reports them as not
-    // recognised.
-    static constexpr std::size_t kMaxQueuedBytes = 20480;
+    // The settings key of the save folder last confirmed.
+    static constexpr const char* kFolderKey = "addDownloadFolder";
 
-    explicit AddDownloadDialog(Language language, QWidget* parent = nullptr);
+    // `iniPath` is the settings file the save folder is remembered in; empty
+    // remembers nothing.
+    explicit AddDownloadDialog(Language language, std::string iniPath = {},
+                               QWidget* parent = nullptr);
 
-    const QString& userText() const { return m_userText; }
+    // The batch to queue; nothing unless confirmed.
+    const std::optional<TaskRequest>& request() const { return m_request; }
+    // The lines as they are judged now.
+    const LinkBatch& batch() const { return m_batch; }
+    // The options as the fields give them now; the file name only for one link.
+    DownloadOptions options() const;
+    // Why the options cannot be used, in the user's language; empty when they can.
+    QString optionsProblem() const;
 
-    // The text to queue for `userText`: trimmed and in UTF-8; nothing when it
-    // is blank.
-    static std::optional<std::string> textToQueue(const QString& userText);
-
-    // Enter: takes the edit box like Confirm.
-    void accept() override;
+    // Appends lines to the edit box, as a drop or the file picker does.
+    void addLines(const QStringList& lines);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QWidget* buildOptions();
+    // Judges the lines and the options again after every change.
+    void refresh();
     void confirm();
+    void chooseFolder();
+    void chooseFiles();
 
+    std::string m_iniPath;
     QPushButton* m_confirm = nullptr;
-    QLineEdit* m_edit = nullptr;
+    QPlainTextEdit* m_edit = nullptr;
     QLabel* m_support = nullptr;
-    QString m_userText;
+    QLabel* m_summary = nullptr;
+    QLabel* m_invalidLines = nullptr;
+    QLineEdit* m_folder = nullptr;
+    QLineEdit* m_fileName = nullptr;
+    QSpinBox* m_connections = nullptr;
+    QLineEdit* m_referer = nullptr;
+    QLineEdit* m_userAgent = nullptr;
+    QLineEdit* m_cookie = nullptr;
+    QLabel* m_optionsProblem = nullptr;
+    LinkBatch m_batch;
+    std::optional<TaskRequest> m_request;
 };
 
 }  // namespace vexel

@@ -3,6 +3,8 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +13,7 @@
 
 #include "base/SettingsFile.h"
 #include "base/Translator.h"
+#include "gui/DroppedLinks.h"
 #include "gui/FloatingWindowLook.h"
 #include "gui/MainMenu.h"
 #include "gui/NativeWayland.h"
@@ -20,6 +23,7 @@ namespace vexel {
 FloatingWindow::FloatingWindow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Vexel"));
+    setAcceptDrops(true);
     // The window has no frame and so no window menu; Alt+Space, the key that
     // opens one, offers its about entry.
     auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
@@ -156,6 +160,17 @@ void FloatingWindow::changeEvent(QEvent* event) {
             QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
         }
     }
+}
+
+void FloatingWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (carriesLinks(*event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void FloatingWindow::dropEvent(QDropEvent* event) {
+    emit linksDropped(droppedLinks(*event->mimeData()));
+    event->acceptProposedAction();
 }
 
 void FloatingWindow::closeEvent(QCloseEvent* event) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include <QStringList>
 #include <QWidget>
 
 #include "core/status/MenuEntries.h"
@@ -17,7 +18,8 @@ class FloatingWindowLook;
 // The small floating speed window: frameless, always on top, no taskbar entry,
 // rounded corners. It only shows and reports: it is dragged with the left
 // button; a double click asks for the front-end, a right click opens the
-// program's menu and Alt+Space the window menu with the about entry.
+// program's menu and Alt+Space the window menu with the about entry. Files and
+// links dropped on it are reported to be added at once.
 class FloatingWindow : public QWidget {
     Q_OBJECT
 
@@ -56,6 +58,8 @@ signals:
     void aboutRequested();
     // The window was closed (by the window manager or a shortcut).
     void closeRequested();
+    // Files (as paths) or links were dropped on the window, one per line.
+    void linksDropped(const QStringList& lines);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,6 +69,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -27,13 +27,16 @@ std::optional<std::string> linkToSend(const std::string& trimmed, LinkKind kind)
 
 }  // namespace
 
-Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target,
-                      const DownloadOptions& options) {
-    // Only the space character: tabs and line breaks are part of the text.
+std::optional<std::string> engineLink(const std::string& target) {
     const std::string trimmed = trimSpaces(target);
     const LinkKind kind = classifyLink(trimmed);
-    const std::optional<std::string> link =
-        kind == LinkKind::Unrecognised ? std::nullopt : linkToSend(trimmed, kind);
+    return kind == LinkKind::Unrecognised ? std::nullopt : linkToSend(trimmed, kind);
+}
+
+Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target,
+                      const DownloadOptions& options) {
+    const std::optional<std::string> link = engineLink(target);
+    const LinkKind kind = classifyLink(trimSpaces(target));
     if (!link) {
         prompt.showMessage(translate("cannot_recognise_download"), translate("error"),
                            MessageButtons::OkCancel);

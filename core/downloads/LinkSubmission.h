@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "core/downloads/DownloadOptions.h"
@@ -21,6 +22,12 @@ struct Submission {
     // The engine's words, or why the file could not be read, when Refused.
     std::string reason;
 };
+
+// What the engine is handed for `target` (a link, or a .torrent or .metalink
+// path; a thunder link is unwrapped), or nothing when the text is no link or
+// too long. Only the space character is trimmed: tabs and line breaks are part
+// of the text.
+std::optional<std::string> engineLink(const std::string& target);
 
 // Hands one link, .torrent or .metalink path to the engine. A text that is no link is
 // shown to the user as a message box, which blocks until answered; everything

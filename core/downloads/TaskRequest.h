@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/downloads/DownloadOptions.h"
+#include "core/downloads/LinkBatch.h"
 
 namespace vexel {
 
@@ -13,6 +15,8 @@ namespace vexel {
 enum class TaskKind : std::int32_t {
     Add = 0,
     Exit = 4,
+    // Many links with the same options, told as one notice.
+    AddBatch = 5,
 };
 
 // One entry of the worker's queue.
@@ -20,7 +24,9 @@ struct TaskRequest {
     // Most requests set only the first members.
     TaskRequest(TaskKind kind = TaskKind::Add, std::string target = {}, bool handedOver = false,
                 DownloadOptions options = {})
-        : kind(kind), target(std::move(target)), handedOver(handedOver),
+        : kind(kind),
+          target(std::move(target)),
+          handedOver(handedOver),
           options(std::move(options)) {}
 
     TaskKind kind = TaskKind::Add;
@@ -28,8 +34,13 @@ struct TaskRequest {
     std::string target;
     // Handed over by another program: the user is told once the engine took it.
     bool handedOver = false;
-    // For Add: how the download goes; checked before it was queued.
+    // For Add and AddBatch: how the downloads go; checked before they were queued.
     DownloadOptions options;
+    // For AddBatch: the links and paths, each added once.
+    std::vector<std::string> targets;
+    // For AddBatch: what the sender already counted (invalid and repeated
+    // lines), and what earlier tries added before the engine went away.
+    BatchCounts counts;
 };
 
 }  // namespace vexel

@@ -5,6 +5,7 @@
 
 #include "base/Logger.h"
 #include "base/Translator.h"
+#include "core/downloads/BatchSubmission.h"
 #include "core/downloads/DownloadHistory.h"
 #include "core/downloads/DownloadPath.h"
 #include "core/downloads/LinkClassification.h"
@@ -156,7 +157,9 @@ void Worker::putBack(TaskRequest request) {
         logLine(
             "aria2 error(worker): the engine does not answer; at exit this download is not "
             "added: " +
-            request.target);
+            (request.kind == TaskKind::AddBatch
+                 ? std::to_string(request.targets.size()) + " links of a batch"
+                 : request.target));
         return;
     }
     m_requestQueue.push_front(std::move(request));
@@ -176,7 +179,7 @@ void Worker::workerLoop() {
                                 m_lastOptionTick + m_timing.optionInterval)
                      : Clock::time_point::max();
         bool exit = false;
-        const std::optional<TaskRequest> request = takeRequest(deadline, exit);
+        std::optional<TaskRequest> request = takeRequest(deadline, exit);
         if (exit) {
             return;
         }
@@ -236,7 +239,10 @@ void Worker::runPeriodicWork(Clock::time_point now) {
     }
 }
 
-bool Worker::executeRequest(const TaskRequest& request) {
+bool Worker::executeRequest(TaskRequest& request) {
+    if (request.kind == TaskKind::AddBatch) {
+        return addBatch(request);
+    }
     if (request.kind != TaskKind::Add) {
         return true;
     }
@@ -255,6 +261,33 @@ bool Worker::executeRequest(const TaskRequest& request) {
             return true;
         case Submission::Outcome::NotRecognised:
             return true;
+    }
+    return true;
+}
+
+bool Worker::addBatch(TaskRequest& request) {
+    const BatchOutcome outcome = submitBatch(m_rpc, m_prompt, request.targets, request.options);
+    request.counts += outcome.counts;
+    if (outcome.counts.added > 0) {
+        m_sessionChanged = true;
+    }
+    if (outcome.unreachable) {
+        // What was added stays counted; the rest waits for the engine.
+        request.targets.erase(
+            request.targets.begin(),
+            request.targets.begin() + static_cast<std::ptrdiff_t>(outcome.handled));
+        return false;
+    }
+    BatchCounts counts = request.counts;
+    counts.links = 0;
+    if (counts.refused > 0) {
+        DownloadNotice notice;
+        notice.kind = NoticeKind::Failed;
+        notice.text = batchSummary(counts) + (outcome.reason.empty() ? "" : "\n" + outcome.reason);
+        notice.timeoutMs = kHandOverNoticeMs;
+        m_prompt.downloadNotice(notice);
+    } else {
+        m_prompt.balloon(batchSummary(counts), kHandOverNoticeMs);
     }
     return true;
 }

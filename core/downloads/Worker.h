@@ -72,8 +72,10 @@ public:
 
 private:
     void workerLoop();
-    // Carries out one request; false when it found no engine and waits.
-    bool executeRequest(const TaskRequest& request);
+    // Carries out one request; false when it found no engine and waits, with
+    // what is left of it.
+    bool executeRequest(TaskRequest& request);
+    bool addBatch(TaskRequest& request);
     void tellRefused(const std::string& reason);
     void showNextNotification();
     void runPeriodicWork(std::chrono::steady_clock::time_point now);

@@ -1,100 +1,155 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTest>
 #include <QUrl>
 
+#include "base/SettingsFile.h"
 #include "gui/AddDownloadDialog.h"
+#include "tests/support/Sandbox.h"
 
 namespace vexel {
 namespace {
+
+void loadLanguage(const char* file) {
+    Translator::global() = Translator();
+    ASSERT_TRUE(Translator::global().loadFile(std::string(VEXEL_LANGUAGE_DIR) + "/" + file));
+}
 
 class AddDownloadDialogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         static int argc = 1;
-        static char name[] = "test_handover_dialog";
+        static char name[] = "test_add_download_dialog";
         static char* argv[] = {name, nullptr};
         // Never destroyed: Qt's own globals may be gone when statics end.
         static auto* application = new QApplication(argc, argv);
         (void)application;
     }
 
-    static QLineEdit* edit(AddDownloadDialog& dialog) {
-        return dialog.findChild<QLineEdit*>(QString::number(AddDownloadDialog::kEditId));
+    void SetUp() override { loadLanguage("en.dat"); }
+
+    static QPlainTextEdit* edit(AddDownloadDialog& dialog) {
+        return dialog.findChild<QPlainTextEdit*>(QString::number(AddDownloadDialog::kEditId));
     }
 
-    static void drop(AddDownloadDialog& dialog, const QStringList& files) {
+    static QPushButton* confirm(AddDownloadDialog& dialog) {
+        return dialog.findChild<QPushButton*>(QString::number(AddDownloadDialog::kConfirmId));
+    }
+
+    // The option field whose row is labelled `label`.
+    template <typename Field>
+    static Field* field(AddDownloadDialog& dialog, const char* label) {
+        const QString text = QString::fromStdString(translate(label));
+        for (QLabel* each : dialog.findChildren<QLabel*>()) {
+            if (each->text() == text && each->buddy() != nullptr) {
+                return qobject_cast<Field*>(each->buddy());
+            }
+        }
+        return nullptr;
+    }
+
+    static bool showsText(AddDownloadDialog& dialog, const QString& text) {
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text().contains(text)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static void drop(QWidget& target, QMimeData& data) {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(&target, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&target, &event);
+    }
+
+    static void dropFiles(QWidget& target, const QStringList& files) {
         QMimeData data;
         QList<QUrl> urls;
         for (const QString& file : files) {
             urls.push_back(QUrl::fromLocalFile(file));
         }
         data.setUrls(urls);
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
-        QCoreApplication::sendEvent(&dialog, &enter);
-        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&dialog, &event);
+        drop(target, data);
     }
 
-    static std::unique_ptr<AddDownloadDialog> shown(Language language = Language::English) {
-        auto dialog = std::make_unique<AddDownloadDialog>(language);
+    std::unique_ptr<AddDownloadDialog> shown(Language language = Language::English) {
+        auto dialog = std::make_unique<AddDownloadDialog>(language, m_sandbox.path("Vexel.ini"));
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         return dialog;
     }
+
+    test::Sandbox m_sandbox;
 };
 
 TEST_F(AddDownloadDialogTest, BothLanguagesShowTheirTextsInOrderCentred) {
     struct Texts {
         Language language;
+        const char* file;
         QString caption, confirm, support;
     };
     const Texts cases[] = {
-        {Language::English, "Add new download", "Confirm",
+        {Language::English, "en.dat", "Add new download", "Confirm",
          "Support http, https, magnet, bt, ftp, sftp, thunder"},
-        {Language::Chinese, "新增下载", "新增下载",
+        {Language::Chinese, "zh.dat", "新增下载", "新增下载",
          "支持迅雷链接、HTTP、HTTPS、磁链、BT，支持文件拖拽"},
     };
     for (const Texts& t : cases) {
+        loadLanguage(t.file);
         auto dialog = shown(t.language);
         EXPECT_EQ(dialog->windowTitle(), t.caption);
         EXPECT_TRUE(dialog->acceptDrops());
         EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
 
-        auto* confirm =
-            dialog->findChild<QPushButton*>(QString::number(AddDownloadDialog::kConfirmId));
-        ASSERT_NE(confirm, nullptr);
-        EXPECT_EQ(confirm->text(), t.confirm);
+        ASSERT_NE(confirm(*dialog), nullptr);
+        EXPECT_EQ(confirm(*dialog)->text(), t.confirm);
+        EXPECT_TRUE(confirm(*dialog)->isDefault());
+        EXPECT_FALSE(confirm(*dialog)->isEnabled()) << "nothing to add yet";
         ASSERT_NE(edit(*dialog), nullptr);
-        EXPECT_TRUE(edit(*dialog)->text().isEmpty());
+        EXPECT_TRUE(edit(*dialog)->toPlainText().isEmpty());
         EXPECT_EQ(dialog->focusWidget(), edit(*dialog));
         const auto labels = dialog->findChildren<QLabel*>();
-        ASSERT_EQ(labels.size(), 1);
-        EXPECT_EQ(labels[0]->text(), t.support);
-        // The edit box, then Confirm on its right; the supported kinds below.
+        const auto support = std::find_if(labels.begin(), labels.end(), [&](QLabel* label) {
+            return label->text() == t.support;
+        });
+        ASSERT_NE(support, labels.end());
+        auto* options = dialog->findChild<QGroupBox*>();
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->title(), QString::fromStdString(translate("add_options")));
+        // The edit box, then Confirm on its right; the supported kinds and the
+        // options below.
         for (const QWidget* widget :
-             {static_cast<QWidget*>(confirm), static_cast<QWidget*>(edit(*dialog)),
-              static_cast<QWidget*>(labels[0])}) {
+             {static_cast<QWidget*>(confirm(*dialog)), static_cast<QWidget*>(edit(*dialog)),
+              static_cast<QWidget*>(*support), static_cast<QWidget*>(options)}) {
             EXPECT_TRUE(widget->isVisible());
             EXPECT_TRUE(dialog->rect().contains(widget->geometry()));
         }
-        EXPECT_LE(edit(*dialog)->geometry().right(), confirm->geometry().left());
-        EXPECT_LE(edit(*dialog)->geometry().bottom(), labels[0]->geometry().top());
+        EXPECT_LE(edit(*dialog)->geometry().right(), confirm(*dialog)->geometry().left());
+        EXPECT_LE(edit(*dialog)->geometry().bottom(), (*support)->geometry().top());
+        EXPECT_LE((*support)->geometry().bottom(), options->geometry().top());
         // A link of about forty characters shows whole.
         EXPECT_GE(edit(*dialog)->width(),
                   edit(*dialog)->fontMetrics().horizontalAdvance(QString(40, 'a')));
@@ -105,74 +160,158 @@ TEST_F(AddDownloadDialogTest, BothLanguagesShowTheirTextsInOrderCentred) {
     }
 }
 
-TEST_F(AddDownloadDialogTest, LastOfThreeDropsIsConfirmed) {
+// A pasted block: every line is judged as it arrives, the request carries
+// each link once, the dialog's counts and the options.
+TEST_F(AddDownloadDialogTest, PastedBlockGivesVerdictsCountsAndTheRequest) {
     auto dialog = shown();
-    drop(*dialog, {"/tmp/one.torrent"});
-    drop(*dialog, {"/tmp/two.torrent", "/tmp/下载/three.torrent"});
-    EXPECT_EQ(edit(*dialog)->text(), "/tmp/下载/three.torrent");
-    EXPECT_TRUE(dialog->isVisible());
-    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    edit(*dialog)->insertPlainText(
+        "http://example.org/a.iso\r\n\r\n  http://example.org/a.iso \nnot a link\n"
+        "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567\n\n");
+    EXPECT_TRUE(showsText(*dialog, "2 links to add · 1 invalid line · 1 repeated in the list"));
+    EXPECT_TRUE(showsText(*dialog, "Line 4 is not a link or file: not a link"));
+    auto* fileName = field<QLineEdit>(*dialog, "add_file_name");
+    ASSERT_NE(fileName, nullptr);
+    EXPECT_FALSE(fileName->isEnabled()) << "one name cannot fit two links";
+    ASSERT_TRUE(confirm(*dialog)->isEnabled());
+
+    field<QLineEdit>(*dialog, "add_folder")->setText("/srv/下载");
+    fileName->setText("ignored.bin");
+    field<QSpinBox>(*dialog, "add_connections")->setValue(5);
+    field<QLineEdit>(*dialog, "add_referer")->setText("http://example.org/page");
+    field<QLineEdit>(*dialog, "add_user_agent")->setText("Agent/1.0");
+    field<QLineEdit>(*dialog, "add_cookie")->setText(" a=b; c=d ");
+    QTest::mouseClick(confirm(*dialog), Qt::LeftButton);
+
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(dialog->result(), 0);
-    EXPECT_EQ(AddDownloadDialog::textToQueue(dialog->userText()),
-              std::optional<std::string>("/tmp/下载/three.torrent"));
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    ASSERT_TRUE(dialog->request().has_value());
+    const TaskRequest& request = *dialog->request();
+    EXPECT_EQ(request.kind, TaskKind::AddBatch);
+    EXPECT_EQ(
+        request.targets,
+        (std::vector<std::string>{"http://example.org/a.iso",
+                                  "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567"}));
+    EXPECT_EQ(request.counts, (BatchCounts{.invalid = 1, .repeated = 1}));
+    DownloadOptions expected;
+    expected.folder = "/srv/下载";
+    expected.connectionsPerServer = 5;
+    expected.referer = "http://example.org/page";
+    expected.userAgent = "Agent/1.0";
+    expected.cookie = "a=b; c=d";
+    EXPECT_EQ(request.options, expected);
+    // The folder is offered again next time.
+    EXPECT_EQ(SettingsFile(m_sandbox.path("Vexel.ini")).readText(AddDownloadDialog::kFolderKey, ""),
+              "/srv/下载");
+    EXPECT_EQ(field<QLineEdit>(*shown(), "add_folder")->text(), "/srv/下载");
 }
 
-TEST_F(AddDownloadDialogTest, CloseBoxQueuesNothingEvenAfterADrop) {
+TEST_F(AddDownloadDialogTest, OneLinkTakesAFileName) {
     auto dialog = shown();
-    drop(*dialog, {"/tmp/one.torrent"});
-    QTest::keyClicks(edit(*dialog), "x");
-    dialog->close();
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(AddDownloadDialog::textToQueue(dialog->userText()), std::nullopt);
+    QTest::keyClicks(edit(*dialog), "ftp://example.org/a.bin");
+    auto* fileName = field<QLineEdit>(*dialog, "add_file_name");
+    ASSERT_TRUE(fileName->isEnabled());
+    fileName->setText("b.bin");
+    QTest::keyClick(edit(*dialog), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(dialog->request().has_value());
+    EXPECT_EQ(dialog->request()->options.fileName, "b.bin");
+    EXPECT_EQ(dialog->request()->targets, std::vector<std::string>{"ftp://example.org/a.bin"});
 }
 
-TEST_F(AddDownloadDialogTest, EnterTakesTheEditBox) {
+TEST_F(AddDownloadDialogTest, OptionsTheEngineMustNotGetBlockConfirm) {
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"add_folder", "relative/folder"},
+        {"add_file_name", "../up.bin"},
+        {"add_referer", "http://a/\r\nX-Injected: 1"},
+        {"add_user_agent", "agent\x01"},
+        {"add_cookie", "a=b\nc=d"},
+    };
+    const std::vector<const char*> problems = {"add_bad_folder", "add_bad_file_name",
+                                               "add_bad_header", "add_bad_header",
+                                               "add_bad_header"};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& [label, value] = cases[i];
+        auto dialog = shown();
+        edit(*dialog)->setPlainText("http://example.org/a.iso");
+        ASSERT_TRUE(confirm(*dialog)->isEnabled()) << label;
+        field<QLineEdit>(*dialog, label)->setText(value);
+        EXPECT_FALSE(confirm(*dialog)->isEnabled()) << label;
+        EXPECT_TRUE(showsText(*dialog, QString::fromStdString(translate(problems[i])))) << label;
+        // Neither Ctrl+Enter nor Enter in a field gets past it.
+        QTest::keyClick(edit(*dialog), Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(field<QLineEdit>(*dialog, label), Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible()) << label;
+        EXPECT_FALSE(dialog->request().has_value()) << label;
+
+        field<QLineEdit>(*dialog, label)->clear();
+        EXPECT_TRUE(confirm(*dialog)->isEnabled()) << label;
+    }
+}
+
+TEST_F(AddDownloadDialogTest, EnterAddsALineAndCtrlEnterOrEnterInAFieldConfirms) {
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto dialog = shown(Language::Chinese);
-        drop(*dialog, {"/tmp/dropped.torrent"});
-        edit(*dialog)->clear();
         QTest::keyClicks(edit(*dialog), "  https://example.org/a.iso\t");
         QTest::keyClick(edit(*dialog), key);
+        QTest::keyClicks(edit(*dialog), "https://example.org/b.iso");
+        EXPECT_TRUE(dialog->isVisible()) << "Enter starts a new line";
+        QTest::keyClick(edit(*dialog), key, Qt::ControlModifier);
         EXPECT_FALSE(dialog->isVisible());
-        EXPECT_EQ(AddDownloadDialog::textToQueue(dialog->userText()),
-                  std::optional<std::string>("https://example.org/a.iso"));
+        ASSERT_TRUE(dialog->request().has_value());
+        EXPECT_EQ(
+            dialog->request()->targets,
+            (std::vector<std::string>{"https://example.org/a.iso", "https://example.org/b.iso"}));
     }
+    auto dialog = shown();
+    QTest::keyClicks(edit(*dialog), "https://example.org/a.iso");
+    QTest::keyClick(field<QLineEdit>(*dialog, "add_referer"), Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(dialog->request().has_value()) << "Confirm is the default button";
 }
 
-TEST_F(AddDownloadDialogTest, EscapeDropsTypedTextButKeepsADroppedPath) {
-    auto typed = shown();
-    QTest::keyClicks(edit(*typed), "magnet:?xt=urn:btih:abc");
-    QTest::keyClick(edit(*typed), Qt::Key_Escape);
-    EXPECT_FALSE(typed->isVisible());
-    EXPECT_EQ(AddDownloadDialog::textToQueue(typed->userText()), std::nullopt);
+TEST_F(AddDownloadDialogTest, DropsAddLinesAndEscapeOrTheCloseBoxQueueNothing) {
+    auto dialog = shown();
+    QTest::keyClicks(edit(*dialog), "http://example.org/typed");
+    dropFiles(*dialog, {"/tmp/one.torrent"});
+    dropFiles(*dialog, {"/tmp/two.metalink", "/tmp/下载/three.torrent"});
+    QMimeData links;
+    links.setUrls({QUrl("https://example.org/dragged.iso")});
+    drop(*dialog, links);
+    QMimeData text;
+    text.setText("magnet:?xt=urn:btih:abc\nwords\n");
+    drop(*dialog, text);
+    EXPECT_EQ(edit(*dialog)->toPlainText(),
+              "http://example.org/typed\n/tmp/one.torrent\n/tmp/two.metalink\n"
+              "/tmp/下载/three.torrent\nhttps://example.org/dragged.iso\n"
+              "magnet:?xt=urn:btih:abc\nwords\n");
+    EXPECT_EQ(dialog->batch().counts(), (BatchCounts{.links = 6, .invalid = 1}));
+    EXPECT_TRUE(dialog->isVisible());
 
-    auto dropped = shown();
-    drop(*dropped, {"/tmp/dropped.torrent"});
-    // Typing after the drop changes the edit box, not what Escape leaves.
-    QTest::keyClicks(edit(*dropped), "more");
-    QTest::keyClick(edit(*dropped), Qt::Key_Escape);
-    EXPECT_FALSE(dropped->isVisible());
-    EXPECT_EQ(AddDownloadDialog::textToQueue(dropped->userText()),
-              std::optional<std::string>("/tmp/dropped.torrent"));
+    QTest::keyClick(edit(*dialog), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->request().has_value());
+
+    auto closed = shown();
+    dropFiles(*closed, {"/tmp/one.torrent"});
+    closed->close();
+    EXPECT_FALSE(closed->isVisible());
+    EXPECT_FALSE(closed->request().has_value());
 }
 
-TEST(CAddTaskDialogText, WhatIsQueued) {
-    const std::string longest(AddDownloadDialog::kMaxQueuedBytes - 1, 'a');
-    const std::vector<std::pair<QString, std::optional<std::string>>> cases = {
-        {"", std::nullopt},
-        {" \t \r\n ", std::nullopt},
-        {QString::fromUtf8("\u3000\u00a0"), std::nullopt},
-        {" \thttp://a/b \n", "http://a/b"},
-        {"not a link", "not a link"},
-        {QString::fromStdString(longest), longest},
-        // too long for the hand-over buffer: queued empty, reported as not recognised
-        {QString::fromStdString(longest + "a"), ""},
-        {QString::fromUtf8("/tmp/种子.torrent"), "/tmp/种子.torrent"},
-    };
-    for (const auto& [text, queued] : cases) {
-        EXPECT_EQ(AddDownloadDialog::textToQueue(text), queued) << text.toStdString();
+TEST_F(AddDownloadDialogTest, ThousandPastedLinksAreJudgedAtOnce) {
+    auto dialog = shown();
+    QString block;
+    for (int i = 0; i < 1000; ++i) {
+        block += QStringLiteral("https://example.org/file-%1.bin\n").arg(i);
     }
+    QElapsedTimer timer;
+    timer.start();
+    edit(*dialog)->insertPlainText(block);
+    QTest::keyClicks(edit(*dialog), "x");
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(showsText(*dialog, "1000 links to add · 1 invalid line"));
+    QTest::mouseClick(confirm(*dialog), Qt::LeftButton);
+    ASSERT_TRUE(dialog->request().has_value());
+    EXPECT_EQ(dialog->request()->targets.size(), 1000u);
 }
 
 }  // namespace

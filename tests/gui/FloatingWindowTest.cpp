@@ -10,11 +10,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QUrl>
 
 #include "base/SettingsFile.h"
 #include "base/Translator.h"
@@ -189,6 +193,46 @@ TEST(FloatingWindow, ShowAndRaiseShowsAHiddenWindowAndStoresIt) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.showWidget());
     EXPECT_EQ(SettingsFile(ini).readText("isshowwidget", ""), "1");
+}
+
+// Files and links dropped on the window are reported as lines; the left button
+// still drags the window.
+TEST(FloatingWindow, DroppedFilesAndLinksAreReportedAndDraggingStillMoves) {
+    FloatingWindow window;
+    window.setFixedSize(130, 32);
+    window.move(100, 100);
+    window.show();
+    ASSERT_TRUE(window.acceptDrops());
+    QStringList reported;
+    QObject::connect(&window, &FloatingWindow::linksDropped,
+                     [&reported](const QStringList& lines) { reported += lines; });
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/tmp/下载/a.torrent"), QUrl("https://example.org/b.iso")});
+    QMimeData text;
+    text.setText("magnet:?xt=urn:btih:abc\nhttp://example.org/c");
+    for (QMimeData* data : {&files, &text}) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+    }
+    EXPECT_EQ(reported, (QStringList{"/tmp/下载/a.torrent", "https://example.org/b.iso",
+                                     "magnet:?xt=urn:btih:abc", "http://example.org/c"}));
+
+    const QPoint start = window.pos();
+    const QPointF inside(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, start + inside, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &press);
+    QMouseEvent drag(QEvent::MouseMove, inside, start + inside + QPointF(30, 20), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drag);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, start + inside + QPointF(30, 20),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &release);
+    EXPECT_EQ(window.pos(), start + QPoint(30, 20));
 }
 
 // At twice the scale the window's picture is drawn on the device pixels; the

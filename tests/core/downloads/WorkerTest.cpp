@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Translator.h"
+#include "core/downloads/BatchSubmission.h"
 #include "core/downloads/Worker.h"
 #include "core/rpc/NotificationQueue.h"
 #include "core/rpc/RpcClient.h"
@@ -192,6 +194,88 @@ TEST_F(WorkerQueueTest, SessionIsSavedRightAfterAnAdd) {
         3s));
 }
 
+// The options of every download the engine holds, by its first URI.
+std::map<std::string, nlohmann::json> optionsByLink(RpcClient& rpc) {
+    const nlohmann::json keys = {"gid", "files"};
+    const nlohmann::json lists = rpc.multicall(nlohmann::json::array({
+        {{"methodName", "aria2.tellActive"}, {"params", nlohmann::json::array({keys})}},
+        {{"methodName", "aria2.tellWaiting"}, {"params", {0, 1000, keys}}},
+        {{"methodName", "aria2.tellStopped"}, {"params", {0, 1000, keys}}},
+    }));
+    std::map<std::string, nlohmann::json> options;
+    for (const auto& list : lists) {
+        for (const auto& download : list[0]) {
+            const auto& uris = download["files"][0]["uris"];
+            const std::string uri = uris.empty() ? std::string() : uris[0].value("uri", "");
+            const nlohmann::json got = rpc.multicall(nlohmann::json::array(
+                {{{"methodName", "aria2.getOption"}, {"params", {download["gid"]}}}}));
+            options[uri] = got[0][0];
+        }
+    }
+    return options;
+}
+
+// A batch with options: links the engine has are skipped and counted, the rest
+// arrive with the options, and one notice tells it all.
+TEST_F(WorkerQueueTest, BatchSkipsWhatTheEngineHasAndAddsTheRestWithItsOptions) {
+    ASSERT_TRUE(Translator::global().loadFile(std::string(VEXEL_LANGUAGE_DIR) + "/en.dat"));
+    const std::string hash = "0123456789abcdef0123456789abcdef01234567";
+    ASSERT_EQ(m_rpc.addUri("http://127.0.0.1:1/already").status, AddStatus::Added);
+    ASSERT_EQ(m_rpc.addUri("magnet:?xt=urn:btih:" + hash).status, AddStatus::Added);
+
+    DownloadOptions options;
+    options.folder = m_sandbox.path("chosen 文件夹");
+    options.referer = "http://127.0.0.1/page.html";
+    options.userAgent = "Vexel batch agent/1.0";
+    options.cookie = "session=abc";
+    options.connectionsPerServer = 3;
+    std::string pasted;
+    for (const std::string& line : {
+             std::string("http://127.0.0.1:1/one"),
+             std::string("http://127.0.0.1:1/one"),
+             std::string("not a link"),
+             std::string("http://127.0.0.1:1/already"),
+             // another torrent, and the one the engine has under other words
+             "magnet:?xt=urn:btih:" + hash.substr(0, 20) + std::string(20, 'F'),
+             "magnet:?dn=other&xt=urn:btih:" + hash + "&tr=http://127.0.0.1:1/announce",
+             m_refused,
+         }) {
+        pasted += line + "\n";
+    }
+    m_worker.start();
+    m_worker.pushRequest(batchRequest(LinkBatch::parse(pasted), options));
+    EXPECT_TRUE(waitUntil([&] { return !m_prompt.balloons().empty(); }, 5s));
+    ASSERT_EQ(m_prompt.balloons().size(), 1u);
+    const auto told = m_prompt.balloons().front();
+    EXPECT_EQ(told.kind, NoticeKind::Failed);
+    EXPECT_EQ(told.text.rfind("2 added · 1 invalid line · 1 repeated in the list · 2 already "
+                              "there · 1 refused by the engine\n",
+                              0),
+              0u)
+        << told.text;
+    EXPECT_TRUE(m_prompt.messageBoxes().empty()) << "a batch shows no box per line";
+
+    // One link with a file name of its own.
+    DownloadOptions named = options;
+    named.fileName = "renamed.bin";
+    m_worker.pushRequest(batchRequest(LinkBatch::parse("http://127.0.0.1:1/two"), named));
+    EXPECT_FALSE(m_prompt.waitForBalloon("1 added", 5s).text.empty());
+
+    std::map<std::string, nlohmann::json> got = optionsByLink(m_rpc);
+    for (const char* link : {"http://127.0.0.1:1/one", "http://127.0.0.1:1/two"}) {
+        const nlohmann::json& option = got[link];
+        EXPECT_EQ(option.value("dir", ""), options.folder) << link;
+        EXPECT_EQ(option.value("referer", ""), options.referer) << link;
+        EXPECT_EQ(option.value("user-agent", ""), options.userAgent) << link;
+        EXPECT_EQ(option.value("header", ""), "Cookie: session=abc\n") << link;
+        EXPECT_EQ(option.value("max-connection-per-server", ""), "3") << link;
+    }
+    EXPECT_EQ(got["http://127.0.0.1:1/one"].value("out", ""), "");
+    EXPECT_EQ(got["http://127.0.0.1:1/two"].value("out", ""), "renamed.bin");
+    EXPECT_NE(got["http://127.0.0.1:1/already"].value("dir", ""), options.folder);
+    Translator::global() = Translator();
+}
+
 // A request that finds no engine waits and is tried again; it is never lost.
 TEST(WorkerRetryTest, RequestThatFindsNoEngineIsTriedAgainUntilItArrives) {
     test::Sandbox sandbox;
@@ -215,6 +299,27 @@ TEST(WorkerRetryTest, RequestThatFindsNoEngineIsTriedAgainUntilItArrives) {
         3s));
     EXPECT_TRUE(prompt.messageBoxes().empty());
     EXPECT_TRUE(prompt.balloons().empty());
+}
+
+TEST(WorkerRetryTest, BatchThatFindsNoEngineArrivesWholeWithOneNotice) {
+    test::Sandbox sandbox;
+    test::TestEngine engine(sandbox.path("engine"));
+    RpcClient rpc;
+    ASSERT_TRUE(rpc.initial(engine.secret(), engine.rpcPort()));
+    FakeUserPrompt prompt;
+    NotificationQueue notifications;
+    Worker worker{rpc,           prompt,
+                  notifications, sandbox.path("aria2.conf"),
+                  false,         Worker::Timing{1000ms, 10000ms, 100ms}};
+    worker.start();
+    worker.pushRequest(
+        batchRequest(LinkBatch::parse("http://127.0.0.1:1/a\nwords\nhttp://127.0.0.1:1/b"), {}));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(prompt.balloons().empty()) << "no notice while nothing was tried";
+    ASSERT_TRUE(engine.start());
+    const std::string told = batchSummary({.invalid = 1, .added = 2});
+    EXPECT_EQ(prompt.waitForBalloon(told, 3s).text, told);
+    EXPECT_EQ(prompt.balloons().size(), 1u);
 }
 
 // The periodic work with a stand-in poll that counts its calls.

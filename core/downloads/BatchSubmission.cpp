@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+#include "core/downloads/BatchSubmission.h"
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "core/downloads/LinkSubmission.h"
+#include "core/rpc/RpcClient.h"
+
+namespace vexel {
+
+namespace {
+
+// Enough for every download an engine holds in practice.
+constexpr int kListLimit = 100000;
+constexpr std::string_view kInfoHashKey = "btih:";
+
+std::string lowerAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// A magnet link names its torrent by info hash; the engine keeps the hash, not
+// the link, once the metadata came.
+std::optional<std::string> magnetInfoHash(const std::string& link) {
+    const std::string lower = lowerAscii(link);
+    constexpr std::string_view kTopic = "xt=urn:btih:";
+    if (!lower.starts_with("magnet:")) {
+        return std::nullopt;
+    }
+    const std::size_t at = lower.find(kTopic);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::size_t start = at + kTopic.size();
+    const std::string hash = lower.substr(start, lower.find('&', start) - start);
+    const bool hex = hash.size() == 40 && std::all_of(hash.begin(), hash.end(), [](char c) {
+                         return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                     });
+    return hex ? std::optional<std::string>(std::string(kInfoHashKey) + hash) : std::nullopt;
+}
+
+void collectLinks(const nlohmann::json& download, std::unordered_set<std::string>& known) {
+    if (const auto hash = download.find("infoHash"); hash != download.end() && hash->is_string()) {
+        known.insert(std::string(kInfoHashKey) + lowerAscii(hash->get<std::string>()));
+    }
+    const auto files = download.find("files");
+    if (files == download.end() || !files->is_array()) {
+        return;
+    }
+    for (const auto& file : *files) {
+        if (!file.is_object() || !file.contains("uris") || !file["uris"].is_array()) {
+            continue;
+        }
+        for (const auto& uri : file["uris"]) {
+            if (uri.is_object() && uri.contains("uri") && uri["uri"].is_string()) {
+                known.insert(uri["uri"].get<std::string>());
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TaskRequest batchRequest(const LinkBatch& batch, DownloadOptions options) {
+    TaskRequest request(TaskKind::AddBatch, {}, false, std::move(options));
+    request.targets = batch.links();
+    request.counts = batch.counts();
+    // The links travel as targets.
+    request.counts.links = 0;
+    return request;
+}
+
+std::optional<std::unordered_set<std::string>> engineKnownLinks(RpcClient& rpc) {
+    const nlohmann::json keys = {"files", "infoHash"};
+    const nlohmann::json answer = rpc.multicall(nlohmann::json::array({
+        {{"methodName", "aria2.tellActive"}, {"params", nlohmann::json::array({keys})}},
+        {{"methodName", "aria2.tellWaiting"}, {"params", {0, kListLimit, keys}}},
+        {{"methodName", "aria2.tellStopped"}, {"params", {0, kListLimit, keys}}},
+    }));
+    if (!answer.is_array()) {
+        return std::nullopt;
+    }
+    std::unordered_set<std::string> known;
+    for (const auto& list : answer) {
+        // An answered call is its result wrapped in a one-element array.
+        if (!list.is_array() || list.empty() || !list.front().is_array()) {
+            continue;
+        }
+        for (const auto& download : list.front()) {
+            if (download.is_object()) {
+                collectLinks(download, known);
+            }
+        }
+    }
+    return known;
+}
+
+BatchOutcome submitBatch(RpcClient& rpc, UserPrompt& prompt,
+                         const std::vector<std::string>& targets, const DownloadOptions& options) {
+    BatchOutcome outcome;
+    std::optional<std::unordered_set<std::string>> known = engineKnownLinks(rpc);
+    if (!known) {
+        outcome.unreachable = true;
+        return outcome;
+    }
+    for (const std::string& target : targets) {
+        const std::optional<std::string> link = engineLink(target);
+        if (!link) {
+            ++outcome.counts.invalid;
+            ++outcome.handled;
+            continue;
+        }
+        const std::optional<std::string> hash = magnetInfoHash(*link);
+        if (known->contains(*link) || (hash && known->contains(*hash))) {
+            ++outcome.counts.alreadyThere;
+            ++outcome.handled;
+            continue;
+        }
+        const Submission submission = submitLink(rpc, prompt, target, options);
+        switch (submission.outcome) {
+            case Submission::Outcome::Unreachable:
+                outcome.unreachable = true;
+                return outcome;
+            case Submission::Outcome::Added:
+                ++outcome.counts.added;
+                known->insert(*link);
+                break;
+            case Submission::Outcome::Refused:
+                ++outcome.counts.refused;
+                if (outcome.reason.empty()) {
+                    outcome.reason = submission.reason;
+                }
+                break;
+            case Submission::Outcome::NotRecognised:
+                ++outcome.counts.invalid;
+                break;
+        }
+        ++outcome.handled;
+    }
+    return outcome;
+}
+
+}  // namespace vexel

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+#include "core/downloads/LinkBatch.h"
+#include <optional>
+#include <unordered_set>
+
+#include "base/Translator.h"
+#include "core/downloads/LinkSubmission.h"
+
+namespace vexel {
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The text for `key` with "{n}" replaced by `count`; a language with a
+// singular form has it under key + "_one".
+std::string countText(const std::string& key, int count) {
+    std::string text = count == 1 ? translate(key + "_one") : std::string();
+    if (text.empty() || text.starts_with("No Translation:")) {
+        text = translate(key);
+    }
+    const std::size_t at = text.find("{n}");
+    if (at != std::string::npos) {
+        text.replace(at, 3, std::to_string(count));
+    }
+    return text;
+}
+
+}  // namespace
+
+BatchCounts& BatchCounts::operator+=(const BatchCounts& more) {
+    links += more.links;
+    invalid += more.invalid;
+    repeated += more.repeated;
+    added += more.added;
+    alreadyThere += more.alreadyThere;
+    refused += more.refused;
+    return *this;
+}
+
+LinkBatch LinkBatch::parse(std::string_view text) {
+    LinkBatch batch;
+    std::unordered_set<std::string> seen;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+
+        LinkLine entry{std::string(trimBlanks(line)), LineVerdict::Blank};
+        if (!entry.text.empty()) {
+            const std::optional<std::string> link = engineLink(entry.text);
+            if (!link) {
+                entry.verdict = LineVerdict::Invalid;
+            } else {
+                entry.verdict =
+                    seen.insert(*link).second ? LineVerdict::Link : LineVerdict::Repeated;
+            }
+        }
+        batch.m_lines.push_back(std::move(entry));
+    }
+    return batch;
+}
+
+std::vector<std::string> LinkBatch::links() const {
+    std::vector<std::string> links;
+    for (const LinkLine& line : m_lines) {
+        if (line.verdict == LineVerdict::Link) {
+            links.push_back(line.text);
+        }
+    }
+    return links;
+}
+
+BatchCounts LinkBatch::counts() const {
+    BatchCounts counts;
+    for (const LinkLine& line : m_lines) {
+        counts.links += line.verdict == LineVerdict::Link ? 1 : 0;
+        counts.invalid += line.verdict == LineVerdict::Invalid ? 1 : 0;
+        counts.repeated += line.verdict == LineVerdict::Repeated ? 1 : 0;
+    }
+    return counts;
+}
+
+std::string batchSummary(const BatchCounts& counts) {
+    const std::pair<const char*, int> parts[] = {
+        {"batch_links", counts.links},
+        {"batch_added", counts.added},
+        {"batch_invalid", counts.invalid},
+        {"batch_repeated", counts.repeated},
+        {"batch_already_there", counts.alreadyThere},
+        {"batch_refused", counts.refused},
+    };
+    std::string summary;
+    for (const auto& [key, count] : parts) {
+        if (count == 0) {
+            continue;
+        }
+        if (!summary.empty()) {
+            summary += " · ";
+        }
+        summary += countText(key, count);
+    }
+    return summary.empty() ? translate("batch_nothing") : summary;
+}
+
+}  // namespace vexel
