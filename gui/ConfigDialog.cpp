@@ -47,6 +47,7 @@ struct Texts {
     const char* upnp;
     const char* preventSleep;
     const char* browserIntegration;
+    const char* chooseFiles;
     const char* note;
     const char* tutorials;
     const char* confirm;
@@ -68,6 +69,7 @@ constexpr Texts kEnglish{
     "Enable UPnP*",
     "Prevent system sleep",
     "Browser integration",
+    "Choose files before a torrent starts",
     "Restarting Vexel is recommended after making any changes on the items with *",
     "Tutorials",
     "Confirm",
@@ -89,6 +91,7 @@ constexpr Texts kChinese{
     "启用路由器穿透(UPnP)*",
     "阻止系统休眠",
     "浏览器集成",
+    "下载种子前选择文件",
     "使用*标注的配置修改后请重启Vexel",
     "配置教程",
     "确定",
@@ -180,6 +183,7 @@ void ConfigDialog::buildControls(Language language) {
     m_upnp = checkBox(kUpnp, form.upnp);
     m_preventSleep = checkBox(kPreventSleep, form.preventSleep);
     m_browserIntegration = checkBox(kBrowserIntegration, form.browserIntegration);
+    m_chooseFiles = checkBox(kChooseFiles, form.chooseFiles);
     QLabel* note = label(form.note);
     note->setWordWrap(true);
     QPushButton* tutorials = button(kTutorials, form.tutorials);
@@ -211,9 +215,9 @@ void ConfigDialog::buildControls(Language language) {
 
     // Two columns of boxes, filled row by row.
     auto* boxes = new QGridLayout;
-    QCheckBox* const order[] = {m_autoShutdown,      m_popWindow, m_association,
-                                m_magnetAssociation, m_upnp,      m_preventSleep,
-                                m_browserIntegration};
+    QCheckBox* const order[] = {m_autoShutdown,       m_popWindow,  m_association,
+                                m_magnetAssociation,  m_upnp,       m_preventSleep,
+                                m_browserIntegration, m_chooseFiles};
     for (int i = 0; i < static_cast<int>(std::size(order)); ++i) {
         boxes->addWidget(order[i], i / 2, i % 2);
     }
@@ -264,6 +268,7 @@ void ConfigDialog::start() {
     m_values.magnetAssociation = m_integration.checkMagnetRelation();
     m_values.upnpEnabled = settings.readInt("upnp", 1) != 0;
     m_values.browserIntegration = m_integration.checkBrowserIntegration();
+    m_values.chooseFiles = settings.readInt(kChooseFilesKey, 0) != 0;
     m_indicator->setFillBrush(
         QBrush(RoundButton::colourFromReference(upnpIndicatorColour(m_values.upnpStatus))));
     valuesToControls();
@@ -282,6 +287,7 @@ void ConfigDialog::valuesToControls() {
     m_upnp->setChecked(m_values.upnpEnabled);
     m_preventSleep->setChecked(m_values.preventSleep);
     m_browserIntegration->setChecked(m_values.browserIntegration);
+    m_chooseFiles->setChecked(m_values.chooseFiles);
 }
 
 void ConfigDialog::controlsToValues() {
@@ -295,6 +301,7 @@ void ConfigDialog::controlsToValues() {
     m_values.upnpEnabled = m_upnp->isChecked();
     m_values.preventSleep = m_preventSleep->isChecked();
     m_values.browserIntegration = m_browserIntegration->isChecked();
+    m_values.chooseFiles = m_chooseFiles->isChecked();
 }
 
 void ConfigDialog::confirm() {
@@ -322,6 +329,7 @@ void ConfigDialog::confirm() {
         m_integration.deleteMagnetRelation();
     }
     settings.writeInt("upnp", m_values.upnpEnabled ? 1 : 0);
+    settings.writeInt(kChooseFilesKey, m_values.chooseFiles ? 1 : 0);
     const bool integrated = m_integration.checkBrowserIntegration();
     if (m_values.browserIntegration && !integrated) {
         m_integration.enableBrowserIntegration();

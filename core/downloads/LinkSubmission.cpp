@@ -28,7 +28,7 @@ std::optional<std::string> linkToSend(const std::string& trimmed, LinkKind kind)
 }  // namespace
 
 Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target,
-                      const DownloadOptions& options) {
+                      const DownloadOptions& options, bool chooseFiles) {
     // Only the space character: tabs and line breaks are part of the text.
     const std::string trimmed = trimSpaces(target);
     const LinkKind kind = classifyLink(trimmed);
@@ -39,13 +39,18 @@ Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& tar
                            MessageButtons::OkCancel);
         return {};
     }
-    const nlohmann::json engine = engineOptions(options);
+    nlohmann::json engine = engineOptions(options);
+    if (chooseFiles && kind == LinkKind::TorrentFile) {
+        engine["pause"] = "true";
+    } else if (chooseFiles && kind == LinkKind::Magnet) {
+        engine["pause-metadata"] = "true";
+    }
     const AddResult result = kind == LinkKind::TorrentFile    ? rpc.addTorrent(*link, engine)
                              : kind == LinkKind::MetalinkFile ? rpc.addMetalink(*link, engine)
                                                               : rpc.addUri(*link, engine);
     switch (result.status) {
         case AddStatus::Added:
-            return {Submission::Outcome::Added, {}};
+            return {Submission::Outcome::Added, {}, result.gid};
         case AddStatus::Unreachable:
             return {Submission::Outcome::Unreachable, {}};
         case AddStatus::Unreadable:

@@ -20,13 +20,17 @@ struct Submission {
     Outcome outcome = Outcome::NotRecognised;
     // The engine's words, or why the file could not be read, when Refused.
     std::string reason;
+    // The engine's gid when Added.
+    std::string gid;
 };
 
 // Hands one link, .torrent or .metalink path to the engine. A text that is no link is
 // shown to the user as a message box, which blocks until answered; everything
 // else is left to the caller. Runs on the worker thread.
-// `options` were checked before they were queued.
+// `options` were checked before they were queued. With `chooseFiles` a .torrent
+// file is added paused, and a magnet link so that the download after its
+// metadata is created paused, for the user to pick the files first.
 Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target,
-                      const DownloadOptions& options = {});
+                      const DownloadOptions& options = {}, bool chooseFiles = false);
 
 }  // namespace vexel

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/downloads/DownloadOptions.h"
 
@@ -13,6 +14,8 @@ namespace vexel {
 enum class TaskKind : std::int32_t {
     Add = 0,
     Exit = 4,
+    // The user's files of a torrent download waiting for that choice.
+    ChooseFiles = 5,
 };
 
 // One entry of the worker's queue.
@@ -20,16 +23,22 @@ struct TaskRequest {
     // Most requests set only the first members.
     TaskRequest(TaskKind kind = TaskKind::Add, std::string target = {}, bool handedOver = false,
                 DownloadOptions options = {})
-        : kind(kind), target(std::move(target)), handedOver(handedOver),
+        : kind(kind),
+          target(std::move(target)),
+          handedOver(handedOver),
           options(std::move(options)) {}
 
     TaskKind kind = TaskKind::Add;
-    // For Add: the link text or the path of a .torrent file; empty for Exit.
+    // For Add: the link text or the path of a .torrent file; for ChooseFiles:
+    // the download's gid; empty for Exit.
     std::string target;
     // Handed over by another program: the user is told once the engine took it.
     bool handedOver = false;
     // For Add: how the download goes; checked before it was queued.
     DownloadOptions options;
+    // For ChooseFiles: the engine's 1-based file indexes to download; none
+    // drops the download.
+    std::vector<int> fileIndexes;
 };
 
 }  // namespace vexel

@@ -22,6 +22,8 @@ struct ConfigValues {
     bool upnpEnabled = false;
     bool preventSleep = false;
     bool browserIntegration = false;
+    // Torrents and magnet links wait paused for the user's choice of files.
+    bool chooseFiles = false;
     int upnpStatus = 0;
 };
 

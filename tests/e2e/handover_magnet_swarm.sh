@@ -23,9 +23,9 @@ click_at() {
 }
 
 # toggle_magnet_box: opens the settings from the window's menu (item four of
-# seven), flips the magnet box and confirms. From the first box, seven steps
+# seven), flips the magnet box and confirms. From the first box, eight steps
 # back through the tab order (Cancel, Confirm, Tutorials, then the boxes from
-# the last one: browser, sleep, UPnP, magnet) reach it.
+# the last one: choose files, browser, sleep, UPnP, magnet) reach it.
 toggle_magnet_box() {
     local window menu dialog
     window=$(wait_window Vexel) || fail "no floating window"
@@ -35,7 +35,7 @@ toggle_magnet_box() {
     click_at "$menu" 1 7 2 14
     dialog=$(wait_window "Vexel Config" 10) || fail "the settings dialog did not open"
     xdotool windowfocus --sync "$dialog" key --delay 50 \
-        shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space Return
+        shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space Return
     for _ in $(seq 50); do
         xdotool search --onlyvisible --name "Vexel Config" >/dev/null 2>&1 || return 0
         sleep 0.1
