@@ -18,23 +18,12 @@ echo seed-time=0 >>"$VEXEL_CONFIG/aria2.conf"
 # The swarm: a tracker that tracks only our torrent, and a seeder. Sizes are
 # whole 32 KiB pieces, so no piece holds bytes of both files.
 name=pair-$RUN_ID
-mkdir -p "$SANDBOX/seed/$name" "$SANDBOX/tracker"
+mkdir -p "$SANDBOX/seed/$name"
 head -c $((12 * 32768)) /dev/urandom >"$SANDBOX/seed/$name/first.bin"
 head -c $((5 * 32768)) /dev/urandom >"$SANDBOX/seed/$name/second.bin"
 mktorrent -l 15 -a http://127.0.0.1:6969/announce -o "$SANDBOX/$name.torrent" \
     "$SANDBOX/seed/$name" >/dev/null
-hash=$(aria2c -S "$SANDBOX/$name.torrent" | sed -n 's/^Info Hash: //p')
-[ ${#hash} = 40 ] || fail "no info hash: $hash"
-echo "$hash" >"$SANDBOX/tracker/whitelist.txt"
-[ -z "$(ss -Htln 'sport = :6969')" ] || fail "port 6969 is taken: $(ss -Htlnp 'sport = :6969')"
-(cd "$SANDBOX/tracker" && exec timeout 300 opentracker -i 127.0.0.1 -p 6969 -P 6969 \
-    -d "$SANDBOX/tracker" -w whitelist.txt) >"$SANDBOX/tracker.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -n "$(ss -Htln 'sport = :6969')" ] && break; sleep 0.1; done
-timeout 300 aria2c --seed-ratio=0 -V --dir="$SANDBOX/seed" --listen-port=6893 \
-    --enable-dht=false --enable-dht6=false --bt-enable-lpd=false --enable-peer-exchange=false \
-    --summary-interval=0 "$SANDBOX/$name.torrent" >"$SANDBOX/seeder.log" 2>&1 &
-pids+=($!)
+start_swarm "$SANDBOX/$name.torrent" "$SANDBOX/seed" 6893
 
 start_vexel
 wait_socket 20 || fail "vexel opened no hand-over socket"

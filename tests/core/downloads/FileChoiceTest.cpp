@@ -21,23 +21,13 @@
 #include "tests/support/FakeUserPrompt.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/WaitUntil.h"
 
 namespace vexel {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename Condition>
-bool waitUntil(Condition done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
-}
+using test::waitUntil;
 
 // What a command printed on its standard output.
 std::string commandOutput(const std::string& command) {
