@@ -52,15 +52,16 @@ Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& tar
         case AddStatus::Added:
             return {Submission::Outcome::Added, {}, result.gid};
         case AddStatus::Unreachable:
-            return {Submission::Outcome::Unreachable, {}};
+            return {Submission::Outcome::Unreachable, {}, {}};
         case AddStatus::Unreadable:
             return {Submission::Outcome::Refused,
                     translate(kind == LinkKind::MetalinkFile ? "metalink_unreadable"
-                                                             : "torrent_unreadable")};
+                                                             : "torrent_unreadable"),
+                    {}};
         case AddStatus::Refused:
             break;
     }
-    return {Submission::Outcome::Refused, result.reason};
+    return {Submission::Outcome::Refused, result.reason, {}};
 }
 
 }  // namespace vexel
