@@ -248,8 +248,7 @@ void Worker::runPeriodicWork(Clock::time_point now) {
 
 bool Worker::executeRequest(const TaskRequest& request) {
     if (request.kind == TaskKind::ChooseFiles) {
-        applyFileChoice(request);
-        return true;
+        return applyFileChoice(request);
     }
     if (request.kind != TaskKind::Add) {
         return true;
@@ -316,19 +315,20 @@ void Worker::checkAwaitedMetadata() {
     });
 }
 
-void Worker::applyFileChoice(const TaskRequest& request) {
+bool Worker::applyFileChoice(const TaskRequest& request) {
     const std::string& gid = request.target;
+    bool done = false;
     if (request.fileIndexes.empty()) {
         // A paused download is stopped at once; its result entry goes too.
-        m_rpc.remove(gid);
+        done = m_rpc.remove(gid);
         m_rpc.removeDownloadResult(gid);
-        m_sessionChanged = true;
-        return;
+    } else if (m_rpc.changeOption(gid, {{"select-file", selectFileValue(request.fileIndexes)}})) {
+        done = m_rpc.unpause(gid);
     }
-    if (m_rpc.changeOption(gid, {{"select-file", selectFileValue(request.fileIndexes)}})) {
-        m_rpc.unpause(gid);
-        m_sessionChanged = true;
-    }
+    m_sessionChanged = m_sessionChanged || done;
+    // Refused by an engine that answers (the download is gone): nothing to
+    // retry. No answer at all: the choice waits for the engine like a link.
+    return done || !m_rpc.getGlobalStat().is_null();
 }
 
 void Worker::tellRefused(const std::string& reason) {

@@ -91,7 +91,8 @@ private:
     void offerFiles(const std::string& gid);
     // Offers the downloads that follow finished metadata downloads.
     void checkAwaitedMetadata();
-    void applyFileChoice(const TaskRequest& request);
+    // False when the engine did not answer and the choice waits.
+    bool applyFileChoice(const TaskRequest& request);
     void showNextNotification();
     void runPeriodicWork(std::chrono::steady_clock::time_point now);
     bool writeEngineOptions(const nlohmann::json& options);

@@ -15,6 +15,7 @@
 
 #include "core/downloads/FileChoice.h"
 #include "core/downloads/Worker.h"
+#include "core/engine/ConfStore.h"
 #include "core/rpc/NotificationQueue.h"
 #include "core/rpc/RpcClient.h"
 #include "tests/support/ChildProcess.h"
@@ -240,6 +241,40 @@ TEST_F(FileChoiceEngineTest, ChoiceOffAddsMagnetsAsBefore) {
     ASSERT_TRUE(options.is_array());
     EXPECT_EQ(options[0][0].value("pause-metadata", std::string()), "false");
     EXPECT_EQ(statusOf(gid), "active");
+}
+
+TEST_F(FileChoiceEngineTest, ChoiceMadeWhileTheEngineIsDownWaitsForIt) {
+    const std::string folder = m_sandbox.path("pair");
+    const std::string torrent = m_sandbox.path("pair.torrent");
+    std::filesystem::create_directories(folder);
+    test::writeFile(folder + "/a.bin", std::string(32768, 'a'));
+    test::writeFile(folder + "/b.bin", std::string(32768, 'b'));
+    commandOutput("mktorrent -l 15 -a http://127.0.0.1:9/announce -o " + torrent + " " + folder +
+                  " >/dev/null 2>&1");
+    m_worker.setChooseFiles(true);
+    m_worker.start();
+    m_worker.pushRequest({TaskKind::Add, torrent});
+    ASSERT_TRUE(waitUntil([&] { return m_offers == 1; }, 10s));
+    const std::string gid = onlyGid();
+    ASSERT_FALSE(gid.empty());
+    ASSERT_TRUE(m_rpc.saveSession());
+    m_engine.process()->stop();
+
+    TaskRequest choice{TaskKind::ChooseFiles, gid};
+    choice.fileIndexes = {2};
+    m_worker.pushRequest(choice);
+    // At least one try finds no engine.
+    std::this_thread::sleep_for(1500ms);
+    ConfStore conf(false);
+    conf.load(m_engine.confPath());
+    conf.set("input-file", conf.get("save-session"));
+    conf.save(m_engine.confPath());
+    ASSERT_TRUE(m_engine.start());
+    EXPECT_TRUE(waitUntil([&] { return statusOf(gid) == "active"; }, 10s)) << statusOf(gid);
+    const nlohmann::json options = m_rpc.multicall(
+        nlohmann::json::array({{{"methodName", "aria2.getOption"}, {"params", {gid}}}}));
+    ASSERT_TRUE(options.is_array());
+    EXPECT_EQ(options[0][0].value("select-file", std::string()), "2");
 }
 
 TEST(FileChoiceValuesTest, StatusToChoiceAndBack) {
