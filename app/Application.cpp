@@ -34,7 +34,9 @@
 #include "gui/AboutDialog.h"
 #include "gui/AddDownloadDialog.h"
 #include "gui/ClipboardWatch.h"
+#include "gui/ConfigDialog.h"
 #include "gui/DownloadsWindow.h"
+#include "gui/FileChooserDialog.h"
 #include "gui/FloatingWindow.h"
 #include "gui/IntroDialog.h"
 #include "gui/MessageBox.h"
@@ -190,6 +192,11 @@ void Application::shutdown() {
         m_worker->saveEngineOptions();
     }
     m_upnp.deletePortMapping();
+    // Closed without a decision: their downloads stay paused in the session.
+    for (auto& [gid, chooser] : m_fileChoosers) {
+        delete chooser.data();
+    }
+    m_fileChoosers.clear();
     if (m_worker) {
         // The requests queued before run first; the wait has no limit.
         m_worker->pushRequest(TaskRequest{TaskKind::Exit, {}});
@@ -399,6 +406,13 @@ void Application::startNotifyThread() {
 void Application::startWorker() {
     m_worker->setStatusPoll([this] { return pollStatus(); });
     m_worker->setHistory(&m_history);
+    m_worker->setChooseFiles(
+        SettingsFile(m_paths.iniPath).readInt(ConfigDialog::kChooseFilesKey, 0) != 0);
+    m_worker->setFileChoiceHandler([this](const FileChoice& choice) {
+        // Thread: the worker thread; the dialog is made on the UI thread.
+        QMetaObject::invokeMethod(
+            this, [this, choice] { showFileChooser(choice); }, Qt::QueuedConnection);
+    });
     m_worker->start();
 }
 
@@ -589,6 +603,25 @@ void Application::pushRequest(const TaskRequest& request) {
     }
 }
 
+void Application::showFileChooser(const FileChoice& choice) {
+    std::erase_if(m_fileChoosers, [](const auto& entry) { return entry.second.isNull(); });
+    if (const auto open = m_fileChoosers.find(choice.gid); open != m_fileChoosers.end()) {
+        open->second->raise();
+        open->second->activateWindow();
+        return;
+    }
+    const std::string gid = choice.gid;
+    auto* chooser = new FileChooserDialog(choice, [this, gid](std::vector<int> indexes) {
+        TaskRequest request{TaskKind::ChooseFiles, gid};
+        request.fileIndexes = std::move(indexes);
+        pushRequest(request);
+    });
+    m_fileChoosers[gid] = chooser;
+    chooser->show();
+    chooser->raise();
+    chooser->activateWindow();
+}
+
 void Application::openSettings() {
     XdgDesktopIntegration integration(m_paths.exePath, *m_prompt);
     SettingsCommand command(SettingsContext{m_rpc,
@@ -607,6 +640,10 @@ void Application::openSettings() {
                                             {}});
     if (command.openSettings()) {
         applyClipboardSetting();
+        if (m_worker) {
+            m_worker->setChooseFiles(
+                SettingsFile(m_paths.iniPath).readInt(ConfigDialog::kChooseFilesKey, 0) != 0);
+        }
     }
     // Changed limits or options show in the next poll.
     if (m_worker) {

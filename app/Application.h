@@ -3,15 +3,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QObject>
 #include <QStringList>
+#include <QPointer>
 
 #include "base/AppPaths.h"
 #include "core/downloads/DownloadHistory.h"
+#include "core/downloads/FileChoice.h"
 #include "core/downloads/TaskRequest.h"
 #include "core/engine/EngineConfig.h"
 #include "core/handover/HandOverReceiver.h"
@@ -25,6 +28,7 @@ namespace vexel {
 class ClipboardWatch;
 class DesktopNotifier;
 class EngineSupervisor;
+class FileChooserDialog;
 class DownloadsWindow;
 class FileManager;
 class FloatingWindow;
@@ -108,6 +112,9 @@ private:
     // file, announced either way.
     void onHandOver(const std::string& text);
     void pushRequest(const TaskRequest& request);
+    // One non-modal chooser per download; the user's pick goes back to the
+    // worker as a request.
+    void showFileChooser(const FileChoice& choice);
     void openSettings();
     void useTipsCommand();
     void setThreadLanguage();
@@ -160,6 +167,8 @@ private:
     // Opened when no web front-end is installed; its refresh thread uses
     // m_rpc, so it goes before it.
     std::unique_ptr<DownloadsWindow> m_downloads;
+    // Open file choosers by gid; each deletes itself once closed.
+    std::map<std::string, QPointer<FileChooserDialog>> m_fileChoosers;
     // Last: it is destroyed first, so its thread ends before what it posts to.
     std::unique_ptr<HandOverReceiver> m_handOver;
 };

@@ -48,6 +48,7 @@ struct Texts {
     const char* preventSleep;
     const char* browserIntegration;
     const char* watchClipboard;
+    const char* chooseFiles;
     const char* note;
     const char* tutorials;
     const char* confirm;
@@ -70,6 +71,7 @@ constexpr Texts kEnglish{
     "Prevent system sleep",
     "Browser integration",
     "Watch the clipboard for links",
+    "Choose files before a torrent starts",
     "Restarting Vexel is recommended after making any changes on the items with *",
     "Tutorials",
     "Confirm",
@@ -92,6 +94,7 @@ constexpr Texts kChinese{
     "阻止系统休眠",
     "浏览器集成",
     "监视剪贴板中的链接",
+    "下载种子前选择文件",
     "使用*标注的配置修改后请重启Vexel",
     "配置教程",
     "确定",
@@ -184,6 +187,7 @@ void ConfigDialog::buildControls(Language language) {
     m_preventSleep = checkBox(kPreventSleep, form.preventSleep);
     m_browserIntegration = checkBox(kBrowserIntegration, form.browserIntegration);
     m_watchClipboard = checkBox(kWatchClipboard, form.watchClipboard);
+    m_chooseFiles = checkBox(kChooseFiles, form.chooseFiles);
     QLabel* note = label(form.note);
     note->setWordWrap(true);
     QPushButton* tutorials = button(kTutorials, form.tutorials);
@@ -215,9 +219,9 @@ void ConfigDialog::buildControls(Language language) {
 
     // Two columns of boxes, filled row by row.
     auto* boxes = new QGridLayout;
-    QCheckBox* const order[] = {m_autoShutdown,       m_popWindow,     m_association,
-                                m_magnetAssociation,  m_upnp,          m_preventSleep,
-                                m_browserIntegration, m_watchClipboard};
+    QCheckBox* const order[] = {m_autoShutdown,       m_popWindow,      m_association,
+                                m_magnetAssociation,  m_upnp,           m_preventSleep,
+                                m_browserIntegration, m_watchClipboard, m_chooseFiles};
     for (int i = 0; i < static_cast<int>(std::size(order)); ++i) {
         boxes->addWidget(order[i], i / 2, i % 2);
     }
@@ -269,6 +273,7 @@ void ConfigDialog::start() {
     m_values.upnpEnabled = settings.readInt("upnp", 1) != 0;
     m_values.browserIntegration = m_integration.checkBrowserIntegration();
     m_values.watchClipboard = settings.readInt("iswatchclipboard", 0) != 0;
+    m_values.chooseFiles = settings.readInt(kChooseFilesKey, 0) != 0;
     m_indicator->setFillBrush(
         QBrush(RoundButton::colourFromReference(upnpIndicatorColour(m_values.upnpStatus))));
     valuesToControls();
@@ -288,6 +293,7 @@ void ConfigDialog::valuesToControls() {
     m_preventSleep->setChecked(m_values.preventSleep);
     m_browserIntegration->setChecked(m_values.browserIntegration);
     m_watchClipboard->setChecked(m_values.watchClipboard);
+    m_chooseFiles->setChecked(m_values.chooseFiles);
 }
 
 void ConfigDialog::controlsToValues() {
@@ -302,6 +308,7 @@ void ConfigDialog::controlsToValues() {
     m_values.preventSleep = m_preventSleep->isChecked();
     m_values.browserIntegration = m_browserIntegration->isChecked();
     m_values.watchClipboard = m_watchClipboard->isChecked();
+    m_values.chooseFiles = m_chooseFiles->isChecked();
 }
 
 void ConfigDialog::confirm() {
@@ -329,6 +336,7 @@ void ConfigDialog::confirm() {
         m_integration.deleteMagnetRelation();
     }
     settings.writeInt("upnp", m_values.upnpEnabled ? 1 : 0);
+    settings.writeInt(kChooseFilesKey, m_values.chooseFiles ? 1 : 0);
     const bool integrated = m_integration.checkBrowserIntegration();
     if (m_values.browserIntegration && !integrated) {
         m_integration.enableBrowserIntegration();

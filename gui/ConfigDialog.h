@@ -26,7 +26,7 @@ class UserPrompt;
 // The settings dialog. The opener sets values() before exec() and reads them
 // back when exec() returns kAccepted; the dialog itself switches autostart and
 // the .torrent and magnet associations and the browser integration and writes
-// "isstartariang", "upnp" and "iswatchclipboard" at Confirm.
+// "isstartariang", "upnp", "iswatchclipboard" and "choosefiles" at Confirm.
 // Enter runs Confirm and Escape runs Cancel's question, so the dialog never
 // ends half applied. User-interface thread only.
 class ConfigDialog : public QDialog {
@@ -41,6 +41,8 @@ public:
     static constexpr std::size_t kSecretLength = 20;
     // The digit 0 is in it twice.
     static constexpr const char* kSecretAlphabet = "01234567890qwertyuiopasdfghjklzxcvbnm";
+    // The settings-file key of the "choose files" box.
+    static constexpr const char* kChooseFilesKey = "choosefiles";
 
     enum Control {
         kAutostart = 1019,
@@ -58,6 +60,7 @@ public:
         kPreventSleep = 1034,
         kBrowserIntegration = 1036,
         kWatchClipboard = 1037,
+        kChooseFiles = 1038,
         kTutorials = 1013,
         kConfirm = 1023,
         kCancel = 1024,
@@ -122,6 +125,7 @@ private:
     QCheckBox* m_preventSleep = nullptr;
     QCheckBox* m_browserIntegration = nullptr;
     QCheckBox* m_watchClipboard = nullptr;
+    QCheckBox* m_chooseFiles = nullptr;
     RoundButton* m_indicator = nullptr;
 };
 

@@ -34,7 +34,7 @@ std::optional<std::string> engineLink(const std::string& target) {
 }
 
 Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& target,
-                      const DownloadOptions& options) {
+                      const DownloadOptions& options, bool chooseFiles) {
     const std::optional<std::string> link = engineLink(target);
     const LinkKind kind = classifyLink(trimSpaces(target));
     if (!link) {
@@ -42,23 +42,29 @@ Submission submitLink(RpcClient& rpc, UserPrompt& prompt, const std::string& tar
                            MessageButtons::OkCancel);
         return {};
     }
-    const nlohmann::json engine = engineOptions(options);
+    nlohmann::json engine = engineOptions(options);
+    if (chooseFiles && kind == LinkKind::TorrentFile) {
+        engine["pause"] = "true";
+    } else if (chooseFiles && kind == LinkKind::Magnet) {
+        engine["pause-metadata"] = "true";
+    }
     const AddResult result = kind == LinkKind::TorrentFile    ? rpc.addTorrent(*link, engine)
                              : kind == LinkKind::MetalinkFile ? rpc.addMetalink(*link, engine)
                                                               : rpc.addUri(*link, engine);
     switch (result.status) {
         case AddStatus::Added:
-            return {Submission::Outcome::Added, {}};
+            return {Submission::Outcome::Added, {}, result.gid};
         case AddStatus::Unreachable:
-            return {Submission::Outcome::Unreachable, {}};
+            return {Submission::Outcome::Unreachable, {}, {}};
         case AddStatus::Unreadable:
             return {Submission::Outcome::Refused,
                     translate(kind == LinkKind::MetalinkFile ? "metalink_unreadable"
-                                                             : "torrent_unreadable")};
+                                                             : "torrent_unreadable"),
+                    {}};
         case AddStatus::Refused:
             break;
     }
-    return {Submission::Outcome::Refused, result.reason};
+    return {Submission::Outcome::Refused, result.reason, {}};
 }
 
 }  // namespace vexel

@@ -17,6 +17,8 @@ enum class TaskKind : std::int32_t {
     Exit = 4,
     // Many links with the same options, told as one notice.
     AddBatch = 5,
+    // The user's files of a torrent download waiting for that choice.
+    ChooseFiles = 6,
 };
 
 // One entry of the worker's queue.
@@ -30,7 +32,8 @@ struct TaskRequest {
           options(std::move(options)) {}
 
     TaskKind kind = TaskKind::Add;
-    // For Add: the link text or the path of a .torrent file; empty for Exit.
+    // For Add: the link text or the path of a .torrent file; for ChooseFiles:
+    // the download's gid; empty for Exit.
     std::string target;
     // Handed over by another program: the user is told once the engine took it.
     bool handedOver = false;
@@ -41,6 +44,9 @@ struct TaskRequest {
     // For AddBatch: what the sender already counted (invalid and repeated
     // lines), and what earlier tries added before the engine went away.
     BatchCounts counts;
+    // For ChooseFiles: the engine's 1-based file indexes to download; none
+    // drops the download.
+    std::vector<int> fileIndexes;
 };
 
 }  // namespace vexel

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/Logger.h"
+#include "base/NameValueLines.h"
 #include "base/Translator.h"
 #include "core/downloads/BatchSubmission.h"
 #include "core/downloads/DownloadHistory.h"
@@ -73,6 +74,14 @@ void Worker::setStatusPoll(StatusPoll poll) {
 
 void Worker::setHistory(DownloadHistory* history) {
     m_history = history;
+}
+
+void Worker::setFileChoiceHandler(FileChoiceHandler handler) {
+    m_fileChoiceHandler = std::move(handler);
+}
+
+void Worker::setChooseFiles(bool on) {
+    m_chooseFiles = on;
 }
 
 void Worker::start() {
@@ -223,9 +232,10 @@ void Worker::runPeriodicWork(Clock::time_point now) {
     if (now - m_lastStatusTick >= m_timing.statusInterval) {
         const bool busy = m_statusPoll ? m_statusPoll() : true;
         showNextNotification();
+        checkAwaitedMetadata();
         m_lastStatusTick = now;
         // Events still waiting keep the tick going until they are all shown.
-        m_polling = busy || m_notifications.size() > 0;
+        m_polling = busy || m_notifications.size() > 0 || !m_awaitedMetadata.empty();
     }
     if (now - m_lastOptionTick >= m_timing.optionInterval) {
         m_lastOptionTick = now;
@@ -243,15 +253,28 @@ bool Worker::executeRequest(TaskRequest& request) {
     if (request.kind == TaskKind::AddBatch) {
         return addBatch(request);
     }
+    if (request.kind == TaskKind::ChooseFiles) {
+        return applyFileChoice(request);
+    }
     if (request.kind != TaskKind::Add) {
         return true;
     }
-    const Submission submission = submitLink(m_rpc, m_prompt, request.target, request.options);
+    const bool chooseFiles = m_chooseFiles;
+    const Submission submission =
+        submitLink(m_rpc, m_prompt, request.target, request.options, chooseFiles);
     switch (submission.outcome) {
         case Submission::Outcome::Added:
             m_sessionChanged = true;
             if (request.handedOver) {
                 m_prompt.balloon(translate(handedOverNoticeKey(request.target)), kHandOverNoticeMs);
+            }
+            if (chooseFiles) {
+                const LinkKind kind = classifyLink(trimSpaces(request.target));
+                if (kind == LinkKind::TorrentFile) {
+                    offerFiles(submission.gid);
+                } else if (kind == LinkKind::Magnet) {
+                    m_awaitedMetadata.push_back(submission.gid);
+                }
             }
             return true;
         case Submission::Outcome::Unreachable:
@@ -290,6 +313,55 @@ bool Worker::addBatch(TaskRequest& request) {
         m_prompt.balloon(batchSummary(counts), kHandOverNoticeMs);
     }
     return true;
+}
+
+void Worker::offerFiles(const std::string& gid) {
+    const nlohmann::json status = m_rpc.tellStatus(gid, {"status", "dir", "files"});
+    // Started or removed in the meantime by the user: theirs now.
+    if (!status.is_object() || status.value("status", std::string()) != "paused") {
+        return;
+    }
+    const std::optional<FileChoice> choice = fileChoiceFromStatus(gid, status);
+    if (choice && choice->files.size() > 1 && m_fileChoiceHandler) {
+        m_fileChoiceHandler(*choice);
+        return;
+    }
+    m_rpc.unpause(gid);
+}
+
+void Worker::checkAwaitedMetadata() {
+    std::erase_if(m_awaitedMetadata, [this](const std::string& gid) {
+        const nlohmann::json status = m_rpc.tellStatus(gid, {"status", "followedBy"});
+        if (!status.is_object()) {
+            // Kept while there is no engine to ask; an engine that does not
+            // know the gid has dropped the download.
+            return engineOnline();
+        }
+        const std::string state = status.value("status", std::string());
+        const auto followedBy = status.find("followedBy");
+        if (state == "complete" && followedBy != status.end() && followedBy->is_array() &&
+            !followedBy->empty() && followedBy->front().is_string()) {
+            offerFiles(followedBy->front().get<std::string>());
+            return true;
+        }
+        return state == "error" || state == "removed" || state == "complete";
+    });
+}
+
+bool Worker::applyFileChoice(const TaskRequest& request) {
+    const std::string& gid = request.target;
+    bool done = false;
+    if (request.fileIndexes.empty()) {
+        // A paused download is stopped at once; its result entry goes too.
+        done = m_rpc.remove(gid);
+        m_rpc.removeDownloadResult(gid);
+    } else if (m_rpc.changeOption(gid, {{"select-file", selectFileValue(request.fileIndexes)}})) {
+        done = m_rpc.unpause(gid);
+    }
+    m_sessionChanged = m_sessionChanged || done;
+    // Refused by an engine that answers (the download is gone): nothing to
+    // retry. No answer at all: the choice waits for the engine like a link.
+    return done || !m_rpc.getGlobalStat().is_null();
 }
 
 void Worker::tellRefused(const std::string& reason) {

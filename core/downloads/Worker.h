@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "core/downloads/FileChoice.h"
 #include "core/downloads/TaskRequest.h"
 
 namespace vexel {
@@ -38,6 +40,9 @@ public:
     // The status poll: true while the engine has active or waiting downloads
     // (the poll goes on), false when it is idle.
     using StatusPoll = std::function<bool()>;
+    // A paused torrent download of several files waits for the user's pick,
+    // which comes back as a ChooseFiles request.
+    using FileChoiceHandler = std::function<void(const FileChoice&)>;
 
     Worker(RpcClient& rpc, UserPrompt& prompt, NotificationQueue& notifications,
            std::string confPath, bool developerMode);
@@ -53,6 +58,12 @@ public:
     void setStatusPoll(StatusPoll poll);
     // Where finished and failed downloads are kept. Set before start().
     void setHistory(DownloadHistory* history);
+
+    // Thread: the handler runs on the worker thread. Set before start().
+    void setFileChoiceHandler(FileChoiceHandler handler);
+    // Whether torrents and magnet links added from now on wait for the user's
+    // choice of files. Any thread.
+    void setChooseFiles(bool on);
 
     // Starts the thread; requests pushed before wait in the queue.
     void start();
@@ -77,6 +88,13 @@ private:
     bool executeRequest(TaskRequest& request);
     bool addBatch(TaskRequest& request);
     void tellRefused(const std::string& reason);
+    // A paused download the worker added for the user's choice: a single file
+    // starts at once, several go to the handler.
+    void offerFiles(const std::string& gid);
+    // Offers the downloads that follow finished metadata downloads.
+    void checkAwaitedMetadata();
+    // False when the engine did not answer and the choice waits.
+    bool applyFileChoice(const TaskRequest& request);
     void showNextNotification();
     void runPeriodicWork(std::chrono::steady_clock::time_point now);
     bool writeEngineOptions(const nlohmann::json& options);
@@ -95,6 +113,8 @@ private:
     const Timing m_timing;
     StatusPoll m_statusPoll;
     DownloadHistory* m_history = nullptr;
+    FileChoiceHandler m_fileChoiceHandler;
+    std::atomic<bool> m_chooseFiles{false};
 
     mutable std::mutex m_queueLock;
     std::condition_variable m_queueChanged;
@@ -114,6 +134,8 @@ private:
     std::chrono::steady_clock::time_point m_lastStatusTick;
     std::chrono::steady_clock::time_point m_lastOptionTick;
     nlohmann::json m_lastOptions;
+    // Magnet links' metadata downloads whose follow-up waits to be offered.
+    std::vector<std::string> m_awaitedMetadata;
 
     std::thread m_workerThread;
 };

@@ -240,6 +240,15 @@ bool RpcClient::remove(const std::string& gid) {
     return gidCall("aria2.remove", gid);
 }
 
+bool RpcClient::changeOption(const std::string& gid, const nlohmann::json& options) {
+    const Reply reply =
+        call("aria2.changeOption", nlohmann::json::array({gid, options}), kRequestBufferSize);
+    if (!reply.ok()) {
+        logLine("rpc error(changeOption): error occur! recv msg:\n" + reply.text);
+    }
+    return reply.ok();
+}
+
 bool RpcClient::removeDownloadResult(const std::string& gid) {
     return gidCall("aria2.removeDownloadResult", gid);
 }

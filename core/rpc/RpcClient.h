@@ -75,6 +75,8 @@ public:
     bool pause(const std::string& gid);
     bool unpause(const std::string& gid);
     bool remove(const std::string& gid);
+    // aria2.changeOption: `options` (aria2's names) for one download.
+    bool changeOption(const std::string& gid, const nlohmann::json& options);
     // Drops a stopped download from the engine's list of results.
     bool removeDownloadResult(const std::string& gid);
     // The status members `keys` of one download: the answer's "result"

@@ -23,6 +23,8 @@ struct ConfigValues {
     bool preventSleep = false;
     bool browserIntegration = false;
     bool watchClipboard = false;
+    // Torrents and magnet links wait paused for the user's choice of files.
+    bool chooseFiles = false;
     int upnpStatus = 0;
 };
 

@@ -135,6 +135,12 @@ TEST(Translator, ShippedFilesDefineEveryKey) {
         "get_bt_download_task",
         "get_cannot_recognise_task",
         "notice_open_folder",
+        "file_chooser_title",
+        "file_chooser_select_all",
+        "file_chooser_select_none",
+        "file_chooser_total",
+        "file_chooser_start",
+        "file_chooser_cancel",
     };
     for (const char* locale : {"en_US.UTF-8", "zh_CN.UTF-8"}) {
         Translator translator;

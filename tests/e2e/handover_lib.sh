@@ -47,6 +47,25 @@ make_torrent() {
     rm -f "$payload"
 }
 
+# start_swarm TORRENT SEED_DIR SEEDER_PORT: a tracker on 127.0.0.1:6969 that
+# tracks only TORRENT, and an aria2c seeding it from SEED_DIR; sets `hash`.
+start_swarm() {
+    local torrent=$1 seed=$2 port=$3
+    hash=$(aria2c -S "$torrent" | sed -n 's/^Info Hash: //p')
+    [ ${#hash} = 40 ] || fail "no info hash: $hash"
+    mkdir -p "$SANDBOX/tracker"
+    echo "$hash" >"$SANDBOX/tracker/whitelist.txt"
+    [ -z "$(ss -Htln 'sport = :6969')" ] || fail "port 6969 is taken: $(ss -Htlnp 'sport = :6969')"
+    (cd "$SANDBOX/tracker" && exec timeout 300 opentracker -i 127.0.0.1 -p 6969 -P 6969 \
+        -d "$SANDBOX/tracker" -w whitelist.txt) >"$SANDBOX/tracker.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 50); do [ -n "$(ss -Htln 'sport = :6969')" ] && break; sleep 0.1; done
+    timeout 300 aria2c --seed-ratio=0 -V --dir="$seed" --listen-port="$port" \
+        --enable-dht=false --enable-dht6=false --bt-enable-lpd=false --enable-peer-exchange=false \
+        --summary-interval=0 "$torrent" >"$SANDBOX/seeder.log" 2>&1 &
+    pids+=($!)
+}
+
 # quiet_engine: an engine configuration that keeps the engine on this machine
 # (no DHT, peer exchange, local discovery or outside trackers); the program
 # completes the rest of the file at its start.

@@ -15,10 +15,11 @@ prepare_desktop
 echo seed-time=0 >>"$VEXEL_CONFIG/aria2.conf"
 
 # toggle_magnet_box: flips the magnet box in the settings. From the first box,
-# eight steps back through the tab order (Cancel, Confirm, Tutorials, then the
-# boxes from the last one: clipboard, browser, sleep, UPnP, magnet) reach it.
+# nine steps back through the tab order (Cancel, Confirm, Tutorials, then the
+# boxes from the last one: choose files, clipboard, browser, sleep, UPnP,
+# magnet) reach it.
 toggle_magnet_box() {
-    toggle_settings_box 8
+    toggle_settings_box 9
 }
 
 # The handler the user had for magnet links before.
@@ -31,21 +32,10 @@ xdg-mime default other-client.desktop x-scheme-handler/magnet
 
 # The swarm: a tracker that tracks only our torrent, and a seeder.
 payload=swarm-$RUN_ID.bin
-mkdir -p "$SANDBOX/seed" "$SANDBOX/tracker"
+mkdir -p "$SANDBOX/seed"
 head -c 2000000 /dev/urandom >"$SANDBOX/seed/$payload"
 mktorrent -a http://127.0.0.1:6969/announce -o "$SANDBOX/swarm.torrent" "$SANDBOX/seed/$payload" >/dev/null
-hash=$(aria2c -S "$SANDBOX/swarm.torrent" | sed -n 's/^Info Hash: //p')
-[ ${#hash} = 40 ] || fail "no info hash: $hash"
-echo "$hash" >"$SANDBOX/tracker/whitelist.txt"
-[ -z "$(ss -Htln 'sport = :6969')" ] || fail "port 6969 is taken: $(ss -Htlnp 'sport = :6969')"
-(cd "$SANDBOX/tracker" && exec timeout 300 opentracker -i 127.0.0.1 -p 6969 -P 6969 \
-    -d "$SANDBOX/tracker" -w whitelist.txt) >"$SANDBOX/tracker.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -n "$(ss -Htln 'sport = :6969')" ] && break; sleep 0.1; done
-timeout 300 aria2c --seed-ratio=0 -V --dir="$SANDBOX/seed" --listen-port=6891 \
-    --enable-dht=false --enable-dht6=false --bt-enable-lpd=false --enable-peer-exchange=false \
-    --summary-interval=0 "$SANDBOX/swarm.torrent" >"$SANDBOX/seeder.log" 2>&1 &
-pids+=($!)
+start_swarm "$SANDBOX/swarm.torrent" "$SANDBOX/seed" 6891
 
 start_vexel
 wait_socket 20 || fail "vexel opened no hand-over socket"

@@ -94,6 +94,7 @@ TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
           {1034, "Prevent system sleep"},
           {1036, "Browser integration"},
           {1037, "Watch the clipboard for links"},
+          {1038, "Choose files before a torrent starts"},
           {1013, "Tutorials"},
           {1023, "Confirm"},
           {1024, "Cancel"}}},
@@ -110,6 +111,7 @@ TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
           {1034, "阻止系统休眠"},
           {1036, "浏览器集成"},
           {1037, "监视剪贴板中的链接"},
+          {1038, "下载种子前选择文件"},
           {1013, "配置教程"},
           {1023, "确定"},
           {1024, "取消"}}},
@@ -150,8 +152,8 @@ TEST_F(ConfigDialogTest, TabOrderRunsRowByRow) {
     }
     EXPECT_EQ(
         order.join(",").toStdString(),
-        "1019,1020,1021,1001,1025,1000,1026,1027,1028,1032,1035,1033,1034,1036,1037,1013,1023,"
-        "1024");
+        "1019,1020,1021,1001,1025,1000,1026,1027,1028,1032,1035,1033,1034,1036,1037,1038,1013,"
+        "1023,1024");
     EXPECT_EQ(dialog->focusWidget(), control<QCheckBox>(*dialog, ConfigDialog::kAutostart));
 }
 
@@ -169,8 +171,10 @@ TEST_F(ConfigDialogTest, OpeningSelectsTheLimitsItems) {
 
 TEST_F(ConfigDialogTest, OpeningReadsTheSettingsFileAndTheDesktop) {
     SettingsFile(m_iniPath).writeInt("isstartariang", 0);
+    SettingsFile(m_iniPath).writeInt(ConfigDialog::kChooseFilesKey, 1);
     ASSERT_TRUE(m_integration.enableAutostart());
     auto dialog = shown();
+    EXPECT_TRUE(control<QCheckBox>(*dialog, ConfigDialog::kChooseFiles)->isChecked());
     EXPECT_TRUE(control<QCheckBox>(*dialog, ConfigDialog::kAutostart)->isChecked());
     EXPECT_FALSE(control<QCheckBox>(*dialog, ConfigDialog::kPopWindow)->isChecked());
     EXPECT_FALSE(control<QCheckBox>(*dialog, ConfigDialog::kAssociation)->isChecked());
@@ -198,6 +202,9 @@ TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
     control<QCheckBox>(*dialog, ConfigDialog::kAutoShutdown)->setChecked(true);
     control<QCheckBox>(*dialog, ConfigDialog::kPreventSleep)->setChecked(true);
     control<QCheckBox>(*dialog, ConfigDialog::kWatchClipboard)->setChecked(true);
+    // Off at first.
+    EXPECT_FALSE(control<QCheckBox>(*dialog, ConfigDialog::kChooseFiles)->isChecked());
+    control<QCheckBox>(*dialog, ConfigDialog::kChooseFiles)->setChecked(true);
     click(*dialog, ConfigDialog::kConfirm);
 
     EXPECT_EQ(dialog->result(), ConfigDialog::kAccepted);
@@ -215,6 +222,8 @@ TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
     EXPECT_EQ(settings.readText("upnp", "?"), "0");
     EXPECT_TRUE(stored.watchClipboard);
     EXPECT_EQ(settings.readText("iswatchclipboard", "?"), "1");
+    EXPECT_EQ(settings.readText(ConfigDialog::kChooseFilesKey, "?"), "1");
+    EXPECT_TRUE(stored.chooseFiles);
     // Autostart ticked and already registered, association clear and absent:
     // nothing written.
     EXPECT_EQ(inode(m_integration.autostartPath()), autostartFile);

@@ -17,27 +17,16 @@
 #include "tests/support/FakeUserPrompt.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/WaitUntil.h"
 
 namespace vexel {
 namespace {
 
 using namespace std::chrono_literals;
 using test::FakeUserPrompt;
+using test::waitUntil;
 
 const std::string kUnrecognisedCaption = translate("error");
-
-// Waits until `done` holds, checking every 50 ms.
-template <typename Condition>
-bool waitUntil(Condition done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
 
 std::vector<std::string> captions(const FakeUserPrompt& prompt) {
     std::vector<std::string> result;
