@@ -98,7 +98,8 @@ std::optional<std::unordered_set<std::string>> engineKnownLinks(RpcClient& rpc) 
 }
 
 BatchOutcome submitBatch(RpcClient& rpc, UserPrompt& prompt,
-                         const std::vector<std::string>& targets, const DownloadOptions& options) {
+                         const std::vector<std::string>& targets, const DownloadOptions& options,
+                         bool chooseFiles) {
     BatchOutcome outcome;
     std::optional<std::unordered_set<std::string>> known = engineKnownLinks(rpc);
     if (!known) {
@@ -118,7 +119,7 @@ BatchOutcome submitBatch(RpcClient& rpc, UserPrompt& prompt,
             ++outcome.handled;
             continue;
         }
-        const Submission submission = submitLink(rpc, prompt, target, options);
+        const Submission submission = submitLink(rpc, prompt, target, options, chooseFiles);
         switch (submission.outcome) {
             case Submission::Outcome::Unreachable:
                 outcome.unreachable = true;
@@ -126,6 +127,7 @@ BatchOutcome submitBatch(RpcClient& rpc, UserPrompt& prompt,
             case Submission::Outcome::Added:
                 ++outcome.counts.added;
                 known->insert(*link);
+                outcome.added.emplace_back(target, submission.gid);
                 break;
             case Submission::Outcome::Refused:
                 ++outcome.counts.refused;

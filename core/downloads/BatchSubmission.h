@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/downloads/DownloadOptions.h"
@@ -25,6 +26,8 @@ struct BatchOutcome {
     bool unreachable = false;
     // The engine's words for the first refusal.
     std::string reason;
+    // Each target the engine took, with its gid.
+    std::vector<std::pair<std::string, std::string>> added;
 };
 
 // The request that adds the Link lines of `batch` with `options`.
@@ -37,7 +40,10 @@ std::optional<std::unordered_set<std::string>> engineKnownLinks(RpcClient& rpc);
 
 // Adds each target the engine does not have yet; a text that is no link is
 // counted, never shown as a box. Runs on the worker thread.
+// With `chooseFiles`, torrents wait paused for the user's choice of files (see
+// submitLink).
 BatchOutcome submitBatch(RpcClient& rpc, UserPrompt& prompt,
-                         const std::vector<std::string>& targets, const DownloadOptions& options);
+                         const std::vector<std::string>& targets, const DownloadOptions& options,
+                         bool chooseFiles = false);
 
 }  // namespace vexel

@@ -121,7 +121,7 @@ nlohmann::json DownloadsModelRows::statusKeys() {
 nlohmann::json DownloadsModelRows::refreshCalls() {
     const nlohmann::json keys = statusKeys();
     return nlohmann::json::array({
-        {{"methodName", "aria2.tellActive"}, {"params", {keys}}},
+        {{"methodName", "aria2.tellActive"}, {"params", nlohmann::json::array({keys})}},
         {{"methodName", "aria2.tellWaiting"}, {"params", {0, kListLimit, keys}}},
         {{"methodName", "aria2.tellStopped"}, {"params", {0, kListLimit, keys}}},
     });

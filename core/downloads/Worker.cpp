@@ -269,12 +269,7 @@ bool Worker::executeRequest(TaskRequest& request) {
                 m_prompt.balloon(translate(handedOverNoticeKey(request.target)), kHandOverNoticeMs);
             }
             if (chooseFiles) {
-                const LinkKind kind = classifyLink(trimSpaces(request.target));
-                if (kind == LinkKind::TorrentFile) {
-                    offerFiles(submission.gid);
-                } else if (kind == LinkKind::Magnet) {
-                    m_awaitedMetadata.push_back(submission.gid);
-                }
+                awaitFileChoice(request.target, submission.gid);
             }
             return true;
         case Submission::Outcome::Unreachable:
@@ -288,8 +283,24 @@ bool Worker::executeRequest(TaskRequest& request) {
     return true;
 }
 
+void Worker::awaitFileChoice(const std::string& target, const std::string& gid) {
+    const LinkKind kind = classifyLink(trimSpaces(target));
+    if (kind == LinkKind::TorrentFile) {
+        offerFiles(gid);
+    } else if (kind == LinkKind::Magnet) {
+        m_awaitedMetadata.push_back(gid);
+    }
+}
+
 bool Worker::addBatch(TaskRequest& request) {
-    const BatchOutcome outcome = submitBatch(m_rpc, m_prompt, request.targets, request.options);
+    const bool chooseFiles = m_chooseFiles;
+    const BatchOutcome outcome =
+        submitBatch(m_rpc, m_prompt, request.targets, request.options, chooseFiles);
+    for (const auto& [target, gid] : outcome.added) {
+        if (chooseFiles) {
+            awaitFileChoice(target, gid);
+        }
+    }
     request.counts += outcome.counts;
     if (outcome.counts.added > 0) {
         m_sessionChanged = true;

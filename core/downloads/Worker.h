@@ -87,6 +87,9 @@ private:
     // what is left of it.
     bool executeRequest(TaskRequest& request);
     bool addBatch(TaskRequest& request);
+    // With the file choice on: a torrent's files are offered now, a magnet
+    // link's once its metadata has come.
+    void awaitFileChoice(const std::string& target, const std::string& gid);
     void tellRefused(const std::string& reason);
     // A paused download the worker added for the user's choice: a single file
     // starts at once, several go to the handler.

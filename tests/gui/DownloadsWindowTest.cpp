@@ -141,8 +141,11 @@ protected:
 
 TEST_F(DownloadsWindowTest, ListsLinkTorrentAndFailedDownloadsAndFiltersThem) {
     test::writeFile(sandbox.path("served/page.bin"), std::string(70000, 'p'));
+    test::writeFile(sandbox.path("served/slow.bin"), std::string(500000, 's'));
     const std::string done = add(link("page.bin"), json::object());
     const std::string failed = add(link("missing.bin"), json::object());
+    // Still running while the window looks.
+    const std::string running = add(link("slow.bin"), {{"max-download-limit", "1K"}});
     ASSERT_EQ(rpc.addTorrent(makeTorrent()).status, AddStatus::Added);
     ASSERT_FALSE(done.empty());
     ASSERT_FALSE(failed.empty());
@@ -152,9 +155,11 @@ TEST_F(DownloadsWindowTest, ListsLinkTorrentAndFailedDownloadsAndFiltersThem) {
     ASSERT_TRUE(spinUntil([&] {
         const DownloadRow* page = shown(window, done);
         const DownloadRow* error = shown(window, failed);
-        return window.model().rowCount() == 3 && page != nullptr &&
+        const DownloadRow* active = shown(window, running);
+        return window.model().rowCount() == 4 && page != nullptr &&
                page->state == DownloadState::Complete && error != nullptr &&
-               error->state == DownloadState::Error;
+               error->state == DownloadState::Error && active != nullptr &&
+               active->state == DownloadState::Active;
     })) << window.model().rowCount();
 
     const DownloadRow* page = shown(window, done);
@@ -177,7 +182,7 @@ TEST_F(DownloadsWindowTest, ListsLinkTorrentAndFailedDownloadsAndFiltersThem) {
         torrentShown = torrentShown || row.name == "album";
     }
     EXPECT_TRUE(torrentShown);
-    EXPECT_TRUE(window.totalsLabel()->text().startsWith(QStringLiteral("3 downloads")))
+    EXPECT_TRUE(window.totalsLabel()->text().startsWith(QStringLiteral("4 downloads")))
         << window.totalsLabel()->text().toStdString();
 
     window.setFilter(DownloadFilter::Failed);
@@ -186,7 +191,7 @@ TEST_F(DownloadsWindowTest, ListsLinkTorrentAndFailedDownloadsAndFiltersThem) {
     window.setFilter(DownloadFilter::Waiting);
     EXPECT_EQ(window.model().rowCount(), 0);
     window.setFilter(DownloadFilter::All);
-    EXPECT_EQ(window.model().rowCount(), 3);
+    EXPECT_EQ(window.model().rowCount(), 4);
 }
 
 TEST_F(DownloadsWindowTest, ShowFailedSelectsTheFailedOnesOnceTheListArrives) {

@@ -115,10 +115,14 @@ protected:
         return answer.is_object() ? answer.value("status", std::string()) : std::string();
     }
 
-    // Adds `target` with the choice on, picks the second file only and checks
-    // that only it arrives.
-    void downloadSecondOnly(const std::string& target) {
-        m_worker.pushRequest({TaskKind::Add, target});
+    // Adds `target` with the choice on (alone, or in a batch as the add dialog
+    // sends it), picks the second file only and checks that only it arrives.
+    void downloadSecondOnly(const std::string& target, TaskKind kind = TaskKind::Add) {
+        TaskRequest add{kind, target};
+        if (kind == TaskKind::AddBatch) {
+            add.targets = {target};
+        }
+        m_worker.pushRequest(add);
         const std::optional<FileChoice> offered = waitForOffer();
         ASSERT_TRUE(offered) << "no choice offered";
         ASSERT_EQ(offered->files.size(), 2u);
@@ -165,6 +169,10 @@ TEST_F(FileChoiceSwarmTest, TorrentFileDownloadsOnlyTheChosenFile) {
 
 TEST_F(FileChoiceSwarmTest, MagnetLinkDownloadsOnlyTheChosenFile) {
     downloadSecondOnly(m_magnet);
+}
+
+TEST_F(FileChoiceSwarmTest, MagnetLinkFromTheAddDialogDownloadsOnlyTheChosenFile) {
+    downloadSecondOnly(m_magnet, TaskKind::AddBatch);
 }
 
 TEST_F(FileChoiceSwarmTest, CancelRemovesTheDownload) {
