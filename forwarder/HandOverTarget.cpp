@@ -3,21 +3,12 @@
 #include <optional>
 #include <string_view>
 
+#include "base/AsciiCase.h"
 #include "core/handover/HandOverRecord.h"
 
 namespace vexel {
 
 namespace {
-
-std::string lowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
 
 bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

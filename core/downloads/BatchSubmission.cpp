@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "base/AsciiCase.h"
+#include "core/downloads/LinkClassification.h"
 #include "core/downloads/LinkSubmission.h"
 #include "core/rpc/RpcClient.h"
 
@@ -14,12 +16,6 @@ namespace {
 // Enough for every download an engine holds in practice.
 constexpr int kListLimit = 100000;
 constexpr std::string_view kInfoHashKey = "btih:";
-
-std::string lowerAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // A magnet link names its torrent by info hash; the engine keeps the hash, not
 // the link, once the metadata came.

@@ -2,21 +2,12 @@
 #include "core/downloads/LinkClassification.h"
 #include <algorithm>
 
+#include "base/AsciiCase.h"
 #include "base/Base64.h"
 
 namespace vexel {
 
 namespace {
-
-std::string lowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
 
 bool endsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;

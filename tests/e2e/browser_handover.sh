@@ -25,14 +25,7 @@ wait_engine_answers || fail "the engine does not answer"
 
 # every_download: the first link of every download the engine knows, one a line.
 every_download() {
-    {
-        rpc aria2.tellActive
-        echo
-        rpc aria2.tellWaiting 0 100
-        echo
-        rpc aria2.tellStopped 0 100
-        echo
-    } | /usr/bin/python3 -c '
+    engine_lists | /usr/bin/python3 -c '
 import json, sys
 for line in sys.stdin:
     if line.strip():

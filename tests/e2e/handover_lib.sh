@@ -88,17 +88,21 @@ rpc() {
         -d "{\"jsonrpc\":\"2.0\",\"id\":\"t\",\"method\":\"$method\",\"params\":[$params]}"
 }
 
+# engine_lists: the engine's active, waiting and stopped downloads, one
+# answer a line.
+engine_lists() {
+    rpc aria2.tellActive
+    echo
+    rpc aria2.tellWaiting 0 100
+    echo
+    rpc aria2.tellStopped 0 100
+    echo
+}
+
 # engine_torrents: the names of the torrents the engine lists, one a line;
 # downloads that ended in an error do not count.
 engine_torrents() {
-    {
-        rpc aria2.tellActive
-        echo
-        rpc aria2.tellWaiting 0 100
-        echo
-        rpc aria2.tellStopped 0 100
-        echo
-    } | /usr/bin/python3 -c '
+    engine_lists | /usr/bin/python3 -c '
 import json, sys
 for line in sys.stdin:
     if line.strip():

@@ -47,14 +47,7 @@ wait_same_bytes "$SANDBOX/served/$served" "$(download_dir)/$served" 30 \
 
 # Every download the engine knows: its info hash, or its first link.
 downloads() {
-    {
-        rpc aria2.tellActive
-        echo
-        rpc aria2.tellWaiting 0 100
-        echo
-        rpc aria2.tellStopped 0 100
-        echo
-    } | /usr/bin/python3 -c '
+    engine_lists | /usr/bin/python3 -c '
 import json, sys
 for line in sys.stdin:
     if line.strip():

@@ -17,6 +17,7 @@
 #include "core/handover/HandOverReceiver.h"
 #include "platform/RuntimeDir.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/NativeMessageFrames.h"
 #include "tests/support/Sandbox.h"
 
 namespace vexel {
@@ -252,25 +253,8 @@ TEST_F(ForwarderTest, MainProgramThatNeverAcceptsIsNotFound) {
     EXPECT_TRUE(neverAccepts.running());
 }
 
-// Native messaging's frames: a length in the machine's byte order, then JSON.
-std::string frame(const std::string& message) {
-    const auto length = static_cast<std::uint32_t>(message.size());
-    std::string bytes(sizeof length, '\0');
-    std::memcpy(bytes.data(), &length, sizeof length);
-    return bytes + message;
-}
-
-std::vector<std::string> framesIn(const std::string& bytes) {
-    std::vector<std::string> messages;
-    std::size_t at = 0;
-    while (at + 4 <= bytes.size()) {
-        std::uint32_t length = 0;
-        std::memcpy(&length, bytes.data() + at, sizeof length);
-        messages.push_back(bytes.substr(at + 4, length));
-        at += 4 + length;
-    }
-    return messages;
-}
+using test::frame;
+using test::framesIn;
 
 // vexel-open as a browser starts it: the link goes to the running program
 // with what the browser knew of it, a link of another scheme never does, and

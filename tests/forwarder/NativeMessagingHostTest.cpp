@@ -11,6 +11,7 @@
 
 #include "forwarder/NativeMessageStream.h"
 #include "forwarder/NativeMessagingHost.h"
+#include "tests/support/NativeMessageFrames.h"
 #include "tests/support/Sandbox.h"
 
 namespace vexel {
@@ -19,26 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 using Host = NativeMessagingHost;
 
-std::string frame(const std::string& message) {
-    const auto length = static_cast<std::uint32_t>(message.size());
-    std::string bytes(sizeof length, '\0');
-    std::memcpy(bytes.data(), &length, sizeof length);
-    return bytes + message;
-}
-
-// Reads the answer frames a host wrote into a string.
-std::vector<std::string> framesIn(const std::string& bytes) {
-    std::vector<std::string> messages;
-    std::size_t at = 0;
-    while (at + 4 <= bytes.size()) {
-        std::uint32_t length = 0;
-        std::memcpy(&length, bytes.data() + at, sizeof length);
-        messages.push_back(bytes.substr(at + 4, length));
-        at += 4 + length;
-    }
-    EXPECT_EQ(at, bytes.size());
-    return messages;
-}
+using test::frame;
+using test::framesIn;
 
 class Pipe {
 public:
