@@ -265,18 +265,26 @@ TEST_F(WorkerQueueTest, BatchSkipsWhatTheEngineHasAndAddsTheRestWithItsOptions) 
     Translator::global() = Translator();
 }
 
-// A request that finds no engine waits and is tried again; it is never lost.
-TEST(WorkerRetryTest, RequestThatFindsNoEngineIsTriedAgainUntilItArrives) {
+// A worker whose engine is not started yet; requests are retried quickly.
+class WorkerRetryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(rpc.initial(engine.secret(), engine.rpcPort()));
+        worker.start();
+    }
+
     test::Sandbox sandbox;
-    test::TestEngine engine(sandbox.path("engine"));
+    test::TestEngine engine{sandbox.path("engine")};
     RpcClient rpc;
-    ASSERT_TRUE(rpc.initial(engine.secret(), engine.rpcPort()));
     FakeUserPrompt prompt;
     NotificationQueue notifications;
     Worker worker{rpc,           prompt,
                   notifications, sandbox.path("aria2.conf"),
                   false,         Worker::Timing{1000ms, 10000ms, 100ms}};
-    worker.start();
+};
+
+// A request that finds no engine waits and is tried again; it is never lost.
+TEST_F(WorkerRetryTest, RequestThatFindsNoEngineIsTriedAgainUntilItArrives) {
     worker.pushRequest({TaskKind::Add, "http://127.0.0.1:1/late"});
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(engine.start());
@@ -290,17 +298,7 @@ TEST(WorkerRetryTest, RequestThatFindsNoEngineIsTriedAgainUntilItArrives) {
     EXPECT_TRUE(prompt.balloons().empty());
 }
 
-TEST(WorkerRetryTest, BatchThatFindsNoEngineArrivesWholeWithOneNotice) {
-    test::Sandbox sandbox;
-    test::TestEngine engine(sandbox.path("engine"));
-    RpcClient rpc;
-    ASSERT_TRUE(rpc.initial(engine.secret(), engine.rpcPort()));
-    FakeUserPrompt prompt;
-    NotificationQueue notifications;
-    Worker worker{rpc,           prompt,
-                  notifications, sandbox.path("aria2.conf"),
-                  false,         Worker::Timing{1000ms, 10000ms, 100ms}};
-    worker.start();
+TEST_F(WorkerRetryTest, BatchThatFindsNoEngineArrivesWholeWithOneNotice) {
     worker.pushRequest(
         batchRequest(LinkBatch::parse("http://127.0.0.1:1/a\nwords\nhttp://127.0.0.1:1/b"), {}));
     std::this_thread::sleep_for(300ms);
