@@ -17,8 +17,34 @@ namespace {
 constexpr int kListLimit = 100000;
 constexpr std::string_view kInfoHashKey = "btih:";
 
-// A magnet link names its torrent by info hash; the engine keeps the hash, not
-// the link, once the metadata came.
+// A 32-character base32 info hash (lower case) as 40 hex digits; nothing when
+// it is not one.
+std::optional<std::string> base32ToHex(std::string_view hash) {
+    constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz234567";
+    constexpr std::string_view kHex = "0123456789abcdef";
+    if (hash.size() != 32) {
+        return std::nullopt;
+    }
+    std::string hex;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (const char c : hash) {
+        const std::size_t value = kAlphabet.find(c);
+        if (value == std::string_view::npos) {
+            return std::nullopt;
+        }
+        buffer = (buffer << 5) | static_cast<unsigned>(value);
+        bits += 5;
+        while (bits >= 4) {
+            bits -= 4;
+            hex += kHex[(buffer >> bits) & 0xf];
+        }
+    }
+    return hex;
+}
+
+// A magnet link names its torrent by info hash, in hex or base32; the engine
+// keeps the hash in hex, not the link, once the metadata came.
 std::optional<std::string> magnetInfoHash(const std::string& link) {
     const std::string lower = lowerAscii(link);
     constexpr std::string_view kTopic = "xt=urn:btih:";
@@ -34,7 +60,12 @@ std::optional<std::string> magnetInfoHash(const std::string& link) {
     const bool hex = hash.size() == 40 && std::all_of(hash.begin(), hash.end(), [](char c) {
                          return std::isxdigit(static_cast<unsigned char>(c)) != 0;
                      });
-    return hex ? std::optional<std::string>(std::string(kInfoHashKey) + hash) : std::nullopt;
+    if (hex) {
+        return std::string(kInfoHashKey) + hash;
+    }
+    const std::optional<std::string> decoded = base32ToHex(hash);
+    return decoded ? std::optional<std::string>(std::string(kInfoHashKey) + *decoded)
+                   : std::nullopt;
 }
 
 void collectLinks(const nlohmann::json& download, std::unordered_set<std::string>& known) {

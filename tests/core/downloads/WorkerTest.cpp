@@ -227,6 +227,8 @@ TEST_F(WorkerQueueTest, BatchSkipsWhatTheEngineHasAndAddsTheRestWithItsOptions) 
              // another torrent, and the one the engine has under other words
              "magnet:?xt=urn:btih:" + hash.substr(0, 20) + std::string(20, 'F'),
              "magnet:?dn=other&xt=urn:btih:" + hash + "&tr=http://127.0.0.1:1/announce",
+             // the same in base32
+             std::string("magnet:?xt=urn:btih:AERUKZ4JVPG66AJDIVTYTK6N54ASGRLH&dn=b32"),
              m_refused,
          }) {
         pasted += line + "\n";
@@ -237,7 +239,7 @@ TEST_F(WorkerQueueTest, BatchSkipsWhatTheEngineHasAndAddsTheRestWithItsOptions) 
     ASSERT_EQ(m_prompt.balloons().size(), 1u);
     const auto told = m_prompt.balloons().front();
     EXPECT_EQ(told.kind, NoticeKind::Failed);
-    EXPECT_EQ(told.text.rfind("2 added · 1 invalid line · 1 repeated in the list · 2 already "
+    EXPECT_EQ(told.text.rfind("2 added · 1 invalid line · 1 repeated in the list · 3 already "
                               "there · 1 refused by the engine\n",
                               0),
               0u)
