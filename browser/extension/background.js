@@ -53,13 +53,26 @@ api.runtime.onInstalled.addListener(() => {
   });
 });
 
-api.contextMenus.onClicked.addListener(async (info) => {
-  if (info.menuItemId !== MENU_ID) {
-    return;
-  }
+// The user asked for this link: a refusal is shown, not only logged.
+async function downloadFromMenu(info) {
   const url = (info.linkUrl ?? info.srcUrl ?? info.selectionText ?? '').trim();
   const answer = await sendToVexel({ url, referer: info.frameUrl ?? info.pageUrl });
   report(answer, url);
+  if (!answer.ok) {
+    await api.notifications.create({
+      type: 'basic',
+      iconUrl: 'icons/vexel-48.png',
+      title: api.i18n.getMessage('extensionName'),
+      message: api.i18n.getMessage('menuRefused', [url, answer.error]),
+    });
+  }
+  return answer;
+}
+
+api.contextMenus.onClicked.addListener((info) => {
+  if (info.menuItemId === MENU_ID) {
+    downloadFromMenu(info);
+  }
 });
 
 async function captureEnabled() {

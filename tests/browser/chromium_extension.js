@@ -171,6 +171,12 @@ async function main() {
       const refused = await session.worker.evaluate((link) => sendToVexel(link), { url });
       assert.strictEqual(refused.ok, false, url);
     }
+    // From the menu, a refusal is shown to the user.
+    const menuRefused = await session.worker.evaluate(async () => {
+      await downloadFromMenu({ menuItemId: 'vexel-download', linkUrl: 'file:///etc/passwd' });
+      return Object.keys(await chrome.notifications.getAll()).length;
+    });
+    assert.strictEqual(menuRefused, 1);
 
     // Capture on: the browser's download goes to vexel.
     await clickDownload(session, base, 'taken');
