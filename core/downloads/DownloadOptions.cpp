@@ -84,7 +84,9 @@ std::optional<DownloadOptions> optionsFromHandOver(const nlohmann::json& object)
         {"userAgent", &options.userAgent},
         {"fileName", &options.fileName},
     }};
-    for (const auto& [key, value] : object.items()) {
+    for (const auto& item : object.items()) {
+        const std::string& key = item.key();
+        const nlohmann::json& value = item.value();
         if (key == "url") {
             continue;
         }
