@@ -17,7 +17,7 @@ deb=$SANDBOX/vexel_${VEXEL_VERSION}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $deb: $(ls "$SANDBOX")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in aria2 libqt6widgets6 libcurl4 libsqlite3-0; do
+for needed in aria2 libqt6widgets6 libcurl4 libsqlite3-0 libsecret-1-0; do
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')

@@ -108,6 +108,17 @@ bool PrivateBus::startFileManagerStandIn() {
     return waitForName("org.freedesktop.FileManager1");
 }
 
+bool PrivateBus::startService(const std::vector<std::string>& command, const std::string& busName,
+                              const std::string& logName) {
+    if (m_address.empty()) {
+        return false;
+    }
+    std::vector<std::string> argv{"env", "DBUS_SESSION_BUS_ADDRESS=" + m_address};
+    argv.insert(argv.end(), command.begin(), command.end());
+    m_mocks.push_back(std::make_unique<ChildProcess>(argv, m_folder + "/" + logName + ".out"));
+    return waitForName(busName);
+}
+
 bool PrivateBus::emitMockSignal(const std::string& busName, const std::string& path,
                                 const std::string& interface, const std::string& name,
                                 const std::string& signature, const std::string& arguments) const {

@@ -33,6 +33,10 @@ public:
     // written to fileManagerLog().
     bool startFileManagerStandIn();
     std::string fileManagerLog() const;
+    // Starts `command` with this bus as its session bus and waits until it
+    // owns `busName`; its output goes to <folder>/<logName>.out.
+    bool startService(const std::vector<std::string>& command, const std::string& busName,
+                      const std::string& logName);
     // Has the mock owning `busName` (object `path`) emit a signal, through
     // org.freedesktop.DBus.Mock.EmitSignal; `arguments` in GVariant text,
     // e.g. "[<uint32 1>, <'open-folder'>]".
