@@ -97,15 +97,10 @@ std::string PrivateBus::fileManagerLog() const {
 }
 
 bool PrivateBus::startFileManagerStandIn() {
-    if (m_address.empty()) {
-        return false;
-    }
-    m_mocks.push_back(std::make_unique<ChildProcess>(
-        std::vector<std::string>{"env", "DBUS_SESSION_BUS_ADDRESS=" + m_address, "/usr/bin/python3",
-                                 std::string(VEXEL_TEST_SUPPORT_DIR) + "/file_manager_standin.py",
-                                 fileManagerLog()},
-        m_folder + "/file-manager.out"));
-    return waitForName("org.freedesktop.FileManager1");
+    return startService(
+        {"/usr/bin/python3", std::string(VEXEL_TEST_SUPPORT_DIR) + "/file_manager_standin.py",
+         fileManagerLog()},
+        "org.freedesktop.FileManager1", "file-manager");
 }
 
 bool PrivateBus::startService(const std::vector<std::string>& command, const std::string& busName,
