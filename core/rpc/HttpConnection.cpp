@@ -3,29 +3,51 @@
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/error.hpp>
+#include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/write.hpp>
+#include <optional>
 #include <string_view>
 
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "core/rpc/HttpResponseParser.h"
+#include "core/rpc/TlsTrust.h"
 
 namespace vexel {
 
 namespace {
 
 namespace asio = boost::asio;
+namespace ssl = boost::asio::ssl;
 using Tcp = asio::ip::tcp;
 using ErrorCode = boost::system::error_code;
 
-std::string requestHead(int port, const std::string& path, std::size_t bodySize) {
-    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+std::string requestHead(const EngineEndpoint& endpoint, const std::string& path,
+                        std::size_t bodySize) {
+    return "POST " + path + " HTTP/1.1\r\nHost: " + endpoint.authority() +
            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(bodySize) +
            "\r\nConnection: keep-alive\r\n\r\n";
 }
 
 }  // namespace
+
+// The TLS side of a connection: the context made from the endpoint's trust,
+// and, while a connection is open, the stream over its socket.
+struct HttpConnection::Tls {
+    explicit Tls(const EngineEndpoint& endpoint) : trust(endpoint) {
+        usable = trust.configure(context, error);
+    }
+
+    ssl::context context{ssl::context::tls_client};
+    TlsTrust trust;
+    bool usable = false;
+    std::string error;
+    std::optional<ssl::stream<Tcp::socket&>> stream;
+};
 
 HttpConnection::HttpConnection(std::chrono::milliseconds connectLimit,
                                std::chrono::milliseconds requestLimit)
@@ -35,19 +57,27 @@ HttpConnection::~HttpConnection() {
     close();
 }
 
-HttpConnection::Answer HttpConnection::post(int port, const std::string& path,
+void HttpConnection::target(const EngineEndpoint& endpoint) {
+    if (endpoint == m_endpoint && (m_tls != nullptr) == endpoint.tls) {
+        return;
+    }
+    close();
+    m_endpoint = endpoint;
+    m_tls = endpoint.tls ? std::make_unique<Tls>(endpoint) : nullptr;
+    m_handshakeFailedAt = {};
+}
+
+HttpConnection::Answer HttpConnection::post(const EngineEndpoint& endpoint, const std::string& path,
                                             const std::string& body) {
     const Clock::time_point deadline = Clock::now() + m_requestLimit;
-    if (m_socket.is_open() && m_port != port) {
-        close();
-    }
-    const std::string head = requestHead(port, path, body.size());
+    target(endpoint);
+    const std::string head = requestHead(endpoint, path, body.size());
     while (true) {
         const bool reused = m_socket.is_open();
         if (!reused) {
-            const Outcome connected = connect(port, deadline);
-            if (connected != Outcome::Answered) {
-                return {connected, 0, {}};
+            Answer connected = connect(deadline);
+            if (connected.outcome != Outcome::Answered) {
+                return connected;
             }
         }
         // A second pass always has a new connection, so this resends once.
@@ -58,42 +88,128 @@ HttpConnection::Answer HttpConnection::post(int port, const std::string& path,
     }
 }
 
+HttpConnection::Answer HttpConnection::probe(const EngineEndpoint& endpoint) {
+    target(endpoint);
+    if (m_socket.is_open()) {
+        return {Outcome::Answered, 0, {}, m_tls ? m_tls->trust.seenFingerprint() : std::string()};
+    }
+    return connect(Clock::now() + m_requestLimit);
+}
+
 void HttpConnection::close() {
+    if (m_tls) {
+        m_tls->stream.reset();
+    }
     ErrorCode ignored;
     m_socket.close(ignored);
 }
 
-HttpConnection::Outcome HttpConnection::connect(int port, Clock::time_point deadline) {
-    // Opened here rather than by Asio so the engine and other programs the
-    // process spawns do not inherit the connection.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return Outcome::Refused;
+HttpConnection::Answer HttpConnection::connect(Clock::time_point deadline) {
+    if (m_tls && m_handshakeFailedAt != Clock::time_point{} &&
+        Clock::now() < m_handshakeFailedAt + kHandshakeRetryPause) {
+        return m_handshakeFailure;
     }
+    const Outcome connected = connectSocket(std::min(deadline, Clock::now() + m_connectLimit));
+    if (connected != Outcome::Answered) {
+        return {connected, 0, {}, {}};
+    }
+    ++m_connectionsOpened;
+    if (!m_tls) {
+        return {Outcome::Answered, 0, {}, {}};
+    }
+    Answer answer = handshake(std::min(deadline, Clock::now() + m_connectLimit));
+    if (answer.outcome != Outcome::Answered && answer.outcome != Outcome::TimedOut) {
+        m_handshakeFailure = answer;
+        m_handshakeFailedAt = Clock::now();
+    }
+    return answer;
+}
+
+HttpConnection::Outcome HttpConnection::connectSocket(Clock::time_point deadline) {
+    Tcp::resolver resolver(m_io);
+    Tcp::resolver::results_type addresses;
     ErrorCode error;
-    m_socket.assign(Tcp::v4(), fd, error);
-    if (error) {
-        ::close(fd);
-        return Outcome::Refused;
-    }
     bool done = false;
-    m_socket.async_connect(
-        Tcp::endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)),
-        [&](const ErrorCode& result) {
-            error = result;
-            done = true;
-        });
-    if (!runUntil(done, std::min(deadline, Clock::now() + m_connectLimit))) {
+    resolver.async_resolve(m_endpoint.host, std::to_string(m_endpoint.port),
+                           Tcp::resolver::numeric_service,
+                           [&](const ErrorCode& result, Tcp::resolver::results_type found) {
+                               error = result;
+                               addresses = std::move(found);
+                               done = true;
+                           });
+    if (!runUntil(done, deadline, &resolver)) {
         return Outcome::TimedOut;
     }
     if (error) {
-        close();
         return Outcome::Refused;
     }
-    m_socket.set_option(Tcp::no_delay(true), error);
-    m_port = port;
-    ++m_connectionsOpened;
-    return Outcome::Answered;
+    for (const auto& address : addresses) {
+        const Tcp::endpoint peer = address.endpoint();
+        // Opened here rather than by Asio so the engine and other programs
+        // the process spawns do not inherit the connection.
+        const int fd = ::socket(peer.protocol().family(), SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            continue;
+        }
+        m_socket.assign(peer.protocol(), fd, error);
+        if (error) {
+            ::close(fd);
+            continue;
+        }
+        done = false;
+        m_socket.async_connect(peer, [&](const ErrorCode& result) {
+            error = result;
+            done = true;
+        });
+        if (!runUntil(done, deadline)) {
+            return Outcome::TimedOut;
+        }
+        if (!error) {
+            m_socket.set_option(Tcp::no_delay(true), error);
+            return Outcome::Answered;
+        }
+        close();
+    }
+    return Outcome::Refused;
+}
+
+HttpConnection::Answer HttpConnection::handshake(Clock::time_point deadline) {
+    Answer answer{Outcome::HandshakeFailed, 0, m_tls->error, {}};
+    if (!m_tls->usable) {
+        close();
+        return answer;
+    }
+    m_tls->trust.reset();
+    auto& stream = m_tls->stream.emplace(m_socket, m_tls->context);
+    // Servers with several names pick their certificate by the name asked for;
+    // an address is not a name.
+    ErrorCode error;
+    asio::ip::make_address(m_endpoint.host, error);
+    if (error) {
+        SSL_set_tlsext_host_name(stream.native_handle(), m_endpoint.host.c_str());
+    }
+    stream.set_verify_callback([this](bool preverified, ssl::verify_context& context) {
+        return m_tls->trust.verify(preverified, context);
+    });
+    bool done = false;
+    stream.async_handshake(ssl::stream_base::client, [&](const ErrorCode& result) {
+        error = result;
+        done = true;
+    });
+    ++m_handshakesMade;
+    if (!runUntil(done, deadline)) {
+        answer.outcome = Outcome::TimedOut;
+        return answer;
+    }
+    answer.fingerprint = m_tls->trust.seenFingerprint();
+    if (error) {
+        answer.outcome = m_tls->trust.failure();
+        answer.body = error.message();
+        close();
+        return answer;
+    }
+    answer.outcome = Outcome::Answered;
+    return answer;
 }
 
 HttpConnection::Answer HttpConnection::exchange(const std::string& head, const std::string& body,
@@ -102,10 +218,15 @@ HttpConnection::Answer HttpConnection::exchange(const std::string& head, const s
     ErrorCode error;
     bool done = false;
     const std::array<asio::const_buffer, 2> request{asio::buffer(head), asio::buffer(body)};
-    asio::async_write(m_socket, request, [&](const ErrorCode& result, std::size_t) {
+    auto onWritten = [&](const ErrorCode& result, std::size_t) {
         error = result;
         done = true;
-    });
+    };
+    if (m_tls) {
+        asio::async_write(*m_tls->stream, request, onWritten);
+    } else {
+        asio::async_write(m_socket, request, onWritten);
+    }
     if (!runUntil(done, deadline)) {
         answer.outcome = Outcome::TimedOut;
         return answer;
@@ -119,19 +240,24 @@ HttpConnection::Answer HttpConnection::exchange(const std::string& head, const s
     while (parser.state() == HttpResponseParser::State::Incomplete) {
         std::size_t received = 0;
         done = false;
-        m_socket.async_read_some(asio::buffer(m_buffer),
-                                 [&](const ErrorCode& result, std::size_t bytes) {
-                                     error = result;
-                                     received = bytes;
-                                     done = true;
-                                 });
+        auto onRead = [&](const ErrorCode& result, std::size_t bytes) {
+            error = result;
+            received = bytes;
+            done = true;
+        };
+        if (m_tls) {
+            m_tls->stream->async_read_some(asio::buffer(m_buffer), onRead);
+        } else {
+            m_socket.async_read_some(asio::buffer(m_buffer), onRead);
+        }
         if (!runUntil(done, deadline)) {
             answer.outcome = Outcome::TimedOut;
             answer.body = parser.body();
             return answer;
         }
         parser.feed(std::string_view(m_buffer.data(), received));
-        if (error == asio::error::eof) {
+        // A TLS server may close without a close_notify; the end is the same.
+        if (error == asio::error::eof || error == ssl::error::stream_truncated) {
             parser.finish();
         } else if (error) {
             break;
@@ -150,7 +276,8 @@ HttpConnection::Answer HttpConnection::exchange(const std::string& head, const s
     return answer;
 }
 
-bool HttpConnection::runUntil(const bool& done, Clock::time_point deadline) {
+bool HttpConnection::runUntil(const bool& done, Clock::time_point deadline,
+                              Tcp::resolver* resolver) {
     m_io.restart();
     while (!done && Clock::now() < deadline) {
         if (m_io.run_one_until(deadline) == 0 && m_io.stopped()) {
@@ -162,9 +289,15 @@ bool HttpConnection::runUntil(const bool& done, Clock::time_point deadline) {
     }
     // Closing aborts the pending operation; its handler still has to run
     // before the variables it writes to go out of scope.
-    close();
+    if (resolver != nullptr) {
+        resolver->cancel();
+    }
+    ErrorCode ignored;
+    m_socket.close(ignored);
     m_io.restart();
     m_io.run();
+    // The TLS stream goes only once nothing of it is pending.
+    close();
     return false;
 }
 

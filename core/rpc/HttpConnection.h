@@ -5,34 +5,35 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <chrono>
+#include <memory>
 #include <string>
+
+#include "core/rpc/EngineEndpoint.h"
+#include "core/rpc/TransportOutcome.h"
 
 namespace vexel {
 
-// One kept-alive HTTP/1.1 connection to a server on 127.0.0.1 (never through a
-// proxy) that carries one POST at a time, each within a time limit.
+// One kept-alive HTTP/1.1 connection, plain or over TLS, to an engine's
+// endpoint (never through a proxy) that carries one POST at a time, each within
+// a time limit. A TLS connection keeps its session for its whole life: one
+// handshake per connection.
 //
 // Thread note: not thread-safe; the owner serialises every call. The Asio
 // handlers run inside post(), on the calling thread.
 class HttpConnection {
 public:
-    enum class Outcome {
-        Answered,
-        // Nothing accepted the connection.
-        Refused,
-        // The connection ended before any byte of an answer.
-        Closed,
-        // The connection ended or failed during the answer, or the answer was
-        // not HTTP.
-        Broken,
-        TimedOut,
-    };
+    using Outcome = TransportOutcome;
+    // A failed handshake is not tried again before this pause is over, so a
+    // caller polling in a loop does not hammer the server.
+    static constexpr std::chrono::milliseconds kHandshakeRetryPause{2000};
 
     struct Answer {
         Outcome outcome = Outcome::Closed;
         int status = 0;
         // The body, or what came of it before the answer broke off.
         std::string body;
+        // TLS: the fingerprint of the server's certificate, when one was seen.
+        std::string fingerprint;
     };
 
     HttpConnection(std::chrono::milliseconds connectLimit, std::chrono::milliseconds requestLimit);
@@ -40,35 +41,54 @@ public:
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
 
-    // Posts `body` as application/json to http://127.0.0.1:<port><path> and
+    // Posts `body` as application/json to <endpoint's URL base><path> and
     // reads the answer, all within the request limit. A kept connection the
     // server has closed meanwhile is replaced and the request sent once more,
     // but only when nothing of an answer came back: an answer begun means the
     // request may have been carried out.
-    Answer post(int port, const std::string& path, const std::string& body);
+    Answer post(const EngineEndpoint& endpoint, const std::string& path, const std::string& body);
+    // Opens the connection (and shakes hands) without sending a byte: a
+    // pinned endpoint without a pin answers CertificateUnknown with the
+    // server's fingerprint for the user to accept.
+    Answer probe(const EngineEndpoint& endpoint);
     // Drops the kept connection; the next post opens a new one.
     void close();
     // How many connections have been opened so far.
     long connectionsOpened() const { return m_connectionsOpened; }
+    // How many TLS handshakes were made so far.
+    long handshakesMade() const { return m_handshakesMade; }
 
 private:
     using Clock = std::chrono::steady_clock;
+    struct Tls;
 
-    // Opens a connection to `port`: Answered when it is open.
-    Outcome connect(int port, Clock::time_point deadline);
+    // Drops the connection when `endpoint` differs from the current one.
+    void target(const EngineEndpoint& endpoint);
+    // Opens a connection to the endpoint and shakes hands when it is TLS:
+    // Answered when it is ready to carry a request.
+    Answer connect(Clock::time_point deadline);
+    // Connects the socket to one of the host's addresses.
+    Outcome connectSocket(Clock::time_point deadline);
+    Answer handshake(Clock::time_point deadline);
     // One request and its answer over the open connection.
     Answer exchange(const std::string& head, const std::string& body, Clock::time_point deadline);
     // Runs the pending operation until its handler set `done`, at most until
     // `deadline`; when time runs out the connection is closed and false
     // returned.
-    bool runUntil(const bool& done, Clock::time_point deadline);
+    bool runUntil(const bool& done, Clock::time_point deadline,
+                  boost::asio::ip::tcp::resolver* resolver = nullptr);
 
     std::chrono::milliseconds m_connectLimit;
     std::chrono::milliseconds m_requestLimit;
     boost::asio::io_context m_io;
     boost::asio::ip::tcp::socket m_socket;
-    int m_port = 0;
+    EngineEndpoint m_endpoint;
+    std::unique_ptr<Tls> m_tls;
     long m_connectionsOpened = 0;
+    long m_handshakesMade = 0;
+    // The last failed handshake, answered again until the pause is over.
+    Answer m_handshakeFailure;
+    Clock::time_point m_handshakeFailedAt;
     std::array<char, 64 * 1024> m_buffer{};
 };
 

@@ -56,17 +56,41 @@ RpcClient::RpcClient(std::chrono::milliseconds requestTimeLimit)
 RpcClient::~RpcClient() = default;
 
 bool RpcClient::initial(const std::string& secret, int port) {
+    EngineEndpoint local;
+    local.port = port;
+    return initial(secret, local);
+}
+
+bool RpcClient::initial(const std::string& secret, const EngineEndpoint& endpoint) {
     const std::lock_guard lock(m_requestLock);
     m_secret = secret;
-    m_port = port;
+    m_endpoint = endpoint;
+    m_port = endpoint.port;
     m_ready = true;
     return true;
 }
 
 void RpcClient::setPort(int port) {
     const std::lock_guard lock(m_requestLock);
+    m_endpoint.port = port;
     m_port = port;
     m_connection->close();
+}
+
+std::string RpcClient::host() const {
+    const std::lock_guard lock(m_requestLock);
+    return m_endpoint.host;
+}
+
+RpcClient::CertificateCheck RpcClient::checkCertificate() {
+    const std::lock_guard lock(m_requestLock);
+    const HttpConnection::Answer answer = m_connection->probe(m_endpoint);
+    return {answer.outcome, answer.fingerprint};
+}
+
+RpcClient::CertificateCheck RpcClient::lastTransport() const {
+    const std::lock_guard lock(m_requestLock);
+    return m_lastTransport;
 }
 
 namespace {
@@ -280,6 +304,11 @@ long RpcClient::connectionsOpened() const {
     return m_connection->connectionsOpened();
 }
 
+long RpcClient::handshakesMade() const {
+    const std::lock_guard lock(m_requestLock);
+    return m_connection->handshakesMade();
+}
+
 nlohmann::json RpcClient::withTokenFirst(const nlohmann::json& params) const {
     nlohmann::json withToken = nlohmann::json::array({"token:" + m_secret});
     for (const auto& param : params) {
@@ -310,13 +339,23 @@ RpcClient::Reply RpcClient::perform(const char* method, const std::string& body)
             return reply;
         }
         ++m_requestsSent;
-        answer = m_connection->post(m_port, "/jsonrpc", body);
+        answer = m_connection->post(m_endpoint, "/jsonrpc", body);
+        m_lastTransport = {answer.outcome, answer.fingerprint};
     }
     // The request carried the secret; only the engine's answer is logged.
     if (answer.outcome == HttpConnection::Outcome::TimedOut) {
         logLine(std::string("rpc error(") + method + "): no answer in time, connection closed");
     } else if (answer.outcome == HttpConnection::Outcome::Broken) {
         logLine(std::string("rpc error(") + method + "): the answer broke off, connection closed");
+    } else if (answer.outcome == HttpConnection::Outcome::CertificateChanged) {
+        logLine(std::string("rpc error(") + method +
+                "): certificate changed, nothing sent; the server showed " + answer.fingerprint);
+    } else if (answer.outcome == HttpConnection::Outcome::CertificateUnknown) {
+        logLine(std::string("rpc error(") + method +
+                "): certificate not accepted yet, nothing sent");
+    } else if (answer.outcome == HttpConnection::Outcome::HandshakeFailed) {
+        logLine(std::string("rpc error(") + method + "): TLS handshake failed: " + answer.body);
+        answer.body.clear();
     }
     reply.text = std::move(answer.body);
     if (answer.outcome != HttpConnection::Outcome::Answered) {
@@ -338,7 +377,8 @@ bool RpcClient::waitForEngine(std::chrono::milliseconds limit) const {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(m_port));
-    ::inet_pton(AF_INET, m_host.c_str(), &address.sin_addr);
+    // Only the local engine is waited for, and it listens on IPv4 loopback.
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (true) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

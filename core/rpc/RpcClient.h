@@ -11,14 +11,17 @@
 #include <vector>
 
 #include "core/rpc/AddResult.h"
+#include "core/rpc/EngineEndpoint.h"
+#include "core/rpc/TransportOutcome.h"
 
 namespace vexel {
 
 class HttpConnection;
 
 // The program's one JSON-RPC client of the aria2 engine: HTTP POST requests to
-// 127.0.0.1 over one connection kept alive for the whole run, so the status
-// poll does not open a connection a second.
+// the engine's endpoint (the local engine on 127.0.0.1, or one elsewhere over
+// TLS) over one connection kept alive for the whole run, so the status poll
+// does not open a connection (nor shake hands) a second.
 //
 // Thread note: every operation may be called from any thread; requestLock
 // serialises the connection, and nothing is logged while it is held. Requests
@@ -47,8 +50,26 @@ public:
     // secret. Called once, right after the engine was started; true when the
     // client is ready.
     bool initial(const std::string& secret, int port = kDefaultPort);
-    // Later requests go to `port` on 127.0.0.1; the kept connection is dropped.
+    // The same for an engine at `endpoint`, plain or over TLS.
+    bool initial(const std::string& secret, const EngineEndpoint& endpoint);
+    // Later requests go to `port` on the same host; the kept connection is
+    // dropped.
     void setPort(int port);
+
+    // What a TLS endpoint's certificate turned out to be, from a connection
+    // made without sending a request.
+    struct CertificateCheck {
+        TransportOutcome outcome = TransportOutcome::Refused;
+        // Lowercase hex pairs joined by colons; empty when none was seen.
+        std::string fingerprint;
+    };
+    // Connects (and shakes hands) without sending anything: with a pinned
+    // endpoint whose pin is still empty, CertificateUnknown and the
+    // fingerprint the user is to accept.
+    CertificateCheck checkCertificate();
+    // The transport outcome of the last request, and the certificate seen
+    // with it: tells "certificate changed" apart from an engine that is away.
+    CertificateCheck lastTransport() const;
 
     // `options` is the engine's option object for the new download (aria2's
     // option names), empty for the engine's defaults.
@@ -87,10 +108,12 @@ public:
     // `limit`; false when it did not. Takes no lock and sends no request.
     bool waitForEngine(std::chrono::milliseconds limit) const;
 
-    const std::string& host() const { return m_host; }
+    std::string host() const;
     int port() const { return m_port; }
     // How many TCP connections the client has opened so far (keep-alive check).
     long connectionsOpened() const;
+    // How many TLS handshakes the client has made so far.
+    long handshakesMade() const;
     // How many requests have been sent so far.
     long requestsSent() const;
 
@@ -122,9 +145,10 @@ private:
     nlohmann::json withTokenFirst(const nlohmann::json& params) const;
 
     std::string m_secret;
-    const std::string m_host = "127.0.0.1";
+    EngineEndpoint m_endpoint;
     // 0 until initial(): the program reads it as "no engine yet".
     std::atomic<int> m_port{0};
+    CertificateCheck m_lastTransport;
     bool m_ready = false;
     mutable std::mutex m_requestLock;
     std::unique_ptr<HttpConnection> m_connection;

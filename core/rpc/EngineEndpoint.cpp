@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#include "core/rpc/EngineEndpoint.h"
+
+namespace vexel {
+
+std::string EngineEndpoint::authority() const {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+std::string EngineEndpoint::rpcUrl() const {
+    return (tls ? "https://" : "http://") + authority() + "/jsonrpc";
+}
+
+std::string EngineEndpoint::eventsUrl() const {
+    return (tls ? "wss://" : "ws://") + authority() + "/jsonrpc";
+}
+
+}  // namespace vexel

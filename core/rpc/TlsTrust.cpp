@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#include "core/rpc/TlsTrust.h"
+#include <boost/asio/ssl/host_name_verification.hpp>
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include "core/rpc/CertificateFingerprint.h"
+
+namespace vexel {
+
+TlsTrust::TlsTrust(const EngineEndpoint& endpoint)
+    : m_endpoint(endpoint), m_pin(normalizeFingerprint(endpoint.pin).value_or("")) {}
+
+bool TlsTrust::configure(boost::asio::ssl::context& context, std::string& error) const {
+    boost::system::error_code result;
+    context.set_verify_mode(boost::asio::ssl::verify_peer, result);
+    if (m_endpoint.trust == CertificateTrust::SystemCas) {
+        context.set_default_verify_paths(result);
+    } else if (m_endpoint.trust == CertificateTrust::CaFile) {
+        context.load_verify_file(m_endpoint.caFile, result);
+        // The file may hold the server's own certificate rather than its CA:
+        // a trusted certificate ends the chain wherever it stands.
+        X509_STORE_set_flags(SSL_CTX_get_cert_store(context.native_handle()),
+                             X509_V_FLAG_PARTIAL_CHAIN);
+    }
+    if (result) {
+        error = result.message();
+        return false;
+    }
+    return true;
+}
+
+void TlsTrust::reset() {
+    m_seen.clear();
+    m_failure = TransportOutcome::HandshakeFailed;
+}
+
+bool TlsTrust::verify(bool preverified, boost::asio::ssl::verify_context& context) {
+    X509_STORE_CTX* store = context.native_handle();
+    const bool server = X509_STORE_CTX_get_error_depth(store) == 0;
+    if (server) {
+        m_seen = certificateFingerprint(X509_STORE_CTX_get_current_cert(store));
+    }
+    if (m_endpoint.trust != CertificateTrust::Pinned) {
+        return boost::asio::ssl::host_name_verification(m_endpoint.host)(preverified, context);
+    }
+    // A pin trusts one certificate and nothing above it: the chain does not
+    // matter, only the server's own certificate.
+    if (!server) {
+        return true;
+    }
+    if (m_pin.empty()) {
+        m_failure = TransportOutcome::CertificateUnknown;
+        return false;
+    }
+    if (normalizeFingerprint(m_seen) != m_pin) {
+        m_failure = TransportOutcome::CertificateChanged;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vexel

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/rpc/CertificateFingerprint.h"
+#include "core/rpc/RpcClient.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Sandbox.h"
+#include "tests/support/TestEngine.h"
+
+namespace vexel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::readFile;
+
+// A certificate authority and a server certificate for 127.0.0.1 it signed,
+// made by openssl in `folder`.
+void makeCertificates(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    ChildProcess maker({"bash", VEXEL_TEST_SUPPORT_DIR "/make_test_ca.sh", folder},
+                       folder + "/make_test_ca.out");
+    ASSERT_EQ(maker.waitFor(30s), 0) << readFile(folder + "/make_test_ca.out");
+}
+
+// What `openssl x509 -fingerprint -sha256` says of the PEM file, as lowercase
+// hex pairs joined by colons.
+std::string opensslFingerprint(const std::string& pem, const std::string& folder) {
+    const std::string out = folder + "/fingerprint.out";
+    ChildProcess openssl({"openssl", "x509", "-in", pem, "-noout", "-fingerprint", "-sha256"}, out);
+    EXPECT_EQ(openssl.waitFor(10s), 0);
+    std::string text = readFile(out);
+    text = text.substr(text.find('=') + 1);
+    text.erase(std::remove_if(text.begin(), text.end(), ::isspace), text.end());
+    std::transform(text.begin(), text.end(), text.begin(), ::tolower);
+    return text;
+}
+
+// A real aria2c that speaks its RPC over TLS with a certificate made for the
+// test, logging each request it receives to its console output.
+struct TlsEngine {
+    TlsEngine(const test::Sandbox& sandbox, const std::string& name)
+        : folder(sandbox.path(name)),
+          engine(folder, {{"rpc-secure", "true"},
+                          {"rpc-certificate", folder + "/certs/server.pem"},
+                          {"rpc-private-key", folder + "/certs/server.key"},
+                          {"console-log-level", "info"}}) {
+        makeCertificates(folder + "/certs");
+    }
+
+    EngineEndpoint endpoint(CertificateTrust trust) const {
+        EngineEndpoint at;
+        at.port = engine.rpcPort();
+        at.tls = true;
+        at.trust = trust;
+        return at;
+    }
+    std::string certificate() const { return folder + "/certs/server.pem"; }
+    std::string caFile() const { return folder + "/certs/ca.pem"; }
+    // How many requests the engine received, counted once a request made
+    // with trust in its CA came through: the log is written in order, so
+    // whatever an earlier client sent is in it by then.
+    int requestsReceived() const {
+        EngineEndpoint trusted = endpoint(CertificateTrust::CaFile);
+        trusted.caFile = caFile();
+        RpcClient marker{5s};
+        marker.initial(engine.secret(), trusted);
+        EXPECT_TRUE(marker.getGlobalStat().is_object());
+        int count = 0;
+        for (auto deadline = std::chrono::steady_clock::now() + 5s;
+             std::chrono::steady_clock::now() < deadline && count == 0;
+             std::this_thread::sleep_for(20ms)) {
+            const std::string log = readFile(folder + "/aria2c.out");
+            for (std::size_t at = log.find("POST /jsonrpc"); at != std::string::npos;
+                 at = log.find("POST /jsonrpc", at + 1)) {
+                ++count;
+            }
+        }
+        return count - 1;
+    }
+
+    std::string folder;
+    test::TestEngine engine;
+};
+
+class RpcClientTlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(first.engine.start()) << readFile(first.folder + "/aria2c.out");
+    }
+
+    bool answers(const EngineEndpoint& endpoint) {
+        client.initial(first.engine.secret(), endpoint);
+        return client.getGlobalStat().is_object();
+    }
+
+    test::Sandbox sandbox;
+    TlsEngine first{sandbox, "first"};
+    RpcClient client{5s};
+};
+
+TEST_F(RpcClientTlsTest, SystemCasRefuseTheSelfMadeCertificate) {
+    EXPECT_FALSE(answers(first.endpoint(CertificateTrust::SystemCas)));
+    EXPECT_EQ(client.lastTransport().outcome, TransportOutcome::HandshakeFailed);
+    EXPECT_EQ(first.requestsReceived(), 0);
+}
+
+TEST_F(RpcClientTlsTest, PickedCaOrCertificateFileIsTrusted) {
+    EngineEndpoint endpoint = first.endpoint(CertificateTrust::CaFile);
+    endpoint.caFile = first.caFile();
+    EXPECT_TRUE(answers(endpoint));
+    EXPECT_EQ(first.requestsReceived(), 1);
+
+    RpcClient byCertificate{5s};
+    endpoint.caFile = first.certificate();
+    byCertificate.initial(first.engine.secret(), endpoint);
+    EXPECT_TRUE(byCertificate.getGlobalStat().is_object());
+
+    // A name the certificate does not carry is refused even by its own CA.
+    RpcClient byName{5s};
+    endpoint.host = "localhost";
+    byName.initial(first.engine.secret(), endpoint);
+    EXPECT_FALSE(byName.getGlobalStat().is_object());
+    EXPECT_EQ(byName.lastTransport().outcome, TransportOutcome::HandshakeFailed);
+}
+
+TEST_F(RpcClientTlsTest, FirstUseShowsTheFingerprintWithoutSendingAnything) {
+    client.initial(first.engine.secret(), first.endpoint(CertificateTrust::Pinned));
+    const RpcClient::CertificateCheck check = client.checkCertificate();
+    EXPECT_EQ(check.outcome, TransportOutcome::CertificateUnknown);
+    EXPECT_EQ(check.fingerprint, opensslFingerprint(first.certificate(), first.folder));
+    // A request without a pin is not sent either.
+    EXPECT_TRUE(client.getGlobalStat().is_null());
+    EXPECT_EQ(client.lastTransport().outcome, TransportOutcome::CertificateUnknown);
+    EXPECT_EQ(first.requestsReceived(), 0);
+}
+
+TEST_F(RpcClientTlsTest, PinAcceptsItsCertificateInEitherForm) {
+    const std::string seen = opensslFingerprint(first.certificate(), first.folder);
+    std::string bare = seen;
+    bare.erase(std::remove(bare.begin(), bare.end(), ':'), bare.end());
+    std::string upper = seen;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    for (const std::string& pin : {seen, bare, upper}) {
+        RpcClient pinned{5s};
+        EngineEndpoint endpoint = first.endpoint(CertificateTrust::Pinned);
+        endpoint.pin = pin;
+        pinned.initial(first.engine.secret(), endpoint);
+        EXPECT_TRUE(pinned.getGlobalStat().is_object()) << pin;
+    }
+}
+
+TEST_F(RpcClientTlsTest, AnotherCertificateUnderThePinIsCertificateChanged) {
+    TlsEngine second(sandbox, "second");
+    ASSERT_TRUE(second.engine.start()) << readFile(second.folder + "/aria2c.out");
+    EngineEndpoint endpoint = second.endpoint(CertificateTrust::Pinned);
+    endpoint.pin = opensslFingerprint(first.certificate(), first.folder);
+    EXPECT_FALSE(answers(endpoint));
+    const RpcClient::CertificateCheck last = client.lastTransport();
+    EXPECT_EQ(last.outcome, TransportOutcome::CertificateChanged);
+    EXPECT_EQ(last.fingerprint, opensslFingerprint(second.certificate(), second.folder));
+
+    // At once again: the refusal stands without another handshake.
+    const long handshakes = client.handshakesMade();
+    EXPECT_TRUE(client.getGlobalStat().is_null());
+    EXPECT_EQ(client.lastTransport().outcome, TransportOutcome::CertificateChanged);
+    EXPECT_EQ(client.handshakesMade(), handshakes);
+    EXPECT_EQ(second.requestsReceived(), 0);
+}
+
+TEST_F(RpcClientTlsTest, ManyPollsShareOneHandshake) {
+    EngineEndpoint endpoint = first.endpoint(CertificateTrust::CaFile);
+    endpoint.caFile = first.caFile();
+    client.initial(first.engine.secret(), endpoint);
+    for (int poll = 0; poll < 20; ++poll) {
+        ASSERT_TRUE(client.getGlobalStat().is_object()) << poll;
+    }
+    EXPECT_EQ(client.handshakesMade(), 1);
+    EXPECT_EQ(client.connectionsOpened(), 1);
+}
+
+TEST(RpcClientPlainTest, LoopbackStaysPlainWithoutHandshake) {
+    test::Sandbox sandbox;
+    test::TestEngine engine(sandbox.path("engine"));
+    ASSERT_TRUE(engine.start());
+    RpcClient client;
+    client.initial(engine.secret(), engine.rpcPort());
+    EXPECT_TRUE(client.getGlobalStat().is_object());
+    EXPECT_EQ(client.handshakesMade(), 0);
+    EXPECT_EQ(client.host(), "127.0.0.1");
+}
+
+TEST(CertificateFingerprintTest, NormalizesWhatTheUserPastes) {
+    const std::string hex(64, 'a');
+    std::string colons;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        colons += (i ? ":" : "") + hex.substr(i, 2);
+    }
+    EXPECT_EQ(normalizeFingerprint(colons), hex);
+    EXPECT_EQ(normalizeFingerprint(std::string(64, 'A')), hex);
+    EXPECT_FALSE(normalizeFingerprint(hex.substr(2)));
+    EXPECT_FALSE(normalizeFingerprint(hex.substr(1) + "g"));
+    EXPECT_FALSE(normalizeFingerprint(""));
+}
+
+}  // namespace
+}  // namespace vexel
