@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/rpc/EngineEndpoint.h"
+#include <tuple>
 
 namespace vexel {
 
@@ -14,6 +15,11 @@ std::string EngineEndpoint::rpcUrl() const {
 
 std::string EngineEndpoint::eventsUrl() const {
     return (tls ? "wss://" : "ws://") + authority() + "/jsonrpc";
+}
+
+bool EngineEndpoint::operator==(const EngineEndpoint& other) const {
+    return std::tie(host, port, tls, trust, caFile, pin) ==
+           std::tie(other.host, other.port, other.tls, other.trust, other.caFile, other.pin);
 }
 
 }  // namespace vexel

@@ -35,7 +35,9 @@ struct EngineEndpoint {
     // ws(s)://authority/jsonrpc, where the engine announces its events.
     std::string eventsUrl() const;
 
-    bool operator==(const EngineEndpoint&) const = default;
+    // Spelled out: the events listener's file is built as C++17.
+    bool operator==(const EngineEndpoint& other) const;
+    bool operator!=(const EngineEndpoint& other) const { return !(*this == other); }
 };
 
 }  // namespace vexel

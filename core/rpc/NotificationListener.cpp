@@ -6,17 +6,19 @@
 #include <chrono>
 #include <exception>
 #include <websocketpp/client.hpp>
-#include <websocketpp/config/asio_no_tls_client.hpp>
+#include <websocketpp/config/asio_client.hpp>
 
 #include "base/Logger.h"
 #include "core/rpc/EngineNotification.h"
 #include "core/rpc/NotificationQueue.h"
+#include "core/rpc/TlsTrust.h"
 
 namespace vexel {
 
 namespace {
 
-using Client = websocketpp::client<websocketpp::config::asio_client>;
+using PlainClient = websocketpp::client<websocketpp::config::asio_client>;
+using TlsClient = websocketpp::client<websocketpp::config::asio_tls_client>;
 
 constexpr long kFirstRetryMs = 250;
 constexpr long kLastRetryMs = 5000;
@@ -24,13 +26,38 @@ constexpr long kCloseHandshakeMs = 1000;
 
 }  // namespace
 
+// What the listener's thread drives, whatever the scheme.
+struct NotificationListener::Connection {
+    virtual ~Connection() = default;
+    virtual void setUp() = 0;
+    // The thread's body: connects, then runs the event loop until close().
+    virtual void threadNotify() = 0;
+    // Any thread: the work is posted to the listener's thread.
+    virtual void postClose() = 0;
+    virtual void postReconnect(std::string address) = 0;
+
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> open{false};
+};
+
 // Set up before the thread starts; afterwards everything here but `stopping`
 // and `open` is touched on the listener's thread only.
-struct NotificationListener::Connection {
-    Connection(NotificationQueue& target, std::string address)
+template <typename Client>
+struct NotificationListener::Session : NotificationListener::Connection {
+    Session(NotificationQueue& target, std::string address)
         : queue(target), url(std::move(address)) {}
 
-    void setUp();
+    void setUp() override;
+    void threadNotify() override;
+    void postClose() override {
+        client.get_io_service().post([this] { close(); });
+    }
+    void postReconnect(std::string address) override {
+        client.get_io_service().post(
+            [this, moved = std::move(address)]() mutable { reconnectTo(std::move(moved)); });
+    }
+    // TLS only: the context of each new connection.
+    void setUpTls(const EngineEndpoint& endpoint);
     void connect();
     void scheduleReconnect();
     void onConnectionLost();
@@ -41,23 +68,24 @@ struct NotificationListener::Connection {
     NotificationQueue& queue;
     std::string url;
     Client client;
-    Client::connection_ptr current;
-    Client::timer_ptr retryTimer;
+    typename Client::connection_ptr current;
+    typename Client::timer_ptr retryTimer;
     long retryMs = kFirstRetryMs;
     bool lossLogged = false;
-    std::atomic<bool> stopping{false};
-    std::atomic<bool> open{false};
+    std::unique_ptr<TlsTrust> trust;
 };
 
-void NotificationListener::Connection::setUp() {
+template <typename Client>
+void NotificationListener::Session<Client>::setUp() {
     // The library's own logs would go to standard output on every retry.
     client.clear_access_channels(websocketpp::log::alevel::all);
     client.clear_error_channels(websocketpp::log::elevel::all);
     client.init_asio();
     // Thread: the handlers below run on the listener's thread.
-    client.set_message_handler([this](websocketpp::connection_hdl, Client::message_ptr message) {
-        onMessage(message->get_payload());
-    });
+    client.set_message_handler(
+        [this](websocketpp::connection_hdl, typename Client::message_ptr message) {
+            onMessage(message->get_payload());
+        });
     client.set_open_handler([this](websocketpp::connection_hdl) {
         retryMs = kFirstRetryMs;
         lossLogged = false;
@@ -69,7 +97,8 @@ void NotificationListener::Connection::setUp() {
     client.start_perpetual();
 }
 
-void NotificationListener::Connection::connect() {
+template <typename Client>
+void NotificationListener::Session<Client>::connect() {
     if (stopping) {
         return;
     }
@@ -85,7 +114,8 @@ void NotificationListener::Connection::connect() {
     client.connect(current);
 }
 
-void NotificationListener::Connection::onConnectionLost() {
+template <typename Client>
+void NotificationListener::Session<Client>::onConnectionLost() {
     current.reset();
     open = false;
     if (!lossLogged && !stopping) {
@@ -96,7 +126,8 @@ void NotificationListener::Connection::onConnectionLost() {
     scheduleReconnect();
 }
 
-void NotificationListener::Connection::scheduleReconnect() {
+template <typename Client>
+void NotificationListener::Session<Client>::scheduleReconnect() {
     if (stopping) {
         return;
     }
@@ -108,7 +139,8 @@ void NotificationListener::Connection::scheduleReconnect() {
     retryMs = std::min(retryMs * 2, kLastRetryMs);
 }
 
-void NotificationListener::Connection::onMessage(const std::string& payload) {
+template <typename Client>
+void NotificationListener::Session<Client>::onMessage(const std::string& payload) {
     std::string error;
     auto notification = parseEngineNotification(payload, error);
     if (!error.empty()) {
@@ -120,7 +152,8 @@ void NotificationListener::Connection::onMessage(const std::string& payload) {
     }
 }
 
-void NotificationListener::Connection::reconnectTo(std::string address) {
+template <typename Client>
+void NotificationListener::Session<Client>::reconnectTo(std::string address) {
     url = std::move(address);
     retryMs = kFirstRetryMs;
     if (current) {
@@ -134,7 +167,8 @@ void NotificationListener::Connection::reconnectTo(std::string address) {
     connect();
 }
 
-void NotificationListener::Connection::close() {
+template <typename Client>
+void NotificationListener::Session<Client>::close() {
     stopping = true;
     client.stop_perpetual();
     if (retryTimer) {
@@ -149,8 +183,66 @@ void NotificationListener::Connection::close() {
     client.stop();
 }
 
+template <typename Client>
+void NotificationListener::Session<Client>::setUpTls(const EngineEndpoint& endpoint) {
+    trust = std::make_unique<TlsTrust>(endpoint);
+    client.set_tls_init_handler([this](websocketpp::connection_hdl) {
+        namespace ssl = boost::asio::ssl;
+        auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
+        std::string error;
+        if (!trust->configure(*context, error)) {
+            logLine("rpc notify error(ThreadNotify): " + error);
+        }
+        trust->reset();
+        context->set_verify_callback([this](bool preverified, ssl::verify_context& verify) {
+            const bool accepted = trust->verify(preverified, verify);
+            if (!accepted && !lossLogged &&
+                trust->failure() == TransportOutcome::CertificateChanged) {
+                logLine("rpc notify error(ThreadNotify): certificate changed, the server showed " +
+                        trust->seenFingerprint());
+            }
+            return accepted;
+        });
+        return context;
+    });
+}
+
+template <typename Client>
+void NotificationListener::Session<Client>::threadNotify() {
+    try {
+        connect();
+    } catch (const std::exception& error) {
+        logLine(std::string("rpc notiry error(ThreadNotify): ") + error.what());
+        return;
+    }
+    while (true) {
+        try {
+            client.run();
+            break;
+        } catch (const std::exception& error) {
+            // Nothing should escape the handlers; if the library throws, go on
+            // with a fresh connection.
+            logLine(std::string("rpc notiry error(ThreadNotify): ") + error.what());
+            current.reset();
+            scheduleReconnect();
+        }
+    }
+    logLine("rpc notify error(ThreadNotify): rpc client exit");
+}
+
 NotificationListener::NotificationListener(NotificationQueue& queue, std::string url)
-    : m_connection(std::make_unique<Connection>(queue, std::move(url))) {}
+    : m_connection(std::make_unique<Session<PlainClient>>(queue, std::move(url))) {}
+
+NotificationListener::NotificationListener(NotificationQueue& queue,
+                                           const EngineEndpoint& endpoint) {
+    if (!endpoint.tls) {
+        m_connection = std::make_unique<Session<PlainClient>>(queue, endpoint.eventsUrl());
+        return;
+    }
+    auto session = std::make_unique<Session<TlsClient>>(queue, endpoint.eventsUrl());
+    session->setUpTls(endpoint);
+    m_connection = std::move(session);
+}
 
 NotificationListener::~NotificationListener() {
     stop();
@@ -167,14 +259,14 @@ void NotificationListener::start() {
         logLine(std::string("rpc notiry error(ThreadNotify): ") + error.what());
         return;
     }
-    m_thread = std::thread([this] { threadNotify(); });
+    m_thread = std::thread([this] { m_connection->threadNotify(); });
 }
 
 void NotificationListener::stop() {
     if (!m_thread.joinable()) {
         return;
     }
-    m_connection->client.get_io_service().post([this] { m_connection->close(); });
+    m_connection->postClose();
     m_thread.join();
 }
 
@@ -182,36 +274,11 @@ void NotificationListener::reconnect(std::string url) {
     if (!m_thread.joinable()) {
         return;
     }
-    m_connection->client.get_io_service().post([this, address = std::move(url)]() mutable {
-        m_connection->reconnectTo(std::move(address));
-    });
+    m_connection->postReconnect(std::move(url));
 }
 
 bool NotificationListener::connected() const {
     return m_connection->open;
-}
-
-void NotificationListener::threadNotify() {
-    Connection& connection = *m_connection;
-    try {
-        connection.connect();
-    } catch (const std::exception& error) {
-        logLine(std::string("rpc notiry error(ThreadNotify): ") + error.what());
-        return;
-    }
-    while (true) {
-        try {
-            connection.client.run();
-            break;
-        } catch (const std::exception& error) {
-            // Nothing should escape the handlers; if the library throws, go on
-            // with a fresh connection.
-            logLine(std::string("rpc notiry error(ThreadNotify): ") + error.what());
-            connection.current.reset();
-            connection.scheduleReconnect();
-        }
-    }
-    logLine("rpc notify error(ThreadNotify): rpc client exit");
 }
 
 }  // namespace vexel

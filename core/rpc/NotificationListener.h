@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "core/rpc/EngineEndpoint.h"
+
 namespace vexel {
 
 class NotificationQueue;
@@ -12,12 +14,15 @@ class NotificationQueue;
 // Holds one WebSocket connection to the engine and queues the download events
 // it announces. Runs on a thread of its own from start() to stop(); when the
 // connection fails or closes it connects again after a short, growing pause,
-// so it also catches an engine that starts after it.
+// so it also catches an engine that starts after it. A TLS endpoint is reached
+// over wss:// under the same trust rules as its RPC requests; a certificate
+// that is refused is retried only after the same growing pause.
 class NotificationListener {
 public:
     static constexpr const char* kDefaultUrl = "ws://127.0.0.1:2800/jsonrpc";
 
     explicit NotificationListener(NotificationQueue& queue, std::string url = kDefaultUrl);
+    NotificationListener(NotificationQueue& queue, const EngineEndpoint& endpoint);
     ~NotificationListener();
     NotificationListener(const NotificationListener&) = delete;
     NotificationListener& operator=(const NotificationListener&) = delete;
@@ -30,13 +35,14 @@ public:
     bool connected() const;
     // The engine was started again, perhaps on another port: later attempts go
     // to `url`, and the next one is made at once instead of after the pause.
-    // Any thread.
+    // The scheme stays the one the listener was made for (ws or wss). Any
+    // thread.
     void reconnect(std::string url);
 
 private:
     struct Connection;
-
-    void threadNotify();
+    template <typename Client>
+    struct Session;
 
     std::unique_ptr<Connection> m_connection;
     std::thread m_thread;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "core/rpc/CertificateFingerprint.h"
+#include "core/rpc/NotificationListener.h"
+#include "core/rpc/NotificationQueue.h"
 #include "core/rpc/RpcClient.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Sandbox.h"
@@ -184,6 +187,42 @@ TEST_F(RpcClientTlsTest, ManyPollsShareOneHandshake) {
     }
     EXPECT_EQ(client.handshakesMade(), 1);
     EXPECT_EQ(client.connectionsOpened(), 1);
+}
+
+TEST_F(RpcClientTlsTest, EventsArriveOverWssUnderThePin) {
+    EngineEndpoint endpoint = first.endpoint(CertificateTrust::Pinned);
+    NotificationQueue refusedQueue;
+    std::atomic<int> refusedEvents{0};
+    refusedQueue.setOnEvent([&] { ++refusedEvents; });
+    endpoint.pin = std::string(64, '0');
+    NotificationListener refused(refusedQueue, endpoint);
+    refused.start();
+
+    endpoint.pin = opensslFingerprint(first.certificate(), first.folder);
+    NotificationQueue queue;
+    std::atomic<int> events{0};
+    queue.setOnEvent([&] { ++events; });
+    NotificationListener listener(queue, endpoint);
+    listener.start();
+    auto waitFor = [](auto condition) {
+        for (auto deadline = std::chrono::steady_clock::now() + 10s;
+             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(25ms)) {
+            if (condition()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor([&] { return listener.connected(); }));
+
+    client.initial(first.engine.secret(), endpoint);
+    // Nothing listens on port 9: the download starts and goes on trying.
+    ASSERT_EQ(client.addUri("http://127.0.0.1:9/nothing").status, AddStatus::Added);
+    EXPECT_TRUE(waitFor([&] { return events > 0; }));
+    EXPECT_FALSE(refused.connected());
+    EXPECT_EQ(refusedEvents, 0);
+    listener.stop();
+    refused.stop();
 }
 
 TEST(RpcClientPlainTest, LoopbackStaysPlainWithoutHandshake) {
