@@ -237,7 +237,8 @@ void Worker::runPeriodicWork(Clock::time_point now) {
         // Events still waiting keep the tick going until they are all shown.
         m_polling = busy || m_notifications.size() > 0 || !m_awaitedMetadata.empty();
     }
-    if (now - m_lastOptionTick >= m_timing.optionInterval) {
+    // An engine without a configuration file here keeps its options itself.
+    if (!m_confPath.empty() && now - m_lastOptionTick >= m_timing.optionInterval) {
         m_lastOptionTick = now;
         nlohmann::json options = m_rpc.getGlobalOption();
         // Null (no answer) never replaces what was seen, so the first answer

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+#include "core/engine/RemoteEngine.h"
+#include <cstdlib>
+#include <utility>
+
+#include "base/Logger.h"
+#include "core/downloads/Worker.h"
+#include "core/engine/ReconnectBackOff.h"
+#include "core/rpc/NotificationListener.h"
+#include "core/status/StatusPoll.h"
+
+namespace vexel {
+
+namespace {
+
+// The engine sends its figures as decimal text.
+std::int64_t readSpeed(const nlohmann::json& stats, const char* member) {
+    const auto found = stats.find(member);
+    if (found == stats.end() || !found->is_string()) {
+        return 0;
+    }
+    return std::strtoll(found->get_ref<const std::string&>().c_str(), nullptr, 10);
+}
+
+EngineState stateOfFailure(TransportOutcome outcome) {
+    switch (outcome) {
+        // It answered, with an error: the only one getGlobalStat gives is
+        // the refused secret.
+        case TransportOutcome::Answered:
+            return EngineState::WrongSecret;
+        case TransportOutcome::CertificateChanged:
+            return EngineState::CertificateChanged;
+        case TransportOutcome::CertificateUnknown:
+            return EngineState::CertificateUnknown;
+        case TransportOutcome::HandshakeFailed:
+            return EngineState::HandshakeFailed;
+        default:
+            return EngineState::Offline;
+    }
+}
+
+}  // namespace
+
+RemoteEngine::RemoteEngine(std::string name, const EngineEndpoint& endpoint,
+                           const std::string& secret, UserPrompt& prompt, bool developerMode)
+    : RemoteEngine(std::move(name), endpoint, secret, prompt, developerMode, Timing{}) {}
+
+RemoteEngine::RemoteEngine(std::string name, const EngineEndpoint& endpoint,
+                           const std::string& secret, UserPrompt& prompt, bool developerMode,
+                           Timing timing)
+    : m_name(std::move(name)), m_timing(timing), m_prompt(prompt, m_name) {
+    m_rpc.initial(secret, endpoint);
+    m_listener = std::make_unique<NotificationListener>(m_events, endpoint);
+    // No configuration file: the engine's options are its own machine's.
+    m_worker = std::make_unique<Worker>(m_rpc, m_prompt, m_events, std::string(), developerMode);
+    m_worker->setEngineOnline(false);
+    m_worker->setStatusPoll([this] { return status().active > 0; });
+    m_events.setOnEvent([this] {
+        m_worker->wake();
+        wake();
+    });
+}
+
+RemoteEngine::~RemoteEngine() {
+    stop();
+}
+
+void RemoteEngine::setStatusHandler(StatusHandler handler) {
+    m_statusHandler = std::move(handler);
+}
+
+void RemoteEngine::start() {
+    m_worker->start();
+    m_listener->start();
+    m_watchThread = std::thread([this] { watchLoop(); });
+}
+
+void RemoteEngine::stop() {
+    {
+        const std::lock_guard guard(m_lock);
+        m_stopping = true;
+    }
+    m_wakeUp.notify_all();
+    if (m_watchThread.joinable()) {
+        m_watchThread.join();
+    }
+    m_listener->stop();
+    if (m_worker) {
+        // Links that never reached the engine stay unsent; the worker's exit
+        // does not wait for an engine that is away.
+        m_worker->setEngineOnline(false);
+        m_worker->pushRequest(TaskRequest(TaskKind::Exit));
+        m_worker->join();
+        m_worker.reset();
+    }
+}
+
+void RemoteEngine::pushRequest(const TaskRequest& request) {
+    m_worker->pushRequest(request);
+}
+
+void RemoteEngine::wake() {
+    {
+        const std::lock_guard guard(m_lock);
+        m_wakeRequested = true;
+    }
+    m_wakeUp.notify_all();
+}
+
+RemoteEngineStatus RemoteEngine::status() const {
+    const std::lock_guard guard(m_lock);
+    return m_status;
+}
+
+void RemoteEngine::watchLoop() {
+    ReconnectBackOff backOff(m_timing.firstRetry, m_timing.longestRetry);
+    std::unique_lock lock(m_lock);
+    while (!m_stopping) {
+        m_wakeRequested = false;
+        lock.unlock();
+        const RemoteEngineStatus seen = probe();
+        std::chrono::milliseconds pause = take(seen);
+        if (seen.state == EngineState::Online) {
+            backOff.reset();
+        } else {
+            pause = backOff.next();
+        }
+        lock.lock();
+        m_wakeUp.wait_for(lock, pause, [this] { return m_stopping || m_wakeRequested; });
+    }
+}
+
+RemoteEngineStatus RemoteEngine::probe() {
+    RemoteEngineStatus seen;
+    const nlohmann::json stats = m_rpc.getGlobalStat();
+    if (!stats.is_object()) {
+        const RpcClient::CertificateCheck transport = m_rpc.lastTransport();
+        seen.state = stateOfFailure(transport.outcome);
+        if (seen.state == EngineState::CertificateChanged ||
+            seen.state == EngineState::CertificateUnknown) {
+            seen.fingerprint = transport.fingerprint;
+        }
+        return seen;
+    }
+    seen.state = EngineState::Online;
+    seen.downloadSpeed = readSpeed(stats, "downloadSpeed");
+    seen.uploadSpeed = readSpeed(stats, "uploadSpeed");
+    seen.active =
+        StatusPoll::readCount(stats, "numActive") + StatusPoll::readCount(stats, "numWaiting");
+    return seen;
+}
+
+std::chrono::milliseconds RemoteEngine::take(const RemoteEngineStatus& seen) {
+    RemoteEngineStatus before;
+    {
+        const std::lock_guard guard(m_lock);
+        before = std::exchange(m_status, seen);
+    }
+    if (seen.state != before.state) {
+        logLine("Remote engine " + m_name + ": " + engineStateKey(seen.state));
+        m_worker->setEngineOnline(seen.state == EngineState::Online);
+    }
+    if (seen.active > 0 && before.active == 0) {
+        m_worker->wake();
+    }
+    if (seen != before && m_statusHandler) {
+        m_statusHandler(seen);
+    }
+    return seen.active > 0 ? m_timing.busyInterval : m_timing.idleInterval;
+}
+
+}  // namespace vexel

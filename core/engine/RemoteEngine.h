@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/downloads/TaskRequest.h"
+#include "core/engine/NamedEnginePrompt.h"
+#include "core/engine/RemoteEngineStatus.h"
+#include "core/rpc/EngineEndpoint.h"
+#include "core/rpc/NotificationQueue.h"
+#include "core/rpc/RpcClient.h"
+
+namespace vexel {
+
+class NotificationListener;
+class UserPrompt;
+class Worker;
+
+// An aria2 engine on another machine that the program drives but did not
+// start: its requests (through a worker of its own, so links wait while it is
+// away), its events (a listener of its own, whose notices name the engine), and
+// a watch thread that keeps its state and speeds.
+//
+// The watch asks for the engine's statistics once a second while it has
+// work, every idle interval while it has none, and after a growing pause while
+// it does not answer as it should: an engine that is away or refuses the
+// secret is asked once per back-off step.
+class RemoteEngine {
+public:
+    struct Timing {
+        std::chrono::milliseconds busyInterval{1000};
+        std::chrono::milliseconds idleInterval{10000};
+        std::chrono::milliseconds firstRetry{1000};
+        std::chrono::milliseconds longestRetry{60000};
+    };
+    // Called on the watch thread each time the status changes; it must only
+    // pass the status on.
+    using StatusHandler = std::function<void(const RemoteEngineStatus&)>;
+
+    RemoteEngine(std::string name, const EngineEndpoint& endpoint, const std::string& secret,
+                 UserPrompt& prompt, bool developerMode);
+    RemoteEngine(std::string name, const EngineEndpoint& endpoint, const std::string& secret,
+                 UserPrompt& prompt, bool developerMode, Timing timing);
+    ~RemoteEngine();
+    RemoteEngine(const RemoteEngine&) = delete;
+    RemoteEngine& operator=(const RemoteEngine&) = delete;
+
+    // Set before start().
+    void setStatusHandler(StatusHandler handler);
+    void start();
+    // Ends the watch, the listener and the worker; what is still queued is
+    // dropped. Waits for the threads.
+    void stop();
+
+    // Queued for the engine; sent once it answers. Any thread.
+    void pushRequest(const TaskRequest& request);
+    // Asks the engine now instead of at the end of the pause. Any thread.
+    void wake();
+
+    const std::string& name() const { return m_name; }
+    RemoteEngineStatus status() const;
+    // How many requests the engine was sent so far, the watch's included.
+    long requestsSent() const { return m_rpc.requestsSent(); }
+
+private:
+    void watchLoop();
+    // One look at the engine.
+    RemoteEngineStatus probe();
+    // Keeps the status, tells the worker and the handler; the pause until the
+    // next look.
+    std::chrono::milliseconds take(const RemoteEngineStatus& status);
+
+    const std::string m_name;
+    const Timing m_timing;
+    RpcClient m_rpc;
+    NotificationQueue m_events;
+    NamedEnginePrompt m_prompt;
+    std::unique_ptr<NotificationListener> m_listener;
+    std::unique_ptr<Worker> m_worker;
+    StatusHandler m_statusHandler;
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_wakeUp;
+    RemoteEngineStatus m_status;
+    bool m_stopping = false;
+    bool m_wakeRequested = false;
+    std::thread m_watchThread;
+};
+
+}  // namespace vexel

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#include "core/engine/RemoteEngineStatus.h"
+
+namespace vexel {
+
+const char* engineStateKey(EngineState state) {
+    switch (state) {
+        case EngineState::Connecting:
+            return "engine_state_connecting";
+        case EngineState::Online:
+            return "engine_state_online";
+        case EngineState::Offline:
+            return "engine_state_offline";
+        case EngineState::WrongSecret:
+            return "engine_state_wrong_secret";
+        case EngineState::CertificateChanged:
+            return "engine_state_certificate_changed";
+        case EngineState::CertificateUnknown:
+            return "engine_state_certificate_unknown";
+        case EngineState::HandshakeFailed:
+            return "engine_state_handshake_failed";
+    }
+    return "engine_state_offline";
+}
+
+}  // namespace vexel
