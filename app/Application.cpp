@@ -545,6 +545,9 @@ void Application::onMenuCommand(MenuCommand command) {
         case MenuCommand::Exit:
             requestExit();
             break;
+        case MenuCommand::SwitchEngine:
+            // Comes as the window's engineChosen.
+            break;
     }
 }
 

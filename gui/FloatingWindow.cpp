@@ -67,7 +67,7 @@ void FloatingWindow::showEngineOffline(bool offline) {
                 offline ? QString::fromStdString(translate("engine_offline")) : QString();
             if (text != look().offlineText()) {
                 look().setOfflineText(text);
-                setToolTip(text);
+                updateToolTip();
                 update();
             }
         },
@@ -97,11 +97,33 @@ void FloatingWindow::showAndRaise(const std::string& iniPath) {
     activateWindow();
 }
 
+void FloatingWindow::setEngineSummary(const QString& summary) {
+    if (summary != m_engineSummary) {
+        m_engineSummary = summary;
+        updateToolTip();
+    }
+}
+
+void FloatingWindow::updateToolTip() {
+    const QString offline = offlineText();
+    if (offline.isEmpty() || m_engineSummary.isEmpty()) {
+        setToolTip(offline + m_engineSummary);
+        return;
+    }
+    setToolTip(offline + QLatin1Char('\n') + m_engineSummary);
+}
+
 void FloatingWindow::showMenu() {
     activateWindow();
-    if (const auto command = runMainMenu(m_showWidget, hideAllowed(), QCursor::pos(), this)) {
-        emit commandChosen(*command);
+    const auto choice = runMainMenu(m_showWidget, hideAllowed(), QCursor::pos(), this, m_engines);
+    if (!choice) {
+        return;
     }
+    if (choice->command == MenuCommand::SwitchEngine) {
+        emit engineChosen(choice->engine);
+        return;
+    }
+    emit commandChosen(choice->command);
 }
 
 void FloatingWindow::paintEvent(QPaintEvent* /*event*/) {

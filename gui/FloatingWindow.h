@@ -5,11 +5,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QStringList>
 #include <QWidget>
 
 #include "core/status/MenuEntries.h"
+#include "gui/MainMenu.h"
 
 namespace vexel {
 
@@ -49,12 +51,20 @@ public:
     // Shows the window if it was hidden, stores that choice, and raises it.
     void showAndRaise(const std::string& iniPath);
 
-    // Shows the menu at the cursor; a choice is sent as commandChosen.
+    // The engines the menu offers, "This computer" first; with one only, the
+    // menu has no engine submenu.
+    void setEngines(std::vector<MenuEngine> engines) { m_engines = std::move(engines); }
+    // Every engine's speed and state, one per line, shown in the tooltip.
+    // User-interface thread only.
+    void setEngineSummary(const QString& summary);
+    // Shows the menu at the cursor; a choice is sent as commandChosen, an
+    // engine as engineChosen.
     void showMenu();
 
 signals:
     void frontEndRequested();
     void commandChosen(vexel::MenuCommand command);
+    void engineChosen(int index);
     void aboutRequested();
     // The window was closed (by the window manager or a shortcut).
     void closeRequested();
@@ -75,6 +85,7 @@ protected:
 
 private:
     void showWindowMenu();
+    void updateToolTip();
     // Built at first use, after start-up has chosen the language.
     FloatingWindowLook& look();
 
@@ -84,6 +95,8 @@ private:
     // Set while the window is dragged by hand because the window system
     // cannot move it.
     std::optional<QPoint> m_dragOffset;
+    std::vector<MenuEngine> m_engines;
+    QString m_engineSummary;
 };
 
 }  // namespace vexel

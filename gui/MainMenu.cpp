@@ -1,32 +1,72 @@
 // SPDX-License-Identifier: MIT
 #include "gui/MainMenu.h"
 
+#include <QActionGroup>
 #include <QMenu>
+#include <QVariant>
 
 #include "base/Translator.h"
 
 namespace vexel {
 
-std::unique_ptr<QMenu> buildMainMenu(bool showWidget, bool canHide, QWidget* parent) {
+namespace {
+
+const char* const kEngineIndex = "engineIndex";
+
+void addEngineMenu(QMenu& menu, const std::vector<MenuEngine>& engines) {
+    QMenu* submenu = menu.addMenu(QString::fromStdString(translate("menu_engine")));
+    auto* group = new QActionGroup(submenu);
+    for (std::size_t index = 0; index < engines.size(); ++index) {
+        QAction* action = submenu->addAction(engines[index].name);
+        action->setCheckable(true);
+        action->setChecked(engines[index].current);
+        action->setActionGroup(group);
+        action->setData(static_cast<int>(MenuCommand::SwitchEngine));
+        action->setProperty(kEngineIndex, static_cast<int>(index));
+    }
+    menu.addSeparator();
+}
+
+bool remoteIsCurrent(const std::vector<MenuEngine>& engines) {
+    for (std::size_t index = 1; index < engines.size(); ++index) {
+        if (engines[index].current) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<QMenu> buildMainMenu(bool showWidget, bool canHide, QWidget* parent,
+                                     const std::vector<MenuEngine>& engines) {
     auto menu = std::make_unique<QMenu>(parent);
+    if (engines.size() > 1) {
+        addEngineMenu(*menu, engines);
+    }
     for (const MenuEntry& entry : menuEntries(showWidget)) {
         QAction* action = menu->addAction(QString::fromStdString(translate(entry.textKey)));
         action->setData(static_cast<int>(entry.command));
         if (entry.command == MenuCommand::Widget && showWidget && !canHide) {
             action->setEnabled(false);
         }
+        if (entry.command == MenuCommand::OpenFolder && remoteIsCurrent(engines)) {
+            action->setEnabled(false);
+        }
     }
     return menu;
 }
 
-std::optional<MenuCommand> runMainMenu(bool showWidget, bool canHide, const QPoint& at,
-                                       QWidget* parent) {
-    const auto menu = buildMainMenu(showWidget, canHide, parent);
+std::optional<MenuChoice> runMainMenu(bool showWidget, bool canHide, const QPoint& at,
+                                      QWidget* parent, const std::vector<MenuEngine>& engines) {
+    const auto menu = buildMainMenu(showWidget, canHide, parent, engines);
     const QAction* chosen = menu->exec(at);
     if (chosen == nullptr) {
         return std::nullopt;
     }
-    return static_cast<MenuCommand>(chosen->data().toInt());
+    const QVariant engine = chosen->property(kEngineIndex);
+    return MenuChoice{static_cast<MenuCommand>(chosen->data().toInt()),
+                      engine.isValid() ? engine.toInt() : -1};
 }
 
 }  // namespace vexel

@@ -3,8 +3,10 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QPoint>
+#include <QString>
 
 #include "core/status/MenuEntries.h"
 
@@ -13,15 +15,31 @@ class QWidget;
 
 namespace vexel {
 
+// An engine the menu offers to switch to; the first is always this computer's.
+struct MenuEngine {
+    QString name;
+    bool current = false;
+};
+
+// What was chosen: a command, or with SwitchEngine the engine's index.
+struct MenuChoice {
+    MenuCommand command;
+    int engine = -1;
+};
+
 // The program's menu, built anew for every showing with the texts of the
 // chosen language; each action carries its command number as data. Without
-// `canHide` the entry that hides the floating window is disabled.
+// `canHide` the entry that hides the floating window is disabled. With more
+// than one engine, a submenu switches between them; while an engine on
+// another machine is the current one, the download folder entry (a folder of
+// this computer) is disabled.
 std::unique_ptr<QMenu> buildMainMenu(bool showWidget, bool canHide = true,
-                                     QWidget* parent = nullptr);
+                                     QWidget* parent = nullptr,
+                                     const std::vector<MenuEngine>& engines = {});
 
 // Shows the menu at `at` and waits for the choice; nothing when it was closed
 // without one. User-interface thread only.
-std::optional<MenuCommand> runMainMenu(bool showWidget, bool canHide, const QPoint& at,
-                                       QWidget* parent);
+std::optional<MenuChoice> runMainMenu(bool showWidget, bool canHide, const QPoint& at,
+                                      QWidget* parent, const std::vector<MenuEngine>& engines);
 
 }  // namespace vexel

@@ -14,6 +14,9 @@ enum class MenuCommand {
     Config = 1132,
     Widget = 2036,
     ResourceNav = 2037,
+    // Only from the engine submenu, shown when engines of other machines are
+    // kept.
+    SwitchEngine = 2038,
 };
 
 struct MenuEntry {

@@ -293,6 +293,40 @@ TEST(MainMenu, WithoutATrayTheHideEntryIsDisabledAndTheRestStayUsable) {
     }
 }
 
+TEST(MainMenu, EnginesOfOtherMachinesGetASubmenuAndDisableTheLocalFolderEntry) {
+    loadLanguage("en.dat");
+    const auto menu = buildMainMenu(true, true, nullptr,
+                                    {{"This computer", false}, {"NAS", true}, {"Seedbox", false}});
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_NE(actions.front()->menu(), nullptr);
+    EXPECT_EQ(actions.front()->text(), QStringLiteral("Engine"));
+    QStringList names;
+    QStringList checked;
+    for (const QAction* engine : actions.front()->menu()->actions()) {
+        names << engine->text();
+        if (engine->isChecked()) {
+            checked << engine->text();
+        }
+        EXPECT_EQ(engine->data().toInt(), static_cast<int>(MenuCommand::SwitchEngine));
+    }
+    EXPECT_EQ(names, QStringList({"This computer", "NAS", "Seedbox"}));
+    EXPECT_EQ(checked, QStringList({"NAS"}));
+    for (const QAction* action : actions) {
+        if (action->data().toInt() == static_cast<int>(MenuCommand::OpenFolder)) {
+            EXPECT_FALSE(action->isEnabled()) << "the folder is on this computer";
+        }
+    }
+
+    // With this computer current the folder entry is usable again; with one
+    // engine only the menu stays as it always was.
+    const auto local =
+        buildMainMenu(true, true, nullptr, {{"This computer", true}, {"NAS", false}});
+    for (const QAction* action : local->actions()) {
+        EXPECT_TRUE(action->isEnabled());
+    }
+    EXPECT_EQ(buildMainMenu(true, true, nullptr, {{"This computer", true}})->actions().size(), 7);
+}
+
 // Against a dark and a light panel, the icon's outer edge at every tray size
 // differs clearly from the panel: walking in from each side, the first two
 // pixels that are not the panel's (the outline and the disc) include one with
