@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+#include "core/settings/EngineProfileList.h"
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include "base/Logger.h"
+#include "core/engine/SecretGenerator.h"
+
+namespace vexel {
+
+namespace {
+
+constexpr const char* kTrustNames[] = {"system", "file", "pin"};
+
+EngineProfile localProfile() {
+    EngineProfile local;
+    local.id = EngineProfile::kLocalId;
+    // The list shows it in the user's language; the file never keeps it.
+    local.name = "This computer";
+    local.host = "127.0.0.1";
+    return local;
+}
+
+std::string newId() {
+    constexpr std::string_view kAlphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
+    return "engine-" + SecretGenerator::generate(kAlphabet, 12);
+}
+
+std::optional<EngineProfile> profileFromJson(const nlohmann::json& entry) {
+    if (!entry.is_object()) {
+        return std::nullopt;
+    }
+    EngineProfile profile;
+    profile.id = entry.value("id", std::string());
+    profile.name = entry.value("name", std::string());
+    profile.host = entry.value("host", std::string());
+    profile.port = entry.value("port", EngineProfile::kDefaultPort);
+    profile.tls = entry.value("tls", false);
+    const std::string trust = entry.value("trust", std::string(kTrustNames[0]));
+    const auto* named = std::find(std::begin(kTrustNames), std::end(kTrustNames), trust);
+    if (named == std::end(kTrustNames)) {
+        return std::nullopt;
+    }
+    profile.trust = static_cast<EngineTrust>(named - std::begin(kTrustNames));
+    profile.caFile = entry.value("caFile", std::string());
+    profile.fingerprint = entry.value("fingerprint", std::string());
+    return profile;
+}
+
+}  // namespace
+
+EngineProfileList::EngineProfileList() : m_profiles{localProfile()} {}
+
+EngineProfileList EngineProfileList::fromJson(const std::string& text) {
+    EngineProfileList list;
+    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    if (!document.is_object() || !document.contains("engines") || !document["engines"].is_array()) {
+        logLine("Engines file is unreadable: only this computer is listed");
+        return list;
+    }
+    try {
+        for (const auto& entry : document["engines"]) {
+            const std::optional<EngineProfile> profile = profileFromJson(entry);
+            const bool known = profile && list.find(profile->id) != nullptr;
+            if (!profile || profile->id.empty() || known || list.validate(*profile)) {
+                logLine("Engines file: an entry was left out");
+                continue;
+            }
+            list.m_profiles.push_back(*profile);
+        }
+        list.setCurrentId(document.value("current", std::string(EngineProfile::kLocalId)));
+    } catch (const nlohmann::json::exception&) {
+        // A member of the wrong type.
+        logLine("Engines file is unreadable: only this computer is listed");
+        return EngineProfileList();
+    }
+    return list;
+}
+
+std::string EngineProfileList::toJson() const {
+    nlohmann::json engines = nlohmann::json::array();
+    for (const EngineProfile& profile : m_profiles) {
+        if (profile.isLocal()) {
+            continue;
+        }
+        engines.push_back({{"id", profile.id},
+                           {"name", profile.name},
+                           {"host", profile.host},
+                           {"port", profile.port},
+                           {"tls", profile.tls},
+                           {"trust", kTrustNames[static_cast<int>(profile.trust)]},
+                           {"caFile", profile.caFile},
+                           {"fingerprint", profile.fingerprint}});
+    }
+    const nlohmann::json document{{"current", m_currentId}, {"engines", engines}};
+    return document.dump(2) + "\n";
+}
+
+const EngineProfile* EngineProfileList::find(const std::string& id) const {
+    const auto found = std::find_if(m_profiles.begin(), m_profiles.end(),
+                                    [&](const EngineProfile& each) { return each.id == id; });
+    return found == m_profiles.end() ? nullptr : &*found;
+}
+
+bool EngineProfileList::setCurrentId(const std::string& id) {
+    if (find(id) == nullptr) {
+        return false;
+    }
+    m_currentId = id;
+    return true;
+}
+
+std::optional<EngineProfileProblem> EngineProfileList::validate(
+    const EngineProfile& profile) const {
+    if (profile.name.find_first_not_of(" \t") == std::string::npos) {
+        return EngineProfileProblem::EmptyName;
+    }
+    const bool taken = std::any_of(m_profiles.begin(), m_profiles.end(), [&](const auto& each) {
+        return each.id != profile.id && each.name == profile.name;
+    });
+    if (taken) {
+        return EngineProfileProblem::DuplicateName;
+    }
+    if (profile.host.empty()) {
+        return EngineProfileProblem::EmptyHost;
+    }
+    if (!isValidHost(profile.host)) {
+        return EngineProfileProblem::BadHost;
+    }
+    if (profile.port < 1 || profile.port > 65535) {
+        return EngineProfileProblem::BadPort;
+    }
+    if (profile.tls && profile.trust == EngineTrust::CertificateFile &&
+        (profile.caFile.empty() || ::access(profile.caFile.c_str(), R_OK) != 0)) {
+        return EngineProfileProblem::UnreadableCaFile;
+    }
+    if (!profile.fingerprint.empty() && !normalisedFingerprint(profile.fingerprint)) {
+        return EngineProfileProblem::BadFingerprint;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> EngineProfileList::add(EngineProfile profile) {
+    do {
+        profile.id = newId();
+    } while (find(profile.id) != nullptr);
+    if (validate(profile)) {
+        return std::nullopt;
+    }
+    m_profiles.push_back(profile);
+    return profile.id;
+}
+
+bool EngineProfileList::update(const EngineProfile& profile) {
+    const auto found =
+        std::find_if(m_profiles.begin(), m_profiles.end(),
+                     [&](const EngineProfile& each) { return each.id == profile.id; });
+    if (found == m_profiles.end() || found->isLocal() || validate(profile)) {
+        return false;
+    }
+    *found = profile;
+    return true;
+}
+
+bool EngineProfileList::remove(const std::string& id) {
+    const auto found = std::find_if(m_profiles.begin(), m_profiles.end(),
+                                    [&](const EngineProfile& each) { return each.id == id; });
+    if (found == m_profiles.end() || found->isLocal()) {
+        return false;
+    }
+    m_profiles.erase(found);
+    if (m_currentId == id) {
+        m_currentId = EngineProfile::kLocalId;
+    }
+    return true;
+}
+
+}  // namespace vexel
