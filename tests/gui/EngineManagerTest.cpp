@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+
+#include "base/Translator.h"
+#include "core/settings/EngineProfileStore.h"
+#include "gui/EngineManager.h"
+#include "gui/FloatingWindow.h"
+#include "platform/SecretStore.h"
+#include "platform/linux/SecretFile.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeUserPrompt.h"
+#include "tests/support/Sandbox.h"
+#include "tests/support/TestEngine.h"
+
+namespace vexel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::readFile;
+
+// A real aria2c speaking its RPC over TLS with a certificate made by openssl
+// for 127.0.0.1, logging each request it receives.
+struct TlsTestEngine {
+    explicit TlsTestEngine(const std::string& engineFolder)
+        : folder(engineFolder),
+          engine(folder, {{"rpc-secure", "true"},
+                          {"rpc-certificate", folder + "/certs/server.pem"},
+                          {"rpc-private-key", folder + "/certs/server.key"},
+                          {"console-log-level", "info"}}) {
+        std::filesystem::create_directories(folder + "/certs");
+        test::ChildProcess maker(
+            {"bash", VEXEL_TEST_SUPPORT_DIR "/make_test_ca.sh", folder + "/certs"},
+            folder + "/make_test_ca.out");
+        EXPECT_EQ(maker.waitFor(30s), 0) << readFile(folder + "/make_test_ca.out");
+    }
+
+    // As `openssl x509 -fingerprint -sha256` gives it, in lower case.
+    std::string fingerprint() const {
+        const std::string out = folder + "/fingerprint.out";
+        test::ChildProcess openssl({"openssl", "x509", "-in", folder + "/certs/server.pem",
+                                    "-noout", "-fingerprint", "-sha256"},
+                                   out);
+        EXPECT_EQ(openssl.waitFor(10s), 0);
+        std::string text = readFile(out);
+        text = text.substr(text.find('=') + 1);
+        text.erase(std::remove_if(text.begin(), text.end(), ::isspace), text.end());
+        std::transform(text.begin(), text.end(), text.begin(), ::tolower);
+        return text;
+    }
+
+    int requestsReceived() const {
+        const std::string log = readFile(folder + "/aria2c.out");
+        int count = 0;
+        for (auto at = log.find("POST /jsonrpc"); at != std::string::npos;
+             at = log.find("POST /jsonrpc", at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    std::string folder;
+    test::TestEngine engine;
+};
+
+// The owner-only file that keeps the secrets where no Secret Service answers,
+// without asking the session bus first.
+class FileSecretStore : public SecretStore {
+public:
+    explicit FileSecretStore(const std::string& path) : m_file(path) {}
+    bool store(const std::string& account, const std::string& /*name*/,
+               const std::string& secret) override {
+        return m_file.store(account, secret);
+    }
+    std::optional<std::string> lookup(const std::string& account) override {
+        return m_file.lookup(account);
+    }
+    bool remove(const std::string& account) override { return m_file.remove(account); }
+    bool usesSecretService() override { return false; }
+
+private:
+    SecretFile m_file;
+};
+
+class EngineManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Translator::global().loadFile(std::string(VEXEL_LANGUAGE_DIR) + "/en.dat"));
+        ASSERT_TRUE(m_remote.engine.start()) << readFile(m_remote.folder + "/aria2c.out");
+    }
+
+    // The engine of the test as the user's current engine, TLS with `pin`.
+    std::string keepEngine(const std::string& pin) {
+        m_store.load();
+        EngineProfileList list = m_store.list();
+        EngineProfile nas;
+        nas.name = "NAS";
+        nas.host = "127.0.0.1";
+        nas.port = m_remote.engine.rpcPort();
+        nas.tls = true;
+        nas.trust = EngineTrust::PinnedFingerprint;
+        nas.fingerprint = pin;
+        const auto id = list.add(nas);
+        EXPECT_TRUE(id.has_value());
+        list.setCurrentId(*id);
+        EXPECT_TRUE(m_store.save(list, {{*id, m_remote.engine.secret()}}));
+        return *id;
+    }
+
+    bool reaches(const std::string& id, EngineState state) {
+        return QTest::qWaitFor([&] { return m_manager.remoteStatus(id).state == state; }, 15000);
+    }
+
+    QMessageBox* certificateBox() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QStringLiteral("engineCertificateBox") &&
+                widget->isVisible()) {
+                return qobject_cast<QMessageBox*>(widget);
+            }
+        }
+        return nullptr;
+    }
+
+    test::Sandbox m_sandbox;
+    TlsTestEngine m_remote{m_sandbox.path("remote")};
+    FileSecretStore m_secrets{m_sandbox.path("settings/engine-secrets")};
+    EngineProfileStore m_store{m_sandbox.path("settings"), m_secrets};
+    test::FakeUserPrompt m_prompt;
+    FloatingWindow m_window;
+    EngineManager m_manager{m_store, m_prompt, m_window, false};
+};
+
+TEST_F(EngineManagerTest, FirstConnectionShowsTheFingerprintAndOnceAcceptedTheEngineIsUsed) {
+    std::filesystem::create_directories(m_sandbox.path("settings"));
+    const std::string id = keepEngine("");
+    m_manager.load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return certificateBox() != nullptr; }, 15000));
+    QMessageBox* box = certificateBox();
+    EXPECT_EQ(box->informativeText().toStdString(), m_remote.fingerprint());
+    EXPECT_TRUE(box->text().contains(QStringLiteral("NAS")));
+    EXPECT_EQ(m_remote.requestsReceived(), 0) << "something was sent before the user accepted";
+    box->button(QMessageBox::Yes)->click();
+
+    ASSERT_TRUE(reaches(id, EngineState::Online));
+    const std::string kept = readFile(m_store.path());
+    EXPECT_NE(kept.find(*normalisedFingerprint(m_remote.fingerprint())), std::string::npos);
+    EXPECT_EQ(kept.find(m_remote.engine.secret()), std::string::npos);
+
+    // Links go to the current engine; this computer's once it is chosen again.
+    EXPECT_TRUE(m_manager.pushRequest({TaskKind::Add, "http://127.0.0.1:9/file.bin"}));
+    EXPECT_TRUE(m_manager.remoteIsCurrent());
+    const QString summary = m_manager.summary();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("This computer: "))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("\u25B8 NAS: "))) << summary.toStdString();
+    EXPECT_EQ(m_window.toolTip(), summary);
+    m_manager.switchTo(0);
+    EXPECT_FALSE(m_manager.remoteIsCurrent());
+    EXPECT_FALSE(m_manager.pushRequest({TaskKind::Add, "http://127.0.0.1:9/file.bin"}));
+    EXPECT_EQ(EngineProfileStore(m_sandbox.path("settings"), m_secrets).load().currentId(),
+              EngineProfile::kLocalId);
+}
+
+TEST_F(EngineManagerTest, AnotherCertificateThanTheAcceptedOneIsRefusedWithNothingSent) {
+    std::filesystem::create_directories(m_sandbox.path("settings"));
+    const std::string id = keepEngine(std::string(64, 'a'));
+    m_manager.load();
+    ASSERT_TRUE(reaches(id, EngineState::CertificateChanged));
+    const auto notice = m_prompt.waitForBalloon(
+        QString::fromStdString(translate("engine_certificate_changed_notice"))
+            .arg(QStringLiteral("NAS"))
+            .toStdString(),
+        5s);
+    EXPECT_FALSE(notice.text.empty());
+    EXPECT_TRUE(m_window.toolTip().contains(QStringLiteral("NAS: certificate changed")));
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(m_remote.requestsReceived(), 0);
+    EXPECT_EQ(certificateBox(), nullptr);
+}
+
+}  // namespace
+}  // namespace vexel
