@@ -355,8 +355,9 @@ void ConfigDialog::confirm() {
         m_integration.disableBrowserIntegration();
     }
     settings.writeInt("iswatchclipboard", m_values.watchClipboard ? 1 : 0);
-    if (m_engines != nullptr) {
-        m_engines->apply();
+    if (m_engines != nullptr && !m_engines->apply()) {
+        m_prompt.showMessage(translate("engines_not_saved"), translate("prompt"),
+                             MessageIcon::Warning);
     }
     done(kAccepted);
 }

@@ -265,5 +265,20 @@ TEST_F(EngineProfileDialogTest, CancelDropsAddedEnginesAndTheirSecrets) {
     EXPECT_FALSE(std::filesystem::exists(m_settings + "/engine-secrets"));
 }
 
+TEST_F(EngineProfileDialogTest, AListThatCannotBeWrittenIsReported) {
+    // A folder in the file's place: the rename over it fails.
+    std::filesystem::create_directories(m_store->path());
+    auto dialog = shown();
+    click(*dialog, "engineAdd");
+    EngineProfileDialog* added = profileDialog(*dialog);
+    ASSERT_NE(added, nullptr);
+    fill(*added, "Box", "127.0.0.1");
+    click(*added, "save");
+    click(*dialog, std::to_string(ConfigDialog::kConfirm).c_str());
+    ASSERT_FALSE(m_prompt.shown().empty());
+    EXPECT_EQ(m_prompt.shown().back(),
+              translate("engines_not_saved") + " | " + translate("prompt"));
+}
+
 }  // namespace
 }  // namespace vexel
