@@ -23,6 +23,7 @@
 #include "core/settings/SpeedItems.h"
 #include "core/upnp/UpnpIndicator.h"
 #include "gui/DialogFlags.h"
+#include "gui/EngineListBox.h"
 #include "gui/OpenProjectPage.h"
 #include "gui/RoundButton.h"
 #include "platform/DesktopIntegration.h"
@@ -252,6 +253,16 @@ void ConfigDialog::setTrackerSource(std::string url, std::string caFile) {
     m_caFile = std::move(caFile);
 }
 
+void ConfigDialog::showEngines(EngineProfileStore& store) {
+    if (m_engines != nullptr) {
+        return;
+    }
+    m_engines = new EngineListBox(store, this);
+    // Above the note and the buttons, the last two rows.
+    auto* rows = static_cast<QVBoxLayout*>(layout());
+    rows->insertWidget(rows->count() - 2, m_engines);
+}
+
 void ConfigDialog::showEvent(QShowEvent* event) {
     if (!m_initialised) {
         m_initialised = true;
@@ -344,6 +355,10 @@ void ConfigDialog::confirm() {
         m_integration.disableBrowserIntegration();
     }
     settings.writeInt("iswatchclipboard", m_values.watchClipboard ? 1 : 0);
+    if (m_engines != nullptr && !m_engines->apply()) {
+        m_prompt.showMessage(translate("engines_not_saved"), translate("prompt"),
+                             MessageIcon::Warning);
+    }
     done(kAccepted);
 }
 

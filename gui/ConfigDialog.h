@@ -19,6 +19,8 @@ class QPushButton;
 
 namespace vexel {
 
+class EngineListBox;
+class EngineProfileStore;
 class RoundButton;
 class DesktopIntegration;
 class UserPrompt;
@@ -76,6 +78,9 @@ public:
     // Where "Get Tracker" fetches from; `caFile` replaces the system's
     // certificate authorities when not empty.
     void setTrackerSource(std::string url, std::string caFile = {});
+    // Adds the "Engines" group over `store`; its changes are saved at Confirm.
+    // Call before show(); `store` outlives the dialog.
+    void showEngines(EngineProfileStore& store);
 
     // The buttons' handlers.
     void fetchTrackerList();
@@ -127,6 +132,7 @@ private:
     QCheckBox* m_watchClipboard = nullptr;
     QCheckBox* m_chooseFiles = nullptr;
     RoundButton* m_indicator = nullptr;
+    EngineListBox* m_engines = nullptr;
 };
 
 }  // namespace vexel

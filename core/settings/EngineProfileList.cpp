@@ -17,7 +17,8 @@ constexpr const char* kTrustNames[] = {"system", "file", "pin"};
 EngineProfile localProfile() {
     EngineProfile local;
     local.id = EngineProfile::kLocalId;
-    // The list shows it in the user's language; the file never keeps it.
+    // The list shows it in the user's language; the file never keeps it. Its
+    // port and secret are those of the engine this program starts.
     local.name = "This computer";
     local.host = "127.0.0.1";
     return local;
@@ -149,6 +150,7 @@ std::optional<std::string> EngineProfileList::add(EngineProfile profile) {
     if (validate(profile)) {
         return std::nullopt;
     }
+    profile.fingerprint = normalisedFingerprint(profile.fingerprint).value_or("");
     m_profiles.push_back(profile);
     return profile.id;
 }
@@ -161,6 +163,7 @@ bool EngineProfileList::update(const EngineProfile& profile) {
         return false;
     }
     *found = profile;
+    found->fingerprint = normalisedFingerprint(profile.fingerprint).value_or("");
     return true;
 }
 

@@ -45,6 +45,16 @@ bool EngineProfileStore::save(const EngineProfileList& edited, const SecretChang
             complete = m_secrets.remove(old.id) && complete;
         }
     }
+    for (const EngineProfile& profile : edited.profiles()) {
+        const EngineProfile* old = m_list.find(profile.id);
+        if (old == nullptr || old->name == profile.name || secretChanges.count(profile.id) != 0) {
+            continue;
+        }
+        // The keyring shows the engine's name beside its secret: keep it current.
+        if (const auto secret = m_secrets.lookup(profile.id)) {
+            complete = m_secrets.store(profile.id, profile.name, *secret) && complete;
+        }
+    }
     for (const auto& [id, secret] : secretChanges) {
         const EngineProfile* profile = edited.find(id);
         if (profile == nullptr || profile->isLocal()) {

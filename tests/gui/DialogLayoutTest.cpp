@@ -15,11 +15,14 @@
 #include <QTest>
 
 #include "base/Translator.h"
+#include "core/settings/EngineProfileStore.h"
 #include "gui/AboutDialog.h"
 #include "gui/AddDownloadDialog.h"
 #include "gui/ConfigDialog.h"
+#include "gui/EngineProfileDialog.h"
 #include "gui/IntroDialog.h"
 #include "gui/SponsorDialog.h"
+#include "platform/linux/DesktopSecretStore.h"
 #include "platform/linux/XdgDesktopIntegration.h"
 #include "tests/gui/FakeQuestionPrompt.h"
 #include "tests/support/Sandbox.h"
@@ -38,9 +41,31 @@ protected:
                                               m_prompt);
     }
 
+    std::unique_ptr<QDialog> settingsWithEngines(Language language) {
+        auto dialog = std::make_unique<ConfigDialog>(language, m_sandbox.path("Vexel.ini"),
+                                                     m_integration, m_prompt);
+        dialog->showEngines(m_engines);
+        return dialog;
+    }
+
+    // A pinned engine, so the fingerprint row and its button are in use.
+    std::unique_ptr<QDialog> engineDialog() {
+        EngineProfile profile;
+        profile.id = "engine-1";
+        profile.name = "Seedbox";
+        profile.host = "seed.example.net";
+        profile.tls = true;
+        profile.trust = EngineTrust::PinnedFingerprint;
+        profile.fingerprint = std::string(64, 'a');
+        return std::make_unique<EngineProfileDialog>(m_engines.list(), profile);
+    }
+
     test::Sandbox m_sandbox;
     test::FakeQuestionPrompt m_prompt;
     XdgDesktopIntegration m_integration{m_sandbox.path("opt/vexel"), m_prompt};
+    // Only the list is read here: no secret is looked up.
+    DesktopSecretStore m_secrets{m_sandbox.path("config")};
+    EngineProfileStore m_engines{m_sandbox.path("config"), m_secrets};
 };
 
 bool showsText(const QWidget& widget) {
@@ -93,6 +118,8 @@ TEST_F(DialogLayoutTest, EveryDialogInBothLanguagesShowsAllItsTexts) {
         {"sponsor", [](Language l) { return std::make_unique<SponsorDialog>(l); }},
         {"add_download", [](Language l) { return std::make_unique<AddDownloadDialog>(l); }},
         {"settings", [this](Language l) { return settingsDialog(l); }},
+        {"settings_engines", [this](Language l) { return settingsWithEngines(l); }},
+        {"engine_profile", [this](Language) { return engineDialog(); }},
     };
     struct Case {
         const char* name;
@@ -109,6 +136,8 @@ TEST_F(DialogLayoutTest, EveryDialogInBothLanguagesShowsAllItsTexts) {
     QDir().mkpath(QStringLiteral(VEXEL_ARTIFACT_DIR));
     for (const Case& c : cases) {
         const bool chinese = c.language == Language::Chinese;
+        // A table keeps the first text of a key: start from an empty one.
+        Translator::global() = Translator();
         Translator::global().loadFile(chinese ? VEXEL_LANGUAGE_DIR "/zh.dat"
                                               : VEXEL_LANGUAGE_DIR "/en.dat");
         const std::string name = std::string(c.name) + (chinese ? "_zh" : "_en");

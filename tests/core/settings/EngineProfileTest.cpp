@@ -176,6 +176,7 @@ TEST_F(EngineProfileStoreTest, RoundTripKeepsSecretsOutOfTheFile) {
     EXPECT_EQ(reader.currentId(), *seedId);
     EXPECT_EQ(reader.secret(*nasId), secret);
     EXPECT_EQ(reader.secret(EngineProfile::kLocalId), std::nullopt);
+    EXPECT_EQ(reader.list().find(*seedId)->fingerprint, "abcd" + std::string(60, 'e'));
 
     // Removing an engine removes its secret; the other engine keeps its own.
     EngineProfileList fewer = reader.list();
@@ -184,6 +185,12 @@ TEST_F(EngineProfileStoreTest, RoundTripKeepsSecretsOutOfTheFile) {
     EXPECT_EQ(secrets.lookup(*seedId), std::nullopt);
     EXPECT_EQ(secrets.lookup(*nasId), secret);
     EXPECT_EQ(reader.currentId(), EngineProfile::kLocalId);
+    // A new name keeps the secret.
+    EngineProfile renamed = *fewer.find(*nasId);
+    renamed.name = "Attic NAS";
+    ASSERT_TRUE(fewer.update(renamed));
+    ASSERT_TRUE(reader.save(fewer));
+    EXPECT_EQ(reader.secret(*nasId), secret);
     EXPECT_TRUE(reader.setCurrentId(*nasId));
     EXPECT_FALSE(reader.setCurrentId(*seedId));
     EXPECT_EQ(EngineProfileStore(m_settings, secrets).load().currentId(), *nasId);
