@@ -29,6 +29,7 @@
 #include "core/handover/HandOverClient.h"
 #include "core/handover/HandOverReceiver.h"
 #include "core/rpc/NotificationListener.h"
+#include "core/settings/EngineProfileStore.h"
 #include "core/status/StatusPoll.h"
 #include "core/status/WindowGeometry.h"
 #include "gui/AboutDialog.h"
@@ -36,6 +37,7 @@
 #include "gui/ClipboardWatch.h"
 #include "gui/ConfigDialog.h"
 #include "gui/DownloadsWindow.h"
+#include "gui/EngineManager.h"
 #include "gui/FileChooserDialog.h"
 #include "gui/FloatingWindow.h"
 #include "gui/IntroDialog.h"
@@ -54,6 +56,7 @@
 #include "platform/dbus/FileManager.h"
 #include "platform/dbus/LogindPowerControl.h"
 #include "platform/dbus/LogindSleepInhibitor.h"
+#include "platform/linux/DesktopSecretStore.h"
 #include "platform/linux/ListeningProcess.h"
 #include "platform/linux/XdgDesktopIntegration.h"
 
@@ -96,15 +99,26 @@ Application::Application()
       })),
       m_prompt(std::make_unique<QtUserPrompt>(m_window.get(), *m_notifier)),
       m_power(std::make_unique<LogindPowerControl>()),
-      m_statusPoll(std::make_unique<StatusPoll>(
-          [this] { return m_rpc.getGlobalStat(); }, *m_power, m_autoShutdown,
-          [this](const std::string& text) { m_window->showSpeedText(text); })) {
+      m_statusPoll(std::make_unique<StatusPoll>([this] { return m_rpc.getGlobalStat(); }, *m_power,
+                                                m_autoShutdown,
+                                                [this](const std::string& text) {
+                                                    QMetaObject::invokeMethod(
+                                                        this,
+                                                        [this, text] {
+                                                            if (m_engines) {
+                                                                m_engines->showLocalSpeed(text);
+                                                            }
+                                                        },
+                                                        Qt::QueuedConnection);
+                                                })) {
     FloatingWindow* window = m_window.get();
     connect(window, &FloatingWindow::frontEndRequested, this, &Application::activateFrontEnd);
     connect(window, &FloatingWindow::commandChosen, this, &Application::onMenuCommand);
     connect(window, &FloatingWindow::aboutRequested, this, &Application::showAbout);
     connect(window, &FloatingWindow::closeRequested, this, &Application::requestExit);
     connect(window, &FloatingWindow::linksDropped, this, &Application::addDroppedLinks);
+    connect(window, &FloatingWindow::engineChosen, this,
+            [this](int index) { m_engines->switchTo(index); });
     connect(m_tray.get(), &TrayIcon::frontEndRequested, this, &Application::activateFrontEnd);
     connect(m_tray.get(), &TrayIcon::menuRequested, window, &FloatingWindow::showMenu);
     window->setHideAllowed(&TrayIcon::trayAvailable);
@@ -144,6 +158,7 @@ Application::StartResult Application::start() {
     if (m_preventSleep) {
         m_sleepInhibitor->acquire();
     }
+    startEngineManager();
     startNotifyThread();
     startWorker();
     setThreadLanguage();
@@ -197,6 +212,10 @@ void Application::shutdown() {
         delete chooser.data();
     }
     m_fileChoosers.clear();
+    // Links still waiting for an engine of another machine are not kept.
+    if (m_engines) {
+        m_engines->stop();
+    }
     if (m_worker) {
         // The requests queued before run first; the wait has no limit.
         m_worker->pushRequest(TaskRequest{TaskKind::Exit, {}});
@@ -383,13 +402,13 @@ void Application::onEngineStarted(pid_t pid) {
     logLine("aria2 info(watch): the engine (pid " + std::to_string(pid) + ") answers on port " +
             std::to_string(port));
     m_notificationListener->reconnect(engineEventsUrl(port));
-    m_window->showEngineOffline(false);
+    showLocalEngineOnline(true);
     m_worker->setEngineOnline(true);
 }
 
 void Application::onEngineExited(const std::string& howItEnded, bool restarting) {
     m_worker->setEngineOnline(false);
-    m_window->showEngineOffline(true);
+    showLocalEngineOnline(false);
     if (restarting) {
         m_prompt->balloon(translate("engine_stopped") + "\n(" + howItEnded + ")", kEngineNoticeMs);
     }
@@ -480,6 +499,26 @@ void Application::showFailedDownloads() {
     m_downloads->showFailed();
 }
 
+void Application::showLocalEngineOnline(bool online) {
+    m_window->showEngineOffline(!online);
+    QMetaObject::invokeMethod(
+        this,
+        [this, online] {
+            if (m_engines) {
+                m_engines->setLocalOnline(online);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void Application::startEngineManager() {
+    m_secrets = std::make_unique<DesktopSecretStore>(m_paths.configDir);
+    m_engineProfiles = std::make_unique<EngineProfileStore>(m_paths.configDir, *m_secrets);
+    m_engines =
+        std::make_unique<EngineManager>(*m_engineProfiles, *m_prompt, *m_window, m_developerMode);
+    m_engines->load();
+}
+
 void Application::startClipboardWatch() {
     m_clipboardWatch = std::make_unique<ClipboardWatch>();
     connect(m_clipboardWatch.get(), &ClipboardWatch::linkCopied, this, [this](const QString& link) {
@@ -553,6 +592,9 @@ void Application::onMenuCommand(MenuCommand command) {
 
 void Application::addDownloadCommand() {
     AddDownloadDialog dialog(currentLanguage(), m_paths.iniPath, m_window.get());
+    if (const QString remote = m_engines->currentRemoteName(); !remote.isEmpty()) {
+        dialog.setRemoteEngine(remote);
+    }
     dialog.exec();
     if (dialog.request()) {
         pushRequest(*dialog.request());
@@ -601,6 +643,9 @@ void Application::onHandOver(const std::string& text) {
 }
 
 void Application::pushRequest(const TaskRequest& request) {
+    if (m_engines && m_engines->pushRequest(request)) {
+        return;
+    }
     if (m_worker) {
         m_worker->pushRequest(request);
     }
@@ -640,8 +685,13 @@ void Application::openSettings() {
                                             m_preventSleep,
                                             currentLanguage(),
                                             m_window.get(),
-                                            {}});
+                                            {},
+                                            m_engineProfiles.get()});
+    const EngineProfileList engines = m_engineProfiles->list();
     if (command.openSettings()) {
+        if (m_engineProfiles->list() != engines) {
+            m_engines->load();
+        }
         applyClipboardSetting();
         if (m_worker) {
             m_worker->setChooseFiles(

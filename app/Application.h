@@ -9,8 +9,8 @@
 #include <vector>
 
 #include <QObject>
-#include <QStringList>
 #include <QPointer>
+#include <QStringList>
 
 #include "base/AppPaths.h"
 #include "core/downloads/DownloadHistory.h"
@@ -30,6 +30,8 @@ class DesktopNotifier;
 class EngineSupervisor;
 class FileChooserDialog;
 class DownloadsWindow;
+class EngineManager;
+class EngineProfileStore;
 class FileManager;
 class FloatingWindow;
 class InstanceLock;
@@ -37,6 +39,7 @@ class LogindPowerControl;
 class LogindSleepInhibitor;
 class NotificationListener;
 class QtUserPrompt;
+class SecretStore;
 class SettingsFile;
 class StatusPoll;
 class TrayIcon;
@@ -124,6 +127,11 @@ private:
     // Copied links offered in a notification, while the setting is on.
     void startClipboardWatch();
     void applyClipboardSetting();
+    // The engines of other machines the user keeps, started beside this
+    // computer's.
+    void startEngineManager();
+    // The local engine's state in the window and the engine list. Any thread.
+    void showLocalEngineOnline(bool online);
 
     std::unique_ptr<InstanceLock> m_instanceLock;
     UpnpMapper m_upnp;
@@ -157,6 +165,10 @@ private:
     std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<LogindPowerControl> m_power;
     std::unique_ptr<StatusPoll> m_statusPoll;
+    std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<EngineProfileStore> m_engineProfiles;
+    // Stopped before the worker: its engines' threads post to this thread.
+    std::unique_ptr<EngineManager> m_engines;
     // Finished and failed downloads; outlives the worker and the downloads
     // window, whose threads use it.
     DownloadHistory m_history;

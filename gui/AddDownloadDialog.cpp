@@ -142,17 +142,25 @@ AddDownloadDialog::AddDownloadDialog(Language language, std::string iniPath, QWi
     m_edit->setFocus();
 }
 
+void AddDownloadDialog::setRemoteEngine(const QString& name) {
+    m_iniPath.clear();
+    m_folder->clear();
+    m_folder->setPlaceholderText(translated("add_folder_remote").arg(name));
+    m_chooseFolder->setEnabled(false);
+    setWindowTitle(windowTitle() + QStringLiteral(" \u2014 ") + name);
+}
+
 QWidget* AddDownloadDialog::buildOptions() {
     auto* box = new QGroupBox(translated("add_options"), this);
     auto* form = new QFormLayout(box);
 
     m_folder = new QLineEdit(box);
     m_folder->setPlaceholderText(translated("add_folder_default"));
-    auto* choose = new QPushButton(translated("add_choose_folder"), box);
-    connect(choose, &QPushButton::clicked, this, &AddDownloadDialog::chooseFolder);
+    m_chooseFolder = new QPushButton(translated("add_choose_folder"), box);
+    connect(m_chooseFolder, &QPushButton::clicked, this, &AddDownloadDialog::chooseFolder);
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(m_folder, 1);
-    folderRow->addWidget(choose);
+    folderRow->addWidget(m_chooseFolder);
     form->addRow(translated("add_folder"), folderRow);
     if (auto* label = qobject_cast<QLabel*>(form->labelForField(folderRow))) {
         label->setBuddy(m_folder);

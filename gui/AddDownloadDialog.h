@@ -52,6 +52,10 @@ public:
 
     // Appends lines to the edit box, as a drop or the file picker does.
     void addLines(const QStringList& lines);
+    // The links go to an engine of another machine: its folders are not this
+    // computer's, so the folder is the engine's own unless one of that
+    // machine is typed, and there is nothing local to pick.
+    void setRemoteEngine(const QString& name);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +78,7 @@ private:
     QLabel* m_summary = nullptr;
     QLabel* m_invalidLines = nullptr;
     QLineEdit* m_folder = nullptr;
+    QPushButton* m_chooseFolder = nullptr;
     QLineEdit* m_fileName = nullptr;
     QSpinBox* m_connections = nullptr;
     QLineEdit* m_referer = nullptr;

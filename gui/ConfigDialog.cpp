@@ -258,6 +258,11 @@ void ConfigDialog::showEngines(EngineProfileStore& store) {
         return;
     }
     m_engines = new EngineListBox(store, this);
+    // With engines of other machines kept, these still act on this one.
+    const QString thisComputerOnly = QString::fromStdString(translate("engine_local_only"));
+    for (QCheckBox* local : {m_autoShutdown, m_preventSleep, m_chooseFiles}) {
+        local->setToolTip(thisComputerOnly);
+    }
     // Above the note and the buttons, the last two rows.
     auto* rows = static_cast<QVBoxLayout*>(layout());
     rows->insertWidget(rows->count() - 2, m_engines);

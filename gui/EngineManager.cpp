@@ -97,7 +97,8 @@ void EngineManager::stop() {
 
 bool EngineManager::pushRequest(const TaskRequest& request) {
     const Remote* current = currentRemote();
-    if (current == nullptr) {
+    // A file choice belongs to the download this computer's engine paused.
+    if (current == nullptr || request.kind == TaskKind::ChooseFiles) {
         return false;
     }
     current->engine->pushRequest(request);
@@ -106,6 +107,11 @@ bool EngineManager::pushRequest(const TaskRequest& request) {
 
 bool EngineManager::remoteIsCurrent() const {
     return currentRemote() != nullptr;
+}
+
+QString EngineManager::currentRemoteName() const {
+    const Remote* current = currentRemote();
+    return current != nullptr ? QString::fromStdString(current->profile.name) : QString();
 }
 
 void EngineManager::switchTo(int index) {

@@ -48,6 +48,8 @@ public:
     // false leaves it to this computer's worker.
     bool pushRequest(const TaskRequest& request);
     bool remoteIsCurrent() const;
+    // The current engine's name when it is one of another machine, else empty.
+    QString currentRemoteName() const;
     // Makes the profile at `index` of the list current, and remembers it.
     void switchTo(int index);
 

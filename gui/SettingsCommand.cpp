@@ -23,6 +23,9 @@ bool SettingsCommand::openSettings() {
     dialog.setTrackerSource(TrackerListFetcher::listUrl(settings.readText(
                                 TrackerListFetcher::kHostKey, TrackerListFetcher::kDefaultHost)),
                             context.trackerCaFile);
+    if (context.engines != nullptr) {
+        dialog.showEngines(*context.engines);
+    }
     ConfigValues& values = dialog.values();
     values = *live;
     values.secretText = context.rpcSecret;

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace vexel {
 
+class EngineProfileStore;
+
 class DesktopIntegration;
 class RpcClient;
 class SleepInhibitor;
@@ -34,6 +36,8 @@ struct SettingsContext {
     QWidget* parent = nullptr;
     // Certificate authorities for the tracker-list fetch; the system's when empty.
     std::string trackerCaFile;
+    // The engines the user keeps; without it the dialog has no engine list.
+    EngineProfileStore* engines = nullptr;
 };
 
 // The settings command: the engine's live options into the settings dialog,

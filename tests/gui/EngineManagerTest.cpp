@@ -97,6 +97,8 @@ private:
 class EngineManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A table loaded earlier keeps its texts over those loaded after it.
+        Translator::global() = Translator();
         ASSERT_TRUE(Translator::global().loadFile(std::string(VEXEL_LANGUAGE_DIR) + "/en.dat"));
         ASSERT_TRUE(m_remote.engine.start()) << readFile(m_remote.folder + "/aria2c.out");
     }

@@ -37,6 +37,8 @@ const std::string kSecret = "tok-3n!";
 class EngineProfileDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A table loaded earlier keeps its texts over those loaded after it.
+        Translator::global() = Translator();
         Translator::global().loadFile(VEXEL_LANGUAGE_DIR "/en.dat");
         m_bus = std::make_unique<test::PrivateBus>(m_sandbox.root());
         ASSERT_FALSE(m_bus->address().empty());
