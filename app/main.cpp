@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include <malloc.h>
+
 #include <QApplication>
 
 #include "app/Application.h"
@@ -18,6 +20,9 @@ constexpr int kExitUsage = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every engine kept adds threads that each would get a malloc arena of
+    // their own; two are plenty for what they allocate.
+    mallopt(M_ARENA_MAX, 2);
     // Answered before Qt starts, so they need no display.
     const vexel::CommandLine commandLine = vexel::CommandLine::parse(argc, argv);
     switch (commandLine.action) {

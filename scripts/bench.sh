@@ -27,6 +27,7 @@ section() {
 
 section "RPC round trip (getGlobalStat, kept-alive vs new connection)" "$build/bin/bench_rpc"
 section "RPC poll over TLS vs plain loopback (kept-alive, client CPU)" "$build/bin/bench_rpc_tls"
+section "Engines of other machines: memory with one and five, idle CPU" "$build/bin/bench_remote_engines"
 section "Worker: push-to-engine latency and idle CPU (60 s)" "$build/bin/bench_worker" 60
 section "UPnP time at start-up" cmake --build "$build" --target run_bench_upnp
 section "Hand-over latency" cmake --build "$build" --target run_bench_handover

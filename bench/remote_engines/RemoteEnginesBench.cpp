@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+// Prints what keeping engines of other machines costs this process: resident
+// memory and threads with one engine and with five, each a live aria2c over
+// TLS (its certificate trusted through a CA file made by openssl), watched
+// and listened to as the program does; and the CPU the five take while idle.
+// Figures only, no verdict.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include "core/engine/RemoteEngine.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeUserPrompt.h"
+#include "tests/support/Sandbox.h"
+#include "tests/support/TestEngine.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kEngines = 5;
+
+// A /proc/self/status member in kB (or a count for Threads).
+long statusField(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(name + ":", 0) == 0) {
+            return std::stol(line.substr(name.size() + 1));
+        }
+    }
+    return -1;
+}
+
+double processCpuMs() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
+           usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+}
+
+struct Engine {
+    explicit Engine(const std::string& engineFolder)
+        : folder(engineFolder),
+          engine(folder, {{"rpc-secure", "true"},
+                          {"rpc-certificate", folder + "/certs/server.pem"},
+                          {"rpc-private-key", folder + "/certs/server.key"}}) {
+        std::filesystem::create_directories(folder + "/certs");
+        vexel::test::ChildProcess maker(
+            {"bash", VEXEL_TEST_SUPPORT_DIR "/make_test_ca.sh", folder + "/certs"},
+            folder + "/make_test_ca.out");
+        maker.waitFor(30s);
+    }
+
+    vexel::EngineEndpoint endpoint() const {
+        vexel::EngineEndpoint at;
+        at.port = engine.rpcPort();
+        at.tls = true;
+        at.trust = vexel::CertificateTrust::CaFile;
+        at.caFile = folder + "/certs/ca.pem";
+        return at;
+    }
+
+    std::string folder;
+    vexel::test::TestEngine engine;
+};
+
+bool allOnline(const std::vector<std::unique_ptr<vexel::RemoteEngine>>& remotes) {
+    for (const auto& remote : remotes) {
+        if (remote->status().state != vexel::EngineState::Online) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void waitOnline(const std::vector<std::unique_ptr<vexel::RemoteEngine>>& remotes) {
+    for (int i = 0; i < 200 && !allOnline(remotes); ++i) {
+        std::this_thread::sleep_for(50ms);
+    }
+    if (!allOnline(remotes)) {
+        std::printf("warning: not every engine came online\n");
+    }
+}
+
+void printFigures(const char* what) {
+    std::printf("%-34s RSS %6ld kB  threads %3ld\n", what, statusField("VmRSS"),
+                statusField("Threads"));
+}
+
+}  // namespace
+
+int main() {
+    // As vexel's own main does.
+    mallopt(M_ARENA_MAX, 2);
+    vexel::test::Sandbox sandbox;
+    std::vector<std::unique_ptr<Engine>> engines;
+    for (int i = 0; i < kEngines; ++i) {
+        engines.push_back(std::make_unique<Engine>(sandbox.path("engine" + std::to_string(i))));
+        if (!engines.back()->engine.start()) {
+            std::printf("aria2c did not start\n");
+            return 1;
+        }
+    }
+    vexel::test::FakeUserPrompt prompt;
+    std::vector<std::unique_ptr<vexel::RemoteEngine>> remotes;
+    const auto keep = [&](int index) {
+        const Engine& engine = *engines[static_cast<std::size_t>(index)];
+        remotes.push_back(std::make_unique<vexel::RemoteEngine>(
+            "engine" + std::to_string(index), engine.endpoint(), engine.engine.secret(), prompt,
+            false));
+        remotes.back()->start();
+    };
+
+    printFigures("no engine of another machine");
+    keep(0);
+    waitOnline(remotes);
+    std::this_thread::sleep_for(3s);
+    printFigures("one engine, online");
+    const long one = statusField("VmRSS");
+    for (int i = 1; i < kEngines; ++i) {
+        keep(i);
+    }
+    waitOnline(remotes);
+    std::this_thread::sleep_for(3s);
+    printFigures("five engines, online");
+    const long five = statusField("VmRSS");
+    std::printf("five engines over one: %+ld kB\n", five - one);
+
+    const double cpuStart = processCpuMs();
+    const auto wallStart = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(30s);
+    const double minutes =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count() / 60;
+    std::printf("five idle engines: %.1f ms CPU per minute (watch every 10 s, events kept open)\n",
+                (processCpuMs() - cpuStart) / minutes);
+    for (auto& remote : remotes) {
+        remote->stop();
+    }
+    return 0;
+}
