@@ -532,7 +532,7 @@ void Application::startClipboardWatch() {
                 takeHandedOverLink(
                     link.toStdString(), {},
                     [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
-                    m_worker && m_worker->engineOnline());
+                    currentEngineOnline());
             });
     applyClipboardSetting();
 }
@@ -630,7 +630,7 @@ void Application::onHandOverRecord(const HandOverReceiver::Record& record) {
         takeHandedOverLink(
             record.text, record.options,
             [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
-            m_worker && m_worker->engineOnline());
+            currentEngineOnline());
         return;
     }
     onHandOver(record.text);
@@ -639,7 +639,14 @@ void Application::onHandOverRecord(const HandOverReceiver::Record& record) {
 void Application::onHandOver(const std::string& text) {
     takeHandedOverPath(
         text, [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
-        m_worker && m_worker->engineOnline());
+        currentEngineOnline());
+}
+
+bool Application::currentEngineOnline() const {
+    if (m_engines && m_engines->remoteIsCurrent()) {
+        return m_engines->currentRemoteOnline();
+    }
+    return m_worker && m_worker->engineOnline();
 }
 
 void Application::pushRequest(const TaskRequest& request) {

@@ -115,6 +115,8 @@ private:
     // file, announced either way.
     void onHandOver(const std::string& text);
     void pushRequest(const TaskRequest& request);
+    // Whether the engine links go to now answers.
+    bool currentEngineOnline() const;
     // One non-modal chooser per download; the user's pick goes back to the
     // worker as a request.
     void showFileChooser(const FileChoice& choice);

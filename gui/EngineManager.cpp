@@ -109,6 +109,11 @@ bool EngineManager::remoteIsCurrent() const {
     return currentRemote() != nullptr;
 }
 
+bool EngineManager::currentRemoteOnline() const {
+    const Remote* current = currentRemote();
+    return current != nullptr && current->status.state == EngineState::Online;
+}
+
 QString EngineManager::currentRemoteName() const {
     const Remote* current = currentRemote();
     return current != nullptr ? QString::fromStdString(current->profile.name) : QString();

@@ -48,6 +48,7 @@ public:
     // false leaves it to this computer's worker.
     bool pushRequest(const TaskRequest& request);
     bool remoteIsCurrent() const;
+    bool currentRemoteOnline() const;
     // The current engine's name when it is one of another machine, else empty.
     QString currentRemoteName() const;
     // Makes the profile at `index` of the list current, and remembers it.
