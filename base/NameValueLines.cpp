@@ -2,6 +2,8 @@
 #include "base/NameValueLines.h"
 #include <fstream>
 
+#include "base/TextTrim.h"
+
 namespace vexel {
 
 bool readNameValueLines(const std::string& path,
@@ -29,12 +31,7 @@ bool readNameValueLines(const std::string& path,
 }
 
 std::string trimSpaces(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
+    return std::string(trimmedOf(text, " "));
 }
 
 }  // namespace vexel

@@ -9,18 +9,14 @@
 #include <strings.h>
 
 #include "base/AtomicFile.h"
+#include "base/TextTrim.h"
 
 namespace vexel {
 
 namespace {
 
 std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
+    return std::string(trimmedOf(text, " \t\r"));
 }
 
 bool sameName(const std::string& a, const std::string& b) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/TextTrim.h"
 #include "core/handover/HandOverRecord.h"
 
 namespace vexel {
@@ -16,16 +17,6 @@ bool isBreak(char c) {
     return byte <= 0x20 || byte == 0x7f;
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBreak(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBreak(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 }  // namespace
 
 ClipboardLinkFilter::ClipboardLinkFilter(Clock clock) : m_clock(std::move(clock)) {}
@@ -34,7 +25,7 @@ std::optional<std::string> ClipboardLinkFilter::linkToOffer(std::string_view tex
     if (ownCopy) {
         return std::nullopt;
     }
-    const std::string_view link = trimmed(text);
+    const std::string_view link = trimmedBy(text, isBreak);
     if (link.size() > kHandOverMaxLinkBytes || !isHandOverLink(link) ||
         std::any_of(link.begin(), link.end(), isBreak)) {
         return std::nullopt;

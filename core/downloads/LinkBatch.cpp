@@ -3,6 +3,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "base/TextTrim.h"
 #include "base/Translator.h"
 #include "core/downloads/LinkSubmission.h"
 
@@ -12,16 +13,6 @@ namespace {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // The text for `key` with "{n}" replaced by `count`; a language with a
@@ -58,7 +49,7 @@ LinkBatch LinkBatch::parse(std::string_view text) {
         const std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
 
-        LinkLine entry{std::string(trimBlanks(line)), LineVerdict::Blank};
+        LinkLine entry{std::string(trimmedBy(line, isBlank)), LineVerdict::Blank};
         if (!entry.text.empty()) {
             const std::optional<std::string> link = engineLink(entry.text);
             if (!link) {

@@ -2,6 +2,7 @@
 #include "core/status/EngineSummary.h"
 #include <cstdint>
 
+#include "base/TextTrim.h"
 #include "base/Translator.h"
 #include "core/status/FormatSpeed.h"
 
@@ -9,20 +10,12 @@ namespace vexel {
 
 namespace {
 
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string summaryLine(const EngineSummaryEntry& engine) {
     const std::string mark = engine.current ? "\u25B8 " : "";
     if (engine.state != EngineState::Online) {
         return mark + engine.name + ": " + translate(engineStateKey(engine.state));
     }
-    const std::string speed = trimmed(engine.speedText);
+    const std::string speed = std::string(trimmedOf(engine.speedText, " "));
     return mark + engine.name + ": " +
            (speed.empty() ? translate(engineStateKey(engine.state)) : speed);
 }
@@ -41,7 +34,7 @@ std::string engineSummary(const std::vector<EngineSummaryEntry>& engines) {
 }
 
 std::string trimmedSpeed(std::int64_t bytesPerSecond) {
-    return trimmed(FormatSpeed(static_cast<std::uint64_t>(bytesPerSecond)));
+    return std::string(trimmedOf(FormatSpeed(static_cast<std::uint64_t>(bytesPerSecond)), " "));
 }
 
 }  // namespace vexel
