@@ -3,26 +3,21 @@
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
-#include <boost/asio/ssl/context.hpp>
-#include <boost/asio/ssl/error.hpp>
-#include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/write.hpp>
-#include <optional>
 #include <string_view>
 
-#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "core/rpc/HttpResponseParser.h"
-#include "core/rpc/TlsTrust.h"
+#include "core/rpc/TlsLibrary.h"
+#include "core/rpc/TlsModule.h"
 
 namespace vexel {
 
 namespace {
 
 namespace asio = boost::asio;
-namespace ssl = boost::asio::ssl;
 using Tcp = asio::ip::tcp;
 using ErrorCode = boost::system::error_code;
 
@@ -35,20 +30,6 @@ std::string requestHead(const EngineEndpoint& endpoint, const std::string& path,
 
 }  // namespace
 
-// The TLS side of a connection: the context made from the endpoint's trust,
-// and, while a connection is open, the stream over its socket.
-struct HttpConnection::Tls {
-    explicit Tls(const EngineEndpoint& endpoint) : trust(endpoint) {
-        usable = trust.configure(context, error);
-    }
-
-    ssl::context context{ssl::context::tls_client};
-    TlsTrust trust;
-    bool usable = false;
-    std::string error;
-    std::optional<ssl::stream<Tcp::socket&>> stream;
-};
-
 HttpConnection::HttpConnection(std::chrono::milliseconds connectLimit,
                                std::chrono::milliseconds requestLimit)
     : m_connectLimit(connectLimit), m_requestLimit(requestLimit), m_io(1), m_socket(m_io) {}
@@ -58,13 +39,23 @@ HttpConnection::~HttpConnection() {
 }
 
 void HttpConnection::target(const EngineEndpoint& endpoint) {
-    if (endpoint == m_endpoint && (m_tls != nullptr) == endpoint.tls) {
+    if (endpoint == m_endpoint) {
         return;
     }
     close();
     m_endpoint = endpoint;
-    m_tls = endpoint.tls ? std::make_unique<Tls>(endpoint) : nullptr;
+    m_tls.reset();
+    m_tlsMissing.clear();
     m_handshakeFailedAt = {};
+    if (!endpoint.tls) {
+        return;
+    }
+    const TlsLibrary& library = TlsLibrary::shared();
+    if (library.module() == nullptr) {
+        m_tlsMissing = library.error();
+        return;
+    }
+    m_tls = library.module()->makeStream(endpoint);
 }
 
 HttpConnection::Answer HttpConnection::post(const EngineEndpoint& endpoint, const std::string& path,
@@ -91,20 +82,23 @@ HttpConnection::Answer HttpConnection::post(const EngineEndpoint& endpoint, cons
 HttpConnection::Answer HttpConnection::probe(const EngineEndpoint& endpoint) {
     target(endpoint);
     if (m_socket.is_open()) {
-        return {Outcome::Answered, 0, {}, m_tls ? m_tls->trust.seenFingerprint() : std::string()};
+        return {Outcome::Answered, 0, {}, m_tls ? m_tls->seenFingerprint() : std::string()};
     }
     return connect(Clock::now() + m_requestLimit);
 }
 
 void HttpConnection::close() {
     if (m_tls) {
-        m_tls->stream.reset();
+        m_tls->drop();
     }
     ErrorCode ignored;
     m_socket.close(ignored);
 }
 
 HttpConnection::Answer HttpConnection::connect(Clock::time_point deadline) {
+    if (m_endpoint.tls && !m_tls) {
+        return {Outcome::TlsMissing, 0, m_tlsMissing, {}};
+    }
     if (m_tls && m_handshakeFailedAt != Clock::time_point{} &&
         Clock::now() < m_handshakeFailedAt + kHandshakeRetryPause) {
         return m_handshakeFailure;
@@ -174,26 +168,15 @@ HttpConnection::Outcome HttpConnection::connectSocket(Clock::time_point deadline
 }
 
 HttpConnection::Answer HttpConnection::handshake(Clock::time_point deadline) {
-    Answer answer{Outcome::HandshakeFailed, 0, m_tls->error, {}};
-    if (!m_tls->usable) {
+    Answer answer{Outcome::HandshakeFailed, 0, m_tls->errorText(), {}};
+    if (!m_tls->usable()) {
         close();
         return answer;
     }
-    m_tls->trust.reset();
-    auto& stream = m_tls->stream.emplace(m_socket, m_tls->context);
-    // Servers with several names pick their certificate by the name asked for;
-    // an address is not a name.
-    ErrorCode error;
-    asio::ip::make_address(m_endpoint.host, error);
-    if (error) {
-        SSL_set_tlsext_host_name(stream.native_handle(), m_endpoint.host.c_str());
-    }
-    stream.set_verify_callback([this](bool preverified, ssl::verify_context& context) {
-        return m_tls->trust.verify(preverified, context);
-    });
+    TlsStream::Result result = TlsStream::Result::Failed;
     bool done = false;
-    stream.async_handshake(ssl::stream_base::client, [&](const ErrorCode& result) {
-        error = result;
+    m_tls->asyncHandshake(m_socket, m_endpoint.host, [&](TlsStream::Result outcome, std::size_t) {
+        result = outcome;
         done = true;
     });
     ++m_handshakesMade;
@@ -201,10 +184,10 @@ HttpConnection::Answer HttpConnection::handshake(Clock::time_point deadline) {
         answer.outcome = Outcome::TimedOut;
         return answer;
     }
-    answer.fingerprint = m_tls->trust.seenFingerprint();
-    if (error) {
-        answer.outcome = m_tls->trust.failure();
-        answer.body = error.message();
+    answer.fingerprint = m_tls->seenFingerprint();
+    if (result != TlsStream::Result::Done) {
+        answer.outcome = m_tls->failure();
+        answer.body = m_tls->errorText();
         close();
         return answer;
     }
@@ -223,7 +206,12 @@ HttpConnection::Answer HttpConnection::exchange(const std::string& head, const s
         done = true;
     };
     if (m_tls) {
-        asio::async_write(*m_tls->stream, request, onWritten);
+        m_tls->asyncWrite(request, [&](TlsStream::Result result, std::size_t) {
+            done = true;
+            if (result != TlsStream::Result::Done) {
+                error = asio::error::broken_pipe;
+            }
+        });
     } else {
         asio::async_write(m_socket, request, onWritten);
     }
@@ -246,7 +234,18 @@ HttpConnection::Answer HttpConnection::exchange(const std::string& head, const s
             done = true;
         };
         if (m_tls) {
-            m_tls->stream->async_read_some(asio::buffer(m_buffer), onRead);
+            m_tls->asyncReadSome(asio::buffer(m_buffer),
+                                 [&](TlsStream::Result result, std::size_t bytes) {
+                                     received = bytes;
+                                     done = true;
+                                     if (result == TlsStream::Result::Ended) {
+                                         error = asio::error::eof;
+                                     } else if (result == TlsStream::Result::Failed) {
+                                         error = asio::error::connection_reset;
+                                     } else {
+                                         error = {};
+                                     }
+                                 });
         } else {
             m_socket.async_read_some(asio::buffer(m_buffer), onRead);
         }
@@ -256,8 +255,7 @@ HttpConnection::Answer HttpConnection::exchange(const std::string& head, const s
             return answer;
         }
         parser.feed(std::string_view(m_buffer.data(), received));
-        // A TLS server may close without a close_notify; the end is the same.
-        if (error == asio::error::eof || error == ssl::error::stream_truncated) {
+        if (error == asio::error::eof) {
             parser.finish();
         } else if (error) {
             break;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/rpc/EngineEndpoint.h"
+#include "core/rpc/TlsStream.h"
 #include "core/rpc/TransportOutcome.h"
 
 namespace vexel {
@@ -16,7 +17,9 @@ namespace vexel {
 // One kept-alive HTTP/1.1 connection, plain or over TLS, to an engine's
 // endpoint (never through a proxy) that carries one POST at a time, each within
 // a time limit. A TLS connection keeps its session for its whole life: one
-// handshake per connection.
+// handshake per connection. The TLS side comes from the TLS module, loaded
+// the first time a TLS endpoint is targeted; without it such an endpoint
+// answers TlsMissing.
 //
 // Thread note: not thread-safe; the owner serialises every call. The Asio
 // handlers run inside post(), on the calling thread.
@@ -60,7 +63,6 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    struct Tls;
 
     // Drops the connection when `endpoint` differs from the current one.
     void target(const EngineEndpoint& endpoint);
@@ -83,7 +85,10 @@ private:
     boost::asio::io_context m_io;
     boost::asio::ip::tcp::socket m_socket;
     EngineEndpoint m_endpoint;
-    std::unique_ptr<Tls> m_tls;
+    // Set for a TLS endpoint once the module made it.
+    std::unique_ptr<TlsStream> m_tls;
+    // Why a TLS endpoint has no stream: the module could not be loaded.
+    std::string m_tlsMissing;
     long m_connectionsOpened = 0;
     long m_handshakesMade = 0;
     // The last failed handshake, answered again until the pause is over.

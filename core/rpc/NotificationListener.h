@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/rpc/EngineEndpoint.h"
+#include "core/rpc/EventConnection.h"
 
 namespace vexel {
 
@@ -16,7 +17,8 @@ class NotificationQueue;
 // connection fails or closes it connects again after a short, growing pause,
 // so it also catches an engine that starts after it. A TLS endpoint is reached
 // over wss:// under the same trust rules as its RPC requests; a certificate
-// that is refused is retried only after the same growing pause.
+// that is refused is retried only after the same growing pause; the TLS module
+// is loaded only for such an endpoint.
 class NotificationListener {
 public:
     static constexpr const char* kDefaultUrl = "ws://127.0.0.1:2800/jsonrpc";
@@ -27,7 +29,8 @@ public:
     NotificationListener(const NotificationListener&) = delete;
     NotificationListener& operator=(const NotificationListener&) = delete;
 
-    // Starts the listener's thread; a second call does nothing.
+    // Starts the listener's thread; a second call does nothing, and so does a
+    // call for a TLS endpoint when the TLS module could not be loaded.
     void start();
     // Closes the connection and waits for the thread to end.
     void stop();
@@ -40,11 +43,8 @@ public:
     void reconnect(std::string url);
 
 private:
-    struct Connection;
-    template <typename Client>
-    struct Session;
-
-    std::unique_ptr<Connection> m_connection;
+    // Null for a TLS endpoint when the TLS module could not be loaded.
+    std::unique_ptr<EventConnection> m_connection;
     std::thread m_thread;
 };
 

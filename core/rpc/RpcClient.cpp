@@ -353,6 +353,9 @@ RpcClient::Reply RpcClient::perform(const char* method, const std::string& body)
     } else if (answer.outcome == HttpConnection::Outcome::CertificateUnknown) {
         logLine(std::string("rpc error(") + method +
                 "): certificate not accepted yet, nothing sent");
+    } else if (answer.outcome == HttpConnection::Outcome::TlsMissing) {
+        logLine(std::string("rpc error(") + method + "): " + answer.body);
+        answer.body.clear();
     } else if (answer.outcome == HttpConnection::Outcome::HandshakeFailed) {
         logLine(std::string("rpc error(") + method + "): TLS handshake failed: " + answer.body);
         answer.body.clear();

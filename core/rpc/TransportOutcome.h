@@ -22,6 +22,8 @@ enum class TransportOutcome {
     // No pin yet: the handshake stopped at the certificate, so the user can
     // accept its fingerprint first.
     CertificateUnknown,
+    // A TLS endpoint, but the TLS module could not be loaded: nothing sent.
+    TlsMissing,
 };
 
 }  // namespace vexel

@@ -26,6 +26,7 @@ sizes=(16 22 24 32 48 64 128 256)
 expected=(
     "$bin/vexel" "$bin/vexel-open"
     "$prefix/$VEXEL_INSTALL_LIBDIR/vexel/vexel-open-message.so"
+    "$prefix/$VEXEL_INSTALL_LIBDIR/vexel/vexel-tls.so"
     "$data/vexel/language/en.dat" "$data/vexel/language/zh.dat"
     "$data/vexel/pages/index.html" "$data/vexel/pages/tutorial.html"
     "$data/vexel/pages/feedback.html" "$data/vexel/pages/resources.html"

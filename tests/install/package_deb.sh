@@ -21,6 +21,9 @@ for needed in aria2 libqt6widgets6 libcurl4 libsqlite3-0 libsecret-1-0; do
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+# The TLS module is opened with dlopen; shlibdeps still sees the OpenSSL it links.
+grep -qE '^\./usr/lib/(.*/)?vexel/vexel-tls\.so$' <<<"$contents" || fail "package lacks vexel-tls.so"
+[[ "$depends" == *libssl3* ]] || fail "Depends lacks libssl3 for the TLS module: $depends"
 for file in ./usr/bin/vexel ./usr/bin/vexel-open ./usr/share/doc/vexel/copyright \
     ./usr/share/doc/vexel/changelog.gz ./usr/share/man/man1/vexel.1.gz \
     ./usr/share/applications/vexel.desktop \

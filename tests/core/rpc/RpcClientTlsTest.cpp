@@ -3,16 +3,19 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "core/rpc/CertificateFingerprint.h"
 #include "core/rpc/NotificationListener.h"
 #include "core/rpc/NotificationQueue.h"
 #include "core/rpc/RpcClient.h"
+#include "core/rpc/TlsLibrary.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TestEngine.h"
@@ -44,6 +47,32 @@ std::string opensslFingerprint(const std::string& pem, const std::string& folder
     text.erase(std::remove_if(text.begin(), text.end(), ::isspace), text.end());
     std::transform(text.begin(), text.end(), text.begin(), ::tolower);
     return text;
+}
+
+std::filesystem::path ownExecutable() {
+    return std::filesystem::read_symlink("/proc/self/exe");
+}
+
+// Whether this process has mapped the TLS module (and with it OpenSSL).
+bool tlsModuleMapped() {
+    const std::string module = (ownExecutable().parent_path() / TlsLibrary::kFileName).string();
+    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) {
+        return false;
+    }
+    ::dlclose(handle);
+    return true;
+}
+
+template <typename Condition>
+bool waitFor(Condition condition) {
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(25ms)) {
+        if (condition()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // A real aria2c that speaks its RPC over TLS with a certificate made for the
@@ -204,15 +233,6 @@ TEST_F(RpcClientTlsTest, EventsArriveOverWssUnderThePin) {
     queue.setOnEvent([&] { ++events; });
     NotificationListener listener(queue, endpoint);
     listener.start();
-    auto waitFor = [](auto condition) {
-        for (auto deadline = std::chrono::steady_clock::now() + 10s;
-             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(25ms)) {
-            if (condition()) {
-                return true;
-            }
-        }
-        return false;
-    };
     ASSERT_TRUE(waitFor([&] { return listener.connected(); }));
 
     client.initial(first.engine.secret(), endpoint);
@@ -223,6 +243,67 @@ TEST_F(RpcClientTlsTest, EventsArriveOverWssUnderThePin) {
     EXPECT_EQ(refusedEvents, 0);
     listener.stop();
     refused.stop();
+}
+
+// ctest runs each case in a process of its own; run all together, an earlier
+// case may have loaded the module already.
+TEST_F(RpcClientTlsTest, OnlyATlsEndpointLoadsTheTlsModule) {
+    if (tlsModuleMapped()) {
+        GTEST_SKIP() << "an earlier case in this process loaded the TLS module";
+    }
+    test::TestEngine local(sandbox.path("local"));
+    ASSERT_TRUE(local.start());
+    RpcClient plain;
+    plain.initial(local.secret(), local.rpcPort());
+    ASSERT_TRUE(plain.getGlobalStat().is_object());
+    EngineEndpoint localEvents;
+    localEvents.port = local.rpcPort();
+    NotificationQueue queue;
+    NotificationListener listener(queue, localEvents);
+    listener.start();
+    ASSERT_TRUE(waitFor([&] { return listener.connected(); }));
+    listener.stop();
+    EXPECT_FALSE(tlsModuleMapped());
+
+    EngineEndpoint endpoint = first.endpoint(CertificateTrust::CaFile);
+    endpoint.caFile = first.caFile();
+    EXPECT_TRUE(answers(endpoint));
+    EXPECT_TRUE(tlsModuleMapped());
+}
+
+// Without the module beside it or in the installed folder, a copy of this
+// program reaches a TLS endpoint with a clear outcome and sends nothing.
+TEST(TlsModuleMissingTest, TlsEndpointAnswersTlsMissing) {
+    if (std::getenv("VEXEL_TLS_MISSING_CHILD") == nullptr) {
+        test::Sandbox sandbox;
+        const std::string copy = sandbox.path("alone/test_rpc");
+        std::filesystem::create_directories(sandbox.path("alone"));
+        std::filesystem::copy_file(ownExecutable(), copy);
+        const std::string out = sandbox.path("alone.out");
+        ChildProcess alone(
+            {"env", "VEXEL_TLS_MISSING_CHILD=1", copy, "--gtest_filter=TlsModuleMissingTest.*"},
+            out);
+        EXPECT_EQ(alone.waitFor(60s), 0) << readFile(out);
+        EXPECT_NE(readFile(out).find("[  PASSED  ] 1 test"), std::string::npos) << readFile(out);
+        return;
+    }
+    EngineEndpoint endpoint;
+    endpoint.port = 9;
+    endpoint.tls = true;
+    RpcClient client{5s};
+    client.initial("secret", endpoint);
+    EXPECT_TRUE(client.getGlobalStat().is_null());
+    EXPECT_EQ(client.lastTransport().outcome, TransportOutcome::TlsMissing);
+    EXPECT_EQ(client.checkCertificate().outcome, TransportOutcome::TlsMissing);
+    EXPECT_EQ(client.connectionsOpened(), 0);
+    EXPECT_EQ(TlsLibrary::shared().error().rfind("TLS support missing: ", 0), 0u)
+        << TlsLibrary::shared().error();
+
+    NotificationQueue queue;
+    NotificationListener listener(queue, endpoint);
+    listener.start();
+    EXPECT_FALSE(listener.connected());
+    listener.stop();
 }
 
 TEST(RpcClientPlainTest, LoopbackStaysPlainWithoutHandshake) {

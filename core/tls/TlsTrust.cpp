@@ -1,13 +1,40 @@
 // SPDX-License-Identifier: MIT
-#include "core/rpc/TlsTrust.h"
+#include "core/tls/TlsTrust.h"
+#include <array>
 #include <boost/asio/ssl/host_name_verification.hpp>
 
+#include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include "core/rpc/CertificateFingerprint.h"
 
 namespace vexel {
+
+namespace {
+
+// The SHA-256 fingerprint of the certificate's DER form as lowercase hex pairs
+// joined by colons, the way the user compares it with openssl's output.
+std::string certificateFingerprint(X509* certificate) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int size = 0;
+    if (certificate == nullptr ||
+        X509_digest(certificate, EVP_sha256(), digest.data(), &size) != 1) {
+        return {};
+    }
+    constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < size; ++i) {
+        if (i > 0) {
+            text += ':';
+        }
+        text += kHex[digest[i] >> 4];
+        text += kHex[digest[i] & 0xf];
+    }
+    return text;
+}
+
+}  // namespace
 
 TlsTrust::TlsTrust(const EngineEndpoint& endpoint)
     : m_endpoint(endpoint), m_pin(normalizeFingerprint(endpoint.pin).value_or("")) {}

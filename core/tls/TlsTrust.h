@@ -10,8 +10,8 @@
 
 namespace vexel {
 
-// The trust rules of one TLS endpoint, shared by the RPC connection and the
-// events listener: sets up the context and judges the server's certificate
+// The trust rules of one TLS endpoint, shared by the RPC stream and the wss
+// events connection: sets up the context and judges the server's certificate
 // during each handshake.
 class TlsTrust {
 public:
