@@ -20,7 +20,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeUserPrompt.h"
 #include "tests/support/Sandbox.h"
-#include "tests/support/TestEngine.h"
+#include "tests/support/TlsTestEngine.h"
 
 namespace {
 
@@ -46,32 +46,6 @@ double processCpuMs() {
     return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
            usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
 }
-
-struct Engine {
-    explicit Engine(const std::string& engineFolder)
-        : folder(engineFolder),
-          engine(folder, {{"rpc-secure", "true"},
-                          {"rpc-certificate", folder + "/certs/server.pem"},
-                          {"rpc-private-key", folder + "/certs/server.key"}}) {
-        std::filesystem::create_directories(folder + "/certs");
-        vexel::test::ChildProcess maker(
-            {"bash", VEXEL_TEST_SUPPORT_DIR "/make_test_ca.sh", folder + "/certs"},
-            folder + "/make_test_ca.out");
-        maker.waitFor(30s);
-    }
-
-    vexel::EngineEndpoint endpoint() const {
-        vexel::EngineEndpoint at;
-        at.port = engine.rpcPort();
-        at.tls = true;
-        at.trust = vexel::CertificateTrust::CaFile;
-        at.caFile = folder + "/certs/ca.pem";
-        return at;
-    }
-
-    std::string folder;
-    vexel::test::TestEngine engine;
-};
 
 bool allOnline(const std::vector<std::unique_ptr<vexel::RemoteEngine>>& remotes) {
     for (const auto& remote : remotes) {
@@ -102,9 +76,10 @@ int main() {
     // As vexel's own main does.
     mallopt(M_ARENA_MAX, 2);
     vexel::test::Sandbox sandbox;
-    std::vector<std::unique_ptr<Engine>> engines;
+    std::vector<std::unique_ptr<vexel::test::TlsTestEngine>> engines;
     for (int i = 0; i < kEngines; ++i) {
-        engines.push_back(std::make_unique<Engine>(sandbox.path("engine" + std::to_string(i))));
+        engines.push_back(std::make_unique<vexel::test::TlsTestEngine>(
+            sandbox.path("engine" + std::to_string(i))));
         if (!engines.back()->engine.start()) {
             std::printf("aria2c did not start\n");
             return 1;
@@ -113,10 +88,10 @@ int main() {
     vexel::test::FakeUserPrompt prompt;
     std::vector<std::unique_ptr<vexel::RemoteEngine>> remotes;
     const auto keep = [&](int index) {
-        const Engine& engine = *engines[static_cast<std::size_t>(index)];
+        const vexel::test::TlsTestEngine& engine = *engines[static_cast<std::size_t>(index)];
         remotes.push_back(std::make_unique<vexel::RemoteEngine>(
-            "engine" + std::to_string(index), engine.endpoint(), engine.engine.secret(), prompt,
-            false));
+            "engine" + std::to_string(index), engine.endpoint(vexel::CertificateTrust::CaFile),
+            engine.engine.secret(), prompt, false));
         remotes.back()->start();
     };
 

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -20,60 +18,15 @@
 #include "gui/FloatingWindow.h"
 #include "platform/SecretStore.h"
 #include "platform/linux/SecretFile.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/FakeUserPrompt.h"
 #include "tests/support/Sandbox.h"
-#include "tests/support/TestEngine.h"
+#include "tests/support/TlsTestEngine.h"
 
 namespace vexel {
 namespace {
 
 using namespace std::chrono_literals;
 using test::readFile;
-
-// A real aria2c speaking its RPC over TLS with a certificate made by openssl
-// for 127.0.0.1, logging each request it receives.
-struct TlsTestEngine {
-    explicit TlsTestEngine(const std::string& engineFolder)
-        : folder(engineFolder),
-          engine(folder, {{"rpc-secure", "true"},
-                          {"rpc-certificate", folder + "/certs/server.pem"},
-                          {"rpc-private-key", folder + "/certs/server.key"},
-                          {"console-log-level", "info"}}) {
-        std::filesystem::create_directories(folder + "/certs");
-        test::ChildProcess maker(
-            {"bash", VEXEL_TEST_SUPPORT_DIR "/make_test_ca.sh", folder + "/certs"},
-            folder + "/make_test_ca.out");
-        EXPECT_EQ(maker.waitFor(30s), 0) << readFile(folder + "/make_test_ca.out");
-    }
-
-    // As `openssl x509 -fingerprint -sha256` gives it, in lower case.
-    std::string fingerprint() const {
-        const std::string out = folder + "/fingerprint.out";
-        test::ChildProcess openssl({"openssl", "x509", "-in", folder + "/certs/server.pem",
-                                    "-noout", "-fingerprint", "-sha256"},
-                                   out);
-        EXPECT_EQ(openssl.waitFor(10s), 0);
-        std::string text = readFile(out);
-        text = text.substr(text.find('=') + 1);
-        text.erase(std::remove_if(text.begin(), text.end(), ::isspace), text.end());
-        std::transform(text.begin(), text.end(), text.begin(), ::tolower);
-        return text;
-    }
-
-    int requestsReceived() const {
-        const std::string log = readFile(folder + "/aria2c.out");
-        int count = 0;
-        for (auto at = log.find("POST /jsonrpc"); at != std::string::npos;
-             at = log.find("POST /jsonrpc", at + 1)) {
-            ++count;
-        }
-        return count;
-    }
-
-    std::string folder;
-    test::TestEngine engine;
-};
 
 // The owner-only file that keeps the secrets where no Secret Service answers,
 // without asking the session bus first.
@@ -136,7 +89,7 @@ protected:
     }
 
     test::Sandbox m_sandbox;
-    TlsTestEngine m_remote{m_sandbox.path("remote")};
+    test::TlsTestEngine m_remote{m_sandbox.path("remote")};
     FileSecretStore m_secrets{m_sandbox.path("settings/engine-secrets")};
     EngineProfileStore m_store{m_sandbox.path("settings"), m_secrets};
     test::FakeUserPrompt m_prompt;

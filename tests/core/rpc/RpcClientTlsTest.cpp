@@ -19,35 +19,15 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/TlsTestEngine.h"
 
 namespace vexel {
 namespace {
 
 using namespace std::chrono_literals;
 using test::ChildProcess;
+using test::opensslFingerprint;
 using test::readFile;
-
-// A certificate authority and a server certificate for 127.0.0.1 it signed,
-// made by openssl in `folder`.
-void makeCertificates(const std::string& folder) {
-    std::filesystem::create_directories(folder);
-    ChildProcess maker({"bash", VEXEL_TEST_SUPPORT_DIR "/make_test_ca.sh", folder},
-                       folder + "/make_test_ca.out");
-    ASSERT_EQ(maker.waitFor(30s), 0) << readFile(folder + "/make_test_ca.out");
-}
-
-// What `openssl x509 -fingerprint -sha256` says of the PEM file, as lowercase
-// hex pairs joined by colons.
-std::string opensslFingerprint(const std::string& pem, const std::string& folder) {
-    const std::string out = folder + "/fingerprint.out";
-    ChildProcess openssl({"openssl", "x509", "-in", pem, "-noout", "-fingerprint", "-sha256"}, out);
-    EXPECT_EQ(openssl.waitFor(10s), 0);
-    std::string text = readFile(out);
-    text = text.substr(text.find('=') + 1);
-    text.erase(std::remove_if(text.begin(), text.end(), ::isspace), text.end());
-    std::transform(text.begin(), text.end(), text.begin(), ::tolower);
-    return text;
-}
 
 std::filesystem::path ownExecutable() {
     return std::filesystem::read_symlink("/proc/self/exe");
@@ -75,53 +55,6 @@ bool waitFor(Condition condition) {
     return false;
 }
 
-// A real aria2c that speaks its RPC over TLS with a certificate made for the
-// test, logging each request it receives to its console output.
-struct TlsEngine {
-    TlsEngine(const test::Sandbox& sandbox, const std::string& name)
-        : folder(sandbox.path(name)),
-          engine(folder, {{"rpc-secure", "true"},
-                          {"rpc-certificate", folder + "/certs/server.pem"},
-                          {"rpc-private-key", folder + "/certs/server.key"},
-                          {"console-log-level", "info"}}) {
-        makeCertificates(folder + "/certs");
-    }
-
-    EngineEndpoint endpoint(CertificateTrust trust) const {
-        EngineEndpoint at;
-        at.port = engine.rpcPort();
-        at.tls = true;
-        at.trust = trust;
-        return at;
-    }
-    std::string certificate() const { return folder + "/certs/server.pem"; }
-    std::string caFile() const { return folder + "/certs/ca.pem"; }
-    // How many requests the engine received, counted once a request made
-    // with trust in its CA came through: the log is written in order, so
-    // whatever an earlier client sent is in it by then.
-    int requestsReceived() const {
-        EngineEndpoint trusted = endpoint(CertificateTrust::CaFile);
-        trusted.caFile = caFile();
-        RpcClient marker{5s};
-        marker.initial(engine.secret(), trusted);
-        EXPECT_TRUE(marker.getGlobalStat().is_object());
-        int count = 0;
-        for (auto deadline = std::chrono::steady_clock::now() + 5s;
-             std::chrono::steady_clock::now() < deadline && count == 0;
-             std::this_thread::sleep_for(20ms)) {
-            const std::string log = readFile(folder + "/aria2c.out");
-            for (std::size_t at = log.find("POST /jsonrpc"); at != std::string::npos;
-                 at = log.find("POST /jsonrpc", at + 1)) {
-                ++count;
-            }
-        }
-        return count - 1;
-    }
-
-    std::string folder;
-    test::TestEngine engine;
-};
-
 class RpcClientTlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -134,7 +67,7 @@ protected:
     }
 
     test::Sandbox sandbox;
-    TlsEngine first{sandbox, "first"};
+    test::TlsTestEngine first{sandbox.path("first")};
     RpcClient client{5s};
 };
 
@@ -190,7 +123,7 @@ TEST_F(RpcClientTlsTest, PinAcceptsItsCertificateInEitherForm) {
 }
 
 TEST_F(RpcClientTlsTest, AnotherCertificateUnderThePinIsCertificateChanged) {
-    TlsEngine second(sandbox, "second");
+    test::TlsTestEngine second(sandbox.path("second"));
     ASSERT_TRUE(second.engine.start()) << readFile(second.folder + "/aria2c.out");
     EngineEndpoint endpoint = second.endpoint(CertificateTrust::Pinned);
     endpoint.pin = opensslFingerprint(first.certificate(), first.folder);
