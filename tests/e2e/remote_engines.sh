@@ -137,6 +137,26 @@ notices() {
     grep -cF -- "$1" "$SANDBOX/notify.log" || true
 }
 
+# wait_holds FILE TEXT [SECONDS]: until FILE holds TEXT.
+wait_holds() {
+    local deadline=$((SECONDS + ${3:-5}))
+    while [ $SECONDS -lt $deadline ]; do
+        grep -qF -- "$2" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# wait_notices TEXT COUNT [SECONDS]: until COUNT notifications held TEXT.
+wait_notices() {
+    local deadline=$((SECONDS + ${3:-15}))
+    while [ $SECONDS -lt $deadline ]; do
+        [ "$(notices "$1")" -ge "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # hand_over LINK: gives a link to the running vexel, as a browser would.
 hand_over() {
     "$BIN/vexel-open" "$1" || fail "vexel-open $1: exit code $?"
@@ -185,17 +205,9 @@ done
 [ "$(requests "$SANDBOX/remote-a.log")" = 0 ] || fail "requests before the certificate was accepted"
 accepted_at=$SECONDS
 press_key "$box" alt+y
-for _ in $(seq 50); do
-    grep -q "\"fingerprint\": \"$FINGERPRINT_A\"" "$VEXEL_CONFIG/engines.json" && break
-    sleep 0.1
-done
-grep -q "\"fingerprint\": \"$FINGERPRINT_A\"" "$VEXEL_CONFIG/engines.json" ||
+wait_holds "$VEXEL_CONFIG/engines.json" "\"fingerprint\": \"$FINGERPRINT_A\"" ||
     fail "no pin kept: $(cat "$VEXEL_CONFIG/engines.json")"
-for _ in $(seq 100); do
-    grep -q "Remote engine NAS: engine_state_online" "$(log_file)" && break
-    sleep 0.1
-done
-grep -q "Remote engine NAS: engine_state_online" "$(log_file)" ||
+wait_holds "$(log_file)" "Remote engine NAS: engine_state_online" 10 ||
     fail "NAS not online: $(grep -i engine "$(log_file)")"
 echo "figure: NAS online $((SECONDS - accepted_at)) s after the certificate was accepted" \
     "($((accepted_at - vexel_started)) s from start to the box)"
@@ -242,11 +254,7 @@ head -c 300000 /dev/urandom >"$SANDBOX/served/$link_c"
 hand_over "http://$REMOTE_IP:8000/$link_c"
 wait_same_bytes "$SANDBOX/served/$link_c" "$SANDBOX/remote/$link_c" 30 ||
     fail "the link after the return did not complete on NAS"
-for _ in $(seq 150); do
-    [ "$(notices '"NAS: A download has finished.')" -gt "$finished_before" ] && break
-    sleep 0.1
-done
-[ "$(notices '"NAS: A download has finished.')" -gt "$finished_before" ] ||
+wait_notices '"NAS: A download has finished.' $((finished_before + 1)) ||
     fail "no completion notice after NAS came back: $(cat "$SANDBOX/notify.log")"
 
 # f. This computer's engine runs beside NAS; the Engine submenu (first in the
@@ -256,11 +264,7 @@ read -r wx wy ww wh < <(window_geometry "$window")
 xdotool mousemove --sync $((wx + ww / 2)) $((wy + wh / 2)) click 3
 menu=$(popup_menu "$window") || fail "a right click opened no menu"
 xdotool windowfocus --sync "$menu" key --delay 150 Down Right Return
-for _ in $(seq 50); do
-    grep -q '"current": "local"' "$VEXEL_CONFIG/engines.json" && break
-    sleep 0.1
-done
-grep -q '"current": "local"' "$VEXEL_CONFIG/engines.json" ||
+wait_holds "$VEXEL_CONFIG/engines.json" '"current": "local"' ||
     fail "the current engine did not become this computer's: $(cat "$VEXEL_CONFIG/engines.json")"
 link_f=page-f-$RUN_ID.bin
 head -c 300000 /dev/urandom >"$SANDBOX/served/$link_f"
@@ -286,11 +290,7 @@ grep -q "/jsonrpc" "$SANDBOX/remote-d.log" &&
 # NAS as it was: back online, which also starts its back-off over.
 stop_remote
 start_remote "$SANDBOX/cert-a" "$SECRET" "$SANDBOX/remote-a2.log"
-for _ in $(seq 300); do
-    [ "$(notices "NAS is back online.")" -ge 2 ] && break
-    sleep 0.1
-done
-[ "$(notices "NAS is back online.")" -ge 2 ] ||
+wait_notices "NAS is back online." 2 30 ||
     fail "NAS not back after its own certificate returned: $(grep -i engine "$(log_file)")"
 
 # e. The accepted certificate but another secret: told once, and the engine is
