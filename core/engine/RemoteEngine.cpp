@@ -48,7 +48,10 @@ RemoteEngine::RemoteEngine(std::string name, const EngineEndpoint& endpoint,
 RemoteEngine::RemoteEngine(std::string name, const EngineEndpoint& endpoint,
                            const std::string& secret, UserPrompt& prompt, bool developerMode,
                            Timing timing)
-    : m_name(std::move(name)), m_timing(timing), m_prompt(prompt, m_name) {
+    : m_name(std::move(name)),
+      m_timing(timing),
+      m_eventsUrl(endpoint.eventsUrl()),
+      m_prompt(prompt, m_name) {
     m_rpc.initial(secret, endpoint);
     m_listener = std::make_unique<NotificationListener>(m_events, endpoint);
     // No configuration file: the engine's options are its own machine's.
@@ -119,6 +122,9 @@ void RemoteEngine::watchLoop() {
         m_wakeRequested = false;
         lock.unlock();
         const RemoteEngineStatus seen = probe();
+        if (seen.state == EngineState::Online && !m_listener->connected()) {
+            awaitEvents();
+        }
         std::chrono::milliseconds pause = take(seen);
         if (seen.state == EngineState::Online) {
             backOff.reset();
@@ -127,6 +133,20 @@ void RemoteEngine::watchLoop() {
         }
         lock.lock();
         m_wakeUp.wait_for(lock, pause, [this] { return m_stopping || m_wakeRequested; });
+    }
+}
+
+void RemoteEngine::awaitEvents() {
+    // The channel's own retries may be seconds apart by now, and a link sent
+    // before it is open could finish with no one told.
+    m_listener->reconnect(m_eventsUrl);
+    constexpr std::chrono::milliseconds kStep{50};
+    std::unique_lock lock(m_lock);
+    for (auto waited = std::chrono::milliseconds::zero();
+         waited < m_timing.eventsWait && !m_listener->connected(); waited += kStep) {
+        if (m_wakeUp.wait_for(lock, kStep, [this] { return m_stopping; })) {
+            return;
+        }
     }
 }
 

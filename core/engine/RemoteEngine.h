@@ -38,6 +38,9 @@ public:
         std::chrono::milliseconds idleInterval{10000};
         std::chrono::milliseconds firstRetry{1000};
         std::chrono::milliseconds longestRetry{60000};
+        // How long an engine that answers waits for its event channel before
+        // it takes links anyway.
+        std::chrono::milliseconds eventsWait{3000};
     };
     // Called on the watch thread each time the status changes; it must only
     // pass the status on.
@@ -75,9 +78,12 @@ private:
     // Keeps the status, tells the worker and the handler; the pause until the
     // next look.
     std::chrono::milliseconds take(const RemoteEngineStatus& status);
+    // Until the event channel is open, as far as the time allowed.
+    void awaitEvents();
 
     const std::string m_name;
     const Timing m_timing;
+    const std::string m_eventsUrl;
     RpcClient m_rpc;
     NotificationQueue m_events;
     NamedEnginePrompt m_prompt;

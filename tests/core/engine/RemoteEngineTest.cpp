@@ -124,6 +124,23 @@ TEST_F(RemoteEngineTest, LinksWaitForAnEngineThatIsAwayAndEventsResumeWhenItIsBa
     downloadCompletes(*remote, "second.bin");
 }
 
+TEST_F(RemoteEngineTest, EngineBackAfterALongAbsenceAnnouncesALinkAddedAtOnce) {
+    ASSERT_TRUE(m_engine.start());
+    auto remote = makeRemote(m_engine.secret());
+    remote->start();
+    ASSERT_TRUE(reaches(*remote, EngineState::Online));
+    m_engine.process()->stop();
+    ASSERT_TRUE(reaches(*remote, EngineState::Offline));
+    // Long enough for the event channel's own retries to reach their longest
+    // pause: a link sent as soon as the engine answers would otherwise finish
+    // before anyone listens for its completion.
+    std::this_thread::sleep_for(8s);
+    ASSERT_TRUE(m_engine.start());
+    ASSERT_TRUE(reaches(*remote, EngineState::Online));
+    test::writeFile(m_served + "/after.bin", std::string(1000, 'a'));
+    downloadCompletes(*remote, "after.bin");
+}
+
 TEST_F(RemoteEngineTest, WrongSecretIsItsOwnStateAndAskedOncePerBackOffStep) {
     ASSERT_TRUE(m_engine.start());
     auto remote = makeRemote("not-the-secret");
