@@ -26,6 +26,7 @@
 #include "core/engine/EngineProcess.h"
 #include "core/engine/EngineSupervisor.h"
 #include "core/engine/FolderMigration.h"
+#include "core/engine/NamedEnginePrompt.h"
 #include "core/handover/HandOverClient.h"
 #include "core/handover/HandOverReceiver.h"
 #include "core/rpc/NotificationListener.h"
@@ -318,7 +319,11 @@ bool Application::startEngine() {
     }
     m_notificationListener = std::make_unique<NotificationListener>(
         m_notifications, engineEventsUrl(RpcClient::kDefaultPort));
-    m_worker = std::make_unique<Worker>(m_rpc, *m_prompt, m_notifications, m_paths.confPath,
+    // Named once engines of other machines are kept beside this one.
+    m_localPrompt = std::make_unique<NamedEnginePrompt>(
+        *m_prompt, translate("engine_this_computer"), NamedEnginePrompt::Files::Here);
+    m_localPrompt->setNamed(false);
+    m_worker = std::make_unique<Worker>(m_rpc, *m_localPrompt, m_notifications, m_paths.confPath,
                                         m_developerMode);
     // Links handed over at start-up wait until the engine answers as ours.
     m_worker->setEngineOnline(false);
@@ -516,7 +521,12 @@ void Application::startEngineManager() {
     m_engineProfiles = std::make_unique<EngineProfileStore>(m_paths.configDir, *m_secrets);
     m_engines =
         std::make_unique<EngineManager>(*m_engineProfiles, *m_prompt, *m_window, m_developerMode);
+    reloadEngines();
+}
+
+void Application::reloadEngines() {
     m_engines->load();
+    m_localPrompt->setNamed(m_engines->remoteCount() > 0);
 }
 
 void Application::startClipboardWatch() {
@@ -697,7 +707,7 @@ void Application::openSettings() {
     const EngineProfileList engines = m_engineProfiles->list();
     if (command.openSettings()) {
         if (m_engineProfiles->list() != engines) {
-            m_engines->load();
+            reloadEngines();
         }
         applyClipboardSetting();
         if (m_worker) {

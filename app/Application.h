@@ -37,6 +37,7 @@ class FloatingWindow;
 class InstanceLock;
 class LogindPowerControl;
 class LogindSleepInhibitor;
+class NamedEnginePrompt;
 class NotificationListener;
 class QtUserPrompt;
 class SecretStore;
@@ -132,6 +133,9 @@ private:
     // The engines of other machines the user keeps, started beside this
     // computer's.
     void startEngineManager();
+    // After the list changed: the engines of other machines anew, and the
+    // local engine's notices named while there are any.
+    void reloadEngines();
     // The local engine's state in the window and the engine list. Any thread.
     void showLocalEngineOnline(bool online);
 
@@ -164,6 +168,8 @@ private:
     std::unique_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<ClipboardWatch> m_clipboardWatch;
     std::unique_ptr<QtUserPrompt> m_prompt;
+    // What the local engine's worker tells the user, through m_prompt.
+    std::unique_ptr<NamedEnginePrompt> m_localPrompt;
     std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<LogindPowerControl> m_power;
     std::unique_ptr<StatusPoll> m_statusPoll;

@@ -48,6 +48,7 @@ public:
     // false leaves it to this computer's worker.
     bool pushRequest(const TaskRequest& request);
     bool remoteIsCurrent() const;
+    std::size_t remoteCount() const { return m_remotes.size(); }
     bool currentRemoteOnline() const;
     // The current engine's name when it is one of another machine, else empty.
     QString currentRemoteName() const;

@@ -4,8 +4,8 @@
 
 namespace vexel {
 
-NamedEnginePrompt::NamedEnginePrompt(UserPrompt& prompt, std::string engineName)
-    : m_prompt(prompt), m_engineName(std::move(engineName)) {}
+NamedEnginePrompt::NamedEnginePrompt(UserPrompt& prompt, std::string engineName, Files files)
+    : m_prompt(prompt), m_engineName(std::move(engineName)), m_files(files) {}
 
 MessageAnswer NamedEnginePrompt::messageBox(const std::string& text, const std::string& caption,
                                             MessageStyle style) {
@@ -24,11 +24,16 @@ void NamedEnginePrompt::balloon(const std::string& text, int timeoutMs) {
 void NamedEnginePrompt::downloadNotice(const DownloadNotice& notice) {
     DownloadNotice shown = notice;
     shown.text = named(notice.text);
-    shown.path.clear();
+    if (m_files == Files::Elsewhere) {
+        shown.path.clear();
+    }
     m_prompt.downloadNotice(shown);
 }
 
 std::string NamedEnginePrompt::named(const std::string& text) const {
+    if (!m_named) {
+        return text;
+    }
     return m_engineName + ": " + text;
 }
 

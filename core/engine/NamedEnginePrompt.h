@@ -1,18 +1,25 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "platform/UserPrompt.h"
 
 namespace vexel {
 
-// What an engine on another machine tells the user, with the engine's name in
-// front, so notices of several engines can be told apart. Its files are on
-// that machine: notices carry no local path, and offer no folder to open.
+// What an engine tells the user, with the engine's name in front while more
+// than one engine is kept, so their notices can be told apart. The files of
+// an engine on another machine are there: its notices carry no local path,
+// and offer no folder to open.
 class NamedEnginePrompt : public UserPrompt {
 public:
-    NamedEnginePrompt(UserPrompt& prompt, std::string engineName);
+    enum class Files { Here, Elsewhere };
+
+    NamedEnginePrompt(UserPrompt& prompt, std::string engineName, Files files);
+
+    // Whether texts get the name; they do from the start. Any thread.
+    void setNamed(bool named) { m_named = named; }
 
     MessageAnswer messageBox(const std::string& text, const std::string& caption,
                              MessageStyle style) override;
@@ -25,7 +32,9 @@ private:
     std::string named(const std::string& text) const;
 
     UserPrompt& m_prompt;
-    std::string m_engineName;
+    const std::string m_engineName;
+    const Files m_files;
+    std::atomic<bool> m_named{true};
 };
 
 }  // namespace vexel

@@ -51,7 +51,7 @@ RemoteEngine::RemoteEngine(std::string name, const EngineEndpoint& endpoint,
     : m_name(std::move(name)),
       m_timing(timing),
       m_eventsUrl(endpoint.eventsUrl()),
-      m_prompt(prompt, m_name) {
+      m_prompt(prompt, m_name, NamedEnginePrompt::Files::Elsewhere) {
     m_rpc.initial(secret, endpoint);
     m_listener = std::make_unique<NotificationListener>(m_events, endpoint);
     // No configuration file: the engine's options are its own machine's.

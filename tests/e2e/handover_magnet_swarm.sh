@@ -19,7 +19,7 @@ echo seed-time=0 >>"$VEXEL_CONFIG/aria2.conf"
 # boxes from the last one: choose files, clipboard, browser, sleep, UPnP,
 # magnet) reach it.
 toggle_magnet_box() {
-    toggle_settings_box 9
+    toggle_settings_box 11
 }
 
 # The handler the user had for magnet links before.

@@ -272,6 +272,9 @@ hand_over "http://$REMOTE_IP:8000/$link_f"
 wait_same_bytes "$SANDBOX/served/$link_f" "$(download_dir)/$link_f" 30 ||
     fail "the link did not complete on this computer: $(ls -l "$(download_dir)")"
 [ ! -e "$SANDBOX/remote/$link_f" ] || fail "the link also went to NAS"
+# With NAS kept, this computer's notices name it too.
+wait_notices '"This computer: A download has finished.' 1 ||
+    fail "the local completion notice does not name this computer: $(cat "$SANDBOX/notify.log")"
 rm -f "$(download_dir)/$link_f"
 
 # d. Another engine on NAS's address with a certificate of its own (and the

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Translator.h"
+#include "core/engine/NamedEnginePrompt.h"
 #include "core/engine/ReconnectBackOff.h"
 #include "core/engine/RemoteEngine.h"
 #include "tests/support/ChildProcess.h"
@@ -33,6 +34,30 @@ TEST(ReconnectBackOffTest, DoublesUpToTheLongestAndStartsOverAfterAnAnswer) {
     EXPECT_EQ(backOff.next(), 3000ms);
     backOff.reset();
     EXPECT_EQ(backOff.next(), 500ms);
+}
+
+TEST(NamedEnginePromptTest, NamesTheEngineWhileAskedAndKeepsLocalPathsOnly) {
+    test::FakeUserPrompt shown;
+    DownloadNotice notice;
+    notice.text = "finished";
+    notice.path = "/home/user/Downloads/file.bin";
+    NamedEnginePrompt local(shown, "This computer", NamedEnginePrompt::Files::Here);
+    NamedEnginePrompt remote(shown, "NAS", NamedEnginePrompt::Files::Elsewhere);
+    local.setNamed(false);
+    local.downloadNotice(notice);
+    local.setNamed(true);
+    local.downloadNotice(notice);
+    remote.downloadNotice(notice);
+    remote.balloon("queued", 1000);
+    const auto balloons = shown.balloons();
+    ASSERT_EQ(balloons.size(), 4u);
+    EXPECT_EQ(balloons[0].text, "finished");
+    EXPECT_EQ(balloons[0].path, notice.path);
+    EXPECT_EQ(balloons[1].text, "This computer: finished");
+    EXPECT_EQ(balloons[1].path, notice.path);
+    EXPECT_EQ(balloons[2].text, "NAS: finished");
+    EXPECT_EQ(balloons[2].path, "") << "a folder of another machine cannot be opened here";
+    EXPECT_EQ(balloons[3].text, "NAS: queued");
 }
 
 // An engine the program did not start, reached over its RPC port like one on
