@@ -99,6 +99,7 @@ TEST(DownloadsModelRows, JoinsTheThreeListsAndSkipsRefusedOnesAndEntriesWithoutG
 }
 
 TEST(DownloadsModelRows, FilterAndTotals) {
+    json answer;
     std::vector<DownloadRow> rows;
     for (DownloadState state :
          {DownloadState::Active, DownloadState::Waiting, DownloadState::Paused,
@@ -240,6 +241,7 @@ TEST(DownloadsModelRows, RowsOfARealEngine) {
     ASSERT_FALSE(plain.empty());
     ASSERT_FALSE(missing.empty());
 
+    json answer;
     std::vector<DownloadRow> rows;
     const auto failed = [&] {
         for (const DownloadRow& row : rows) {
@@ -251,12 +253,21 @@ TEST(DownloadsModelRows, RowsOfARealEngine) {
     };
     ASSERT_TRUE(test::waitUntil(
         [&] {
-            rows = DownloadsModelRows::fromMulticall(
-                rpc.multicall(DownloadsModelRows::refreshCalls()));
+            answer = rpc.multicall(DownloadsModelRows::refreshCalls());
+            rows = DownloadsModelRows::fromMulticall(answer);
             return failed();
         },
         20s));
     ASSERT_EQ(rows.size(), 3u);
+    // Zero counts look the same as members never asked for: see them asked.
+    for (const json& list : answer) {
+        for (const json& status : list.front()) {
+            EXPECT_TRUE(status.contains("connections")) << status.dump();
+            if (status.value("gid", "") == magnet) {
+                EXPECT_TRUE(status.contains("numSeeders")) << status.dump();
+            }
+        }
+    }
     for (const DownloadRow& row : rows) {
         SCOPED_TRACE(row.gid);
         EXPECT_EQ(row.isTorrent, row.gid == magnet);
