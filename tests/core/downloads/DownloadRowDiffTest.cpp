@@ -10,14 +10,14 @@ namespace vexel {
 namespace {
 
 // Rows from "gid" or "gid:speed" so a case reads as two short lists.
-std::vector<DownloadRow> rows(const std::vector<std::string>& specs) {
+std::vector<DownloadRow> rows(const std::vector<std::string>& entries) {
     std::vector<DownloadRow> result;
-    for (const std::string& spec : specs) {
+    for (const std::string& entry : entries) {
         DownloadRow row;
-        const std::size_t colon = spec.find(':');
-        row.gid = spec.substr(0, colon);
+        const std::size_t colon = entry.find(':');
+        row.gid = entry.substr(0, colon);
         if (colon != std::string::npos) {
-            row.downloadSpeed = std::stoull(spec.substr(colon + 1));
+            row.downloadSpeed = std::stoull(entry.substr(colon + 1));
         }
         result.push_back(row);
     }
