@@ -31,6 +31,11 @@ std::uint64_t number(const nlohmann::json& status, const char* key) {
     return value;
 }
 
+std::uint32_t smallNumber(const nlohmann::json& status, const char* key) {
+    const std::uint64_t value = number(status, key);
+    return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value);
+}
+
 std::string text(const nlohmann::json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_string()) {
@@ -112,10 +117,25 @@ int DownloadRow::progressPerMille() const {
     return static_cast<int>(done * 1000 / totalLength);
 }
 
+std::optional<std::uint64_t> DownloadRow::secondsLeft() const {
+    if (totalLength == 0 || downloadSpeed == 0) {
+        return std::nullopt;
+    }
+    const std::uint64_t remaining =
+        completedLength >= totalLength ? 0 : totalLength - completedLength;
+    // Rounded up: "0 s" only once it is done.
+    const std::uint64_t seconds = remaining / downloadSpeed + (remaining % downloadSpeed != 0);
+    if (seconds > kMaxSecondsLeft) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
 nlohmann::json DownloadsModelRows::statusKeys() {
     return {"gid",           "status",      "totalLength", "completedLength",
             "downloadSpeed", "uploadSpeed", "errorCode",   "errorMessage",
-            "dir",           "files",       "bittorrent"};
+            "dir",           "files",       "bittorrent",  "connections",
+            "numSeeders"};
 }
 
 nlohmann::json DownloadsModelRows::refreshCalls() {
@@ -167,6 +187,13 @@ DownloadRow DownloadsModelRows::fromStatus(const nlohmann::json& status) {
         row.filePath = text(*first, "path");
         row.link = firstLink(*first);
     }
+    row.connections = smallNumber(status, "connections");
+    row.numSeeders = smallNumber(status, "numSeeders");
+    const auto bittorrent = status.find("bittorrent");
+    row.isTorrent = bittorrent != status.end() && bittorrent->is_object();
+    // The engine fetches a magnet's metadata as a download of its own under
+    // a relative "[METADATA]<hash>" path; real files have absolute paths.
+    row.isMetadata = row.isTorrent && row.filePath.starts_with("[METADATA]");
     return row;
 }
 
@@ -182,6 +209,8 @@ bool DownloadsModelRows::matches(const DownloadRow& row, DownloadFilter filter) 
             return row.state == DownloadState::Complete;
         case DownloadFilter::Failed:
             return row.state == DownloadState::Error;
+        case DownloadFilter::Paused:
+            return row.state == DownloadState::Paused;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,12 @@ namespace vexel {
 // The states the engine reports for a download.
 enum class DownloadState { Active, Waiting, Paused, Complete, Error, Removed, Unknown };
 
-// Which downloads the list shows.
-enum class DownloadFilter { All, Active, Waiting, Finished, Failed };
+// Which downloads the list shows. Waiting takes in the paused ones too, as
+// the engine's waiting list does; Paused shows only those.
+enum class DownloadFilter { All, Active, Waiting, Finished, Failed, Paused };
+
+// Past about a hundred days "time left" says nothing any more.
+constexpr std::uint64_t kMaxSecondsLeft = 100ULL * 24 * 3600;
 
 // One download as the list shows it.
 struct DownloadRow {
@@ -34,9 +39,20 @@ struct DownloadRow {
     std::int64_t finishedTime = 0;
     // Shown from Vexel's history: the engine no longer lists it.
     bool fromHistory = false;
+    // Open connections (for a torrent: its peers) and, of those, seeders.
+    std::uint32_t connections = 0;
+    std::uint32_t numSeeders = 0;
+    bool isTorrent = false;
+    // The metadata of a magnet link: a step before the torrent itself.
+    bool isMetadata = false;
 
     // Done share in per mille; 0 while the size is unknown.
     int progressPerMille() const;
+    // Seconds to go at the current speed; nothing while the size or the
+    // speed is unknown, or when it would take longer than kMaxSecondsLeft.
+    std::optional<std::uint64_t> secondsLeft() const;
+
+    bool operator==(const DownloadRow&) const = default;
 };
 
 // The sums the status bar shows.
