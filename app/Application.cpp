@@ -476,10 +476,7 @@ void Application::activateFrontEnd() {
     if (m_worker) {
         m_worker->wake();
     }
-    if (!m_downloads) {
-        m_downloads = std::make_unique<DownloadsWindow>(m_rpc, &m_history);
-    }
-    m_downloads->showAndRaise();
+    downloadsWindow().showAndRaise();
 }
 
 void Application::connectNotificationActions() {
@@ -498,10 +495,18 @@ void Application::showFailedDownloads() {
     if (m_rpc.port() == 0) {
         return;
     }
+    downloadsWindow().showFailed();
+}
+
+DownloadsWindow& Application::downloadsWindow() {
     if (!m_downloads) {
         m_downloads = std::make_unique<DownloadsWindow>(m_rpc, &m_history);
+        connect(m_downloads.get(), &DownloadsWindow::addRequested, this,
+                &Application::addToLocalEngine);
+        connect(m_downloads.get(), &DownloadsWindow::linksDropped, this,
+                &Application::addDroppedToLocalEngine);
     }
-    m_downloads->showFailed();
+    return *m_downloads;
 }
 
 void Application::showLocalEngineOnline(bool online) {
@@ -601,23 +606,51 @@ void Application::onMenuCommand(MenuCommand command) {
 }
 
 void Application::addDownloadCommand() {
-    AddDownloadDialog dialog(currentLanguage(), m_paths.iniPath, m_window.get());
-    if (const QString remote = m_engines->currentRemoteName(); !remote.isEmpty()) {
-        dialog.setRemoteEngine(remote);
-    }
-    dialog.exec();
-    if (dialog.request()) {
-        pushRequest(*dialog.request());
+    if (const auto request = askForDownloads({}, m_engines->currentRemoteName(), m_window.get())) {
+        pushRequest(*request);
     }
 }
 
 void Application::addDroppedLinks(const QStringList& lines) {
+    if (const auto request = droppedRequest(lines)) {
+        pushRequest(*request);
+    }
+}
+
+// The downloads window lists this computer's engine: what is added there
+// goes to it, whichever engine the floating window shows.
+void Application::addToLocalEngine(const QStringList& lines) {
+    if (const auto request = askForDownloads(lines, {}, m_downloads.get()); request && m_worker) {
+        m_worker->pushRequest(*request);
+    }
+}
+
+void Application::addDroppedToLocalEngine(const QStringList& lines) {
+    if (const auto request = droppedRequest(lines); request && m_worker) {
+        m_worker->pushRequest(*request);
+    }
+}
+
+std::optional<TaskRequest> Application::askForDownloads(const QStringList& lines,
+                                                        const QString& remoteEngine,
+                                                        QWidget* parent) {
+    AddDownloadDialog dialog(currentLanguage(), m_paths.iniPath, parent);
+    if (!remoteEngine.isEmpty()) {
+        dialog.setRemoteEngine(remoteEngine);
+    }
+    dialog.addLines(lines);
+    dialog.exec();
+    return dialog.request();
+}
+
+std::optional<TaskRequest> Application::droppedRequest(const QStringList& lines) {
     const LinkBatch batch = LinkBatch::parse(lines.join(QLatin1Char('\n')).toStdString());
     const BatchCounts counts = batch.counts();
     // The worker's notice tells what became of them, invalid lines included.
-    if (counts.links + counts.invalid > 0) {
-        pushRequest(batchRequest(batch, {}));
+    if (counts.links + counts.invalid == 0) {
+        return std::nullopt;
     }
+    return batchRequest(batch, {});
 }
 
 void Application::startHandOverReceiver() {

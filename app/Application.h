@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,13 @@ private:
     // Lines dropped on the floating window, added as the dialog would with
     // default options.
     void addDroppedLinks(const QStringList& lines);
+    void addToLocalEngine(const QStringList& lines);
+    void addDroppedToLocalEngine(const QStringList& lines);
+    // The add-download dialog with `lines` in it; the batch when confirmed.
+    std::optional<TaskRequest> askForDownloads(const QStringList& lines,
+                                               const QString& remoteEngine, QWidget* parent);
+    // The batch of dropped links and files; nothing when there is none.
+    static std::optional<TaskRequest> droppedRequest(const QStringList& lines);
     // Takes paths from vexel-open from right after the instance lock.
     void startHandOverReceiver();
     void onHandOverRecord(const HandOverReceiver::Record& record);
@@ -127,6 +135,8 @@ private:
     // What the actions of download notifications do.
     void connectNotificationActions();
     void showFailedDownloads();
+    // Made at first use.
+    DownloadsWindow& downloadsWindow();
     // Copied links offered in a notification, while the setting is on.
     void startClipboardWatch();
     void applyClipboardSetting();

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "gui/DownloadsRefresher.h"
+#include <thread>
 
 #include <QMetaObject>
 #include <QObject>
 
+#include "core/downloads/DownloadFileRemoval.h"
 #include "core/downloads/DownloadHistory.h"
+#include "core/downloads/DownloadRetry.h"
+#include "core/rpc/JsonRpc.h"
 #include "core/rpc/RpcClient.h"
 
 namespace vexel {
@@ -48,7 +52,7 @@ void DownloadsRefresher::setActive(bool active) {
 void DownloadsRefresher::request(DownloadAction action, const DownloadRow& row) {
     {
         const std::lock_guard lock(m_lock);
-        m_pending.push_back({action, row.gid, row.state, row.fromHistory});
+        m_pending.push_back({action, row});
     }
     m_wake.notify_all();
 }
@@ -61,7 +65,14 @@ void DownloadsRefresher::run() {
             const Pending pending = m_pending.front();
             m_pending.pop_front();
             lock.unlock();
-            perform(pending);
+            if (!perform(pending) && m_onFailed) {
+                QMetaObject::invokeMethod(
+                    m_context,
+                    [handler = m_onFailed, action = pending.action, name = pending.row.name] {
+                        handler(action, name);
+                    },
+                    Qt::QueuedConnection);
+            }
             lock.lock();
             m_refreshNow = true;
             continue;
@@ -85,39 +96,116 @@ void DownloadsRefresher::run() {
     }
 }
 
-void DownloadsRefresher::perform(const Pending& pending) {
+bool DownloadsRefresher::perform(const Pending& pending) {
+    const DownloadRow& row = pending.row;
     switch (pending.action) {
         case DownloadAction::Pause:
-            m_rpc.pause(pending.gid);
-            return;
+            return m_rpc.pause(row.gid);
         case DownloadAction::Resume:
-            m_rpc.unpause(pending.gid);
-            return;
+            return m_rpc.unpause(row.gid);
         case DownloadAction::Remove:
-            if (!isStopped(pending.state)) {
+            if (!isStopped(row.state)) {
                 // Saved at once: a crash right after must not bring it back.
-                if (m_rpc.remove(pending.gid)) {
-                    m_rpc.saveSession();
-                }
-                return;
+                return m_rpc.remove(row.gid) && m_rpc.saveSession();
             }
             // Else the history would bring the row straight back.
-            forget(pending);
-            return;
+            forget(row);
+            return true;
+        case DownloadAction::RemoveWithFiles:
+            return removeWithFiles(row);
         case DownloadAction::RemoveFromList:
-            if (isStopped(pending.state)) {
-                forget(pending);
+            if (isStopped(row.state)) {
+                forget(row);
             }
+            return true;
+        case DownloadAction::Retry:
+            return retry(row);
+        case DownloadAction::MoveUp:
+            return m_rpc.changePosition(row.gid, -1);
+        case DownloadAction::MoveDown:
+            return m_rpc.changePosition(row.gid, 1);
+        case DownloadAction::PauseAll:
+            return m_rpc.pauseAll();
+        case DownloadAction::ResumeAll:
+            return m_rpc.unpauseAll();
+    }
+    return false;
+}
+
+bool DownloadsRefresher::removeWithFiles(const DownloadRow& row) {
+    std::vector<std::string> paths;
+    if (!row.fromHistory) {
+        const nlohmann::json result = m_rpc.multicall(nlohmann::json::array(
+            {JsonRpc::call("aria2.getFiles", nlohmann::json::array({row.gid}))}));
+        if (const nlohmann::json* files = JsonRpc::multicallValue(result, 0)) {
+            paths = DownloadFileRemoval::pathsOf(*files);
+        }
+    }
+    if (paths.empty() && !row.filePath.empty()) {
+        paths.push_back(row.filePath);
+    }
+    if (!isStopped(row.state)) {
+        if (!m_rpc.remove(row.gid)) {
+            return false;
+        }
+        // The engine closes the files only once it has stopped the download.
+        awaitStopped(row.gid);
+        m_rpc.saveSession();
+    }
+    forget(row);
+    DownloadFileRemoval::remove(row.dir, paths);
+    return true;
+}
+
+void DownloadsRefresher::awaitStopped(const std::string& gid) {
+    constexpr auto kStep = std::chrono::milliseconds(100);
+    constexpr int kSteps = 50;
+    for (int step = 0; step < kSteps; ++step) {
+        const nlohmann::json status = m_rpc.tellStatus(gid, {"status"});
+        if (!status.is_object() || status.value("status", std::string()) == "removed") {
             return;
+        }
+        std::this_thread::sleep_for(kStep);
     }
 }
 
-void DownloadsRefresher::forget(const Pending& pending) {
-    if (m_history != nullptr) {
-        m_history->remove(pending.gid);
+bool DownloadsRefresher::retry(const DownloadRow& row) {
+    const std::optional<RetryPlan> plan = retryPlan(row);
+    if (!plan) {
+        return false;
     }
-    if (!pending.fromHistory) {
-        m_rpc.removeDownloadResult(pending.gid);
+    const nlohmann::json added =
+        m_rpc.multicall(nlohmann::json::array({DownloadRetry::addCall(*plan)}));
+    if (JsonRpc::multicallValue(added, 0) == nullptr) {
+        return false;
+    }
+    forget(row);
+    return m_rpc.saveSession();
+}
+
+std::optional<RetryPlan> DownloadsRefresher::retryPlan(const DownloadRow& row) {
+    if (!row.fromHistory) {
+        return DownloadRetry::planOf(m_rpc.multicall(DownloadRetry::askCalls(row.gid)));
+    }
+    // The engine has forgotten its options: the link goes again to the same
+    // folder.
+    if (row.link.empty()) {
+        return std::nullopt;
+    }
+    RetryPlan plan;
+    plan.links.push_back(row.link);
+    if (!row.dir.empty()) {
+        plan.options["dir"] = row.dir;
+    }
+    return plan;
+}
+
+void DownloadsRefresher::forget(const DownloadRow& row) {
+    if (m_history != nullptr) {
+        m_history->remove(row.gid);
+    }
+    if (!row.fromHistory) {
+        m_rpc.removeDownloadResult(row.gid);
     }
 }
 

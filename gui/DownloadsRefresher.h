@@ -6,10 +6,12 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/downloads/DownloadRetry.h"
 #include "core/downloads/DownloadsModelRows.h"
 
 class QObject;
@@ -19,9 +21,22 @@ namespace vexel {
 class DownloadHistory;
 class RpcClient;
 
-// What the user asked for one download. RemoveFromList forgets a stopped one
-// in the engine and in Vexel's history.
-enum class DownloadAction { Pause, Resume, Remove, RemoveFromList };
+// What the user asked for one download, or for all of them. RemoveFromList
+// forgets a stopped one in the engine and in Vexel's history; RemoveWithFiles
+// also deletes its files; Retry adds a failed one again with its links and
+// options; MoveUp and MoveDown move a waiting one in the engine's queue.
+enum class DownloadAction {
+    Pause,
+    Resume,
+    Remove,
+    RemoveWithFiles,
+    RemoveFromList,
+    Retry,
+    MoveUp,
+    MoveDown,
+    PauseAll,
+    ResumeAll
+};
 
 // Asks the engine for the downloads list about once a second while it is
 // active, and nothing while it is not. Every engine request, the user's
@@ -32,6 +47,8 @@ enum class DownloadAction { Pause, Resume, Remove, RemoveFromList };
 class DownloadsRefresher {
 public:
     using RowsHandler = std::function<void(std::vector<DownloadRow>)>;
+    // Told, on the context's thread, of an action the engine refused.
+    using FailureHandler = std::function<void(DownloadAction, const std::string& name)>;
     static constexpr std::chrono::milliseconds kInterval{1000};
 
     DownloadsRefresher(RpcClient& rpc, DownloadHistory* history, QObject* context,
@@ -43,26 +60,33 @@ public:
 
     // Active: refresh now and then every interval. Inactive: no requests.
     void setActive(bool active);
-    // Queued for the refresh thread, followed by a refresh.
-    void request(DownloadAction action, const DownloadRow& row);
+    // Queued for the refresh thread, followed by a refresh. PauseAll and
+    // ResumeAll take no row.
+    void request(DownloadAction action, const DownloadRow& row = {});
+    // Set before the first request.
+    void setFailureHandler(FailureHandler onFailed) { m_onFailed = std::move(onFailed); }
 
 private:
     struct Pending {
         DownloadAction action;
-        std::string gid;
-        DownloadState state;
-        bool fromHistory;
+        DownloadRow row;
     };
 
     void run();
-    void perform(const Pending& pending);
-    void forget(const Pending& pending);
+    bool perform(const Pending& pending);
+    bool removeWithFiles(const DownloadRow& row);
+    bool retry(const DownloadRow& row);
+    std::optional<RetryPlan> retryPlan(const DownloadRow& row);
+    // Waits a little for the engine to stop a removed download.
+    void awaitStopped(const std::string& gid);
+    void forget(const DownloadRow& row);
     void refresh();
 
     RpcClient& m_rpc;
     DownloadHistory* m_history;
     QObject* m_context;
     RowsHandler m_onRows;
+    FailureHandler m_onFailed;
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_active = false;

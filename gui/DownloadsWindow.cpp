@@ -1,15 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "gui/DownloadsWindow.h"
+#include <array>
 #include <string>
 #include <unordered_set>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
@@ -17,7 +29,9 @@
 #include <QUrl>
 
 #include "base/Translator.h"
+#include "core/downloads/DownloadSelection.h"
 #include "gui/ClipboardWatch.h"
+#include "gui/DroppedLinks.h"
 
 namespace vexel {
 
@@ -27,39 +41,98 @@ QString translated(const char* key) {
     return QString::fromStdString(translate(key));
 }
 
+struct FilterEntry {
+    const char* key;
+    DownloadFilter filter;
+};
+
+// The filter box's entries, in the order a user reads them.
+constexpr std::array<FilterEntry, 6> kFilters = {{
+    {"downloads_filter_all", DownloadFilter::All},
+    {"downloads_filter_active", DownloadFilter::Active},
+    {"downloads_filter_waiting", DownloadFilter::Waiting},
+    {"downloads_filter_paused", DownloadFilter::Paused},
+    {"downloads_filter_finished", DownloadFilter::Finished},
+    {"downloads_filter_failed", DownloadFilter::Failed},
+}};
+
+QAction* addTool(QToolBar* tools, const char* icon, const char* key) {
+    return tools->addAction(QIcon::fromTheme(QLatin1String(icon)), translated(key));
+}
+
+void addShortcut(QWidget* widget, const QKeySequence& keys, Qt::ShortcutContext context,
+                 const std::function<void()>& action) {
+    auto* shortcut = new QShortcut(keys, widget);
+    shortcut->setContext(context);
+    QObject::connect(shortcut, &QShortcut::activated, widget, action);
+}
+
 }  // namespace
 
 DownloadsWindow::DownloadsWindow(RpcClient& rpc, DownloadHistory* history, QWidget* parent)
     : QMainWindow(parent),
       m_view(new QTableView(this)),
       m_filter(new QComboBox(this)),
+      m_search(new QLineEdit(this)),
       m_totals(new QLabel(this)) {
     setWindowTitle(translated("downloads_title"));
-    resize(900, 420);
+    setAcceptDrops(true);
+    resize(980, 480);
+    buildToolBar();
+    buildList();
+    addShortcuts();
+    statusBar()->addWidget(m_totals);
 
+    m_refresher = std::make_unique<DownloadsRefresher>(
+        rpc, history, this, [this](std::vector<DownloadRow> rows) { applyRows(std::move(rows)); });
+    m_refresher->setFailureHandler(
+        [this](DownloadAction action, const std::string& name) { showFailure(action, name); });
+}
+
+DownloadsWindow::~DownloadsWindow() = default;
+
+void DownloadsWindow::buildToolBar() {
     QToolBar* tools = addToolBar(translated("downloads_title"));
+    tools->setObjectName(QStringLiteral("downloadsToolBar"));
     tools->setMovable(false);
-    tools->addAction(translated("downloads_pause"), this, &DownloadsWindow::pauseSelected);
-    tools->addAction(translated("downloads_resume"), this, &DownloadsWindow::resumeSelected);
-    tools->addAction(translated("downloads_remove"), this, &DownloadsWindow::removeSelected);
-    tools->addAction(translated("downloads_remove_from_list"), this,
-                     &DownloadsWindow::removeSelectedFromList);
-    tools->addAction(translated("downloads_open_folder"), this,
-                     &DownloadsWindow::openSelectedFolder);
+    tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(addTool(tools, "list-add", "downloads_add"), &QAction::triggered, this,
+            [this] { emit addRequested({}); });
     tools->addSeparator();
-    // In the order of DownloadFilter.
-    for (const char* key :
-         {"downloads_filter_all", "downloads_filter_active", "downloads_filter_waiting",
-          "downloads_filter_finished", "downloads_filter_failed"}) {
-        m_filter->addItem(translated(key));
+    connect(addTool(tools, "media-playback-pause", "downloads_pause"), &QAction::triggered, this,
+            &DownloadsWindow::pauseSelected);
+    connect(addTool(tools, "media-playback-start", "downloads_resume"), &QAction::triggered, this,
+            &DownloadsWindow::resumeSelected);
+    connect(addTool(tools, "edit-delete", "downloads_remove"), &QAction::triggered, this,
+            qOverload<>(&DownloadsWindow::removeSelected));
+    tools->addSeparator();
+    connect(addTool(tools, "media-playback-pause", "downloads_pause_all"), &QAction::triggered,
+            this, &DownloadsWindow::pauseAll);
+    connect(addTool(tools, "media-playback-start", "downloads_resume_all"), &QAction::triggered,
+            this, &DownloadsWindow::resumeAll);
+    connect(addTool(tools, "edit-clear", "downloads_clear_finished"), &QAction::triggered, this,
+            &DownloadsWindow::clearFinished);
+    tools->addSeparator();
+    for (const FilterEntry& entry : kFilters) {
+        m_filter->addItem(translated(entry.key));
     }
     tools->addWidget(m_filter);
-    connect(m_filter, &QComboBox::currentIndexChanged, this,
-            [this](int index) { m_model.setFilter(static_cast<DownloadFilter>(index)); });
+    connect(m_filter, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && static_cast<std::size_t>(index) < kFilters.size()) {
+            m_model.setFilter(kFilters[static_cast<std::size_t>(index)].filter);
+        }
+    });
+    m_search->setPlaceholderText(translated("downloads_search"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setObjectName(QStringLiteral("downloadsSearch"));
+    tools->addWidget(m_search);
+}
 
+void DownloadsWindow::buildList() {
     m_view->setModel(&m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->verticalHeader()->hide();
     // Fixed row heights and no content-sized columns keep 10 000 rows cheap.
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -67,23 +140,38 @@ DownloadsWindow::DownloadsWindow(RpcClient& rpc, DownloadHistory* history, QWidg
     m_view->setColumnWidth(DownloadsModel::Name, 260);
     m_view->setWordWrap(false);
     setCentralWidget(m_view);
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        std::unique_ptr<QMenu> menu = contextMenu();
+        menu->exec(m_view->viewport()->mapToGlobal(at));
+    });
+    connect(m_view, &QAbstractItemView::doubleClicked, this, &DownloadsWindow::openSelectedFile);
+}
+
+void DownloadsWindow::addShortcuts() {
     // The view's own copy would not say it is Vexel's, and a copied link
     // would come back as an offer to download it.
-    auto* copy = new QShortcut(QKeySequence::Copy, m_view);
-    copy->setContext(Qt::WidgetShortcut);
-    connect(copy, &QShortcut::activated, this, [this] {
+    addShortcut(m_view, QKeySequence::Copy, Qt::WidgetShortcut, [this] {
         const QModelIndex current = m_view->currentIndex();
         if (current.isValid()) {
             ClipboardWatch::copyText(current.data(Qt::DisplayRole).toString());
         }
     });
-    statusBar()->addWidget(m_totals);
-
-    m_refresher = std::make_unique<DownloadsRefresher>(
-        rpc, history, this, [this](std::vector<DownloadRow> rows) { applyRows(std::move(rows)); });
+    // On the list only: in the search box these keys type.
+    addShortcut(m_view, QKeySequence::Delete, Qt::WidgetShortcut, [this] { removeSelected(); });
+    addShortcut(m_view, QKeySequence(Qt::Key_Space), Qt::WidgetShortcut,
+                [this] { togglePauseSelected(); });
+    addShortcut(m_view, QKeySequence(Qt::Key_Return), Qt::WidgetShortcut,
+                [this] { openSelectedFile(); });
+    addShortcut(m_view, QKeySequence(Qt::Key_Enter), Qt::WidgetShortcut,
+                [this] { openSelectedFile(); });
+    // The search box pastes on its own: a line edit takes the standard keys
+    // before a window's shortcut.
+    addShortcut(this, QKeySequence::Paste, Qt::WindowShortcut, [this] { pasteLinks(); });
+    addShortcut(this, QKeySequence::Find, Qt::WindowShortcut, [this] {
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
+    });
 }
-
-DownloadsWindow::~DownloadsWindow() = default;
 
 void DownloadsWindow::showAndRaise() {
     show();
@@ -121,7 +209,11 @@ void DownloadsWindow::selectFailedRows() {
 }
 
 void DownloadsWindow::setFilter(DownloadFilter filter) {
-    m_filter->setCurrentIndex(static_cast<int>(filter));
+    for (std::size_t i = 0; i < kFilters.size(); ++i) {
+        if (kFilters[i].filter == filter) {
+            m_filter->setCurrentIndex(static_cast<int>(i));
+        }
+    }
 }
 
 void DownloadsWindow::pauseSelected() {
@@ -132,12 +224,83 @@ void DownloadsWindow::resumeSelected() {
     requestForSelected(DownloadAction::Resume);
 }
 
+void DownloadsWindow::togglePauseSelected() {
+    const DownloadSelection selection = DownloadSelection::of(selectedRows());
+    if (selection.spacePauses()) {
+        pauseSelected();
+    } else if (selection.canResume) {
+        resumeSelected();
+    }
+}
+
 void DownloadsWindow::removeSelected() {
-    requestForSelected(DownloadAction::Remove);
+    const std::vector<DownloadRow> rows = selectedRows();
+    if (rows.empty()) {
+        return;
+    }
+    // Window-modal and not waited on: the list goes on refreshing behind it.
+    auto* box = new QMessageBox(QMessageBox::Question, translated("downloads_title"),
+                                translated("downloads_remove_question").arg(rows.size()),
+                                QMessageBox::Yes | QMessageBox::Cancel, this);
+    box->setObjectName(QStringLiteral("removeDownloadsBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setCheckBox(new QCheckBox(translated("downloads_remove_files"), box));
+    connect(box, &QMessageBox::finished, this, [this, box, rows](int result) {
+        if (result != QMessageBox::Yes) {
+            return;
+        }
+        const DownloadAction action =
+            box->checkBox()->isChecked() ? DownloadAction::RemoveWithFiles : DownloadAction::Remove;
+        for (const DownloadRow& row : rows) {
+            m_refresher->request(action, row);
+        }
+    });
+    box->open();
+}
+
+void DownloadsWindow::removeSelected(bool deleteFiles) {
+    requestForSelected(deleteFiles ? DownloadAction::RemoveWithFiles : DownloadAction::Remove);
 }
 
 void DownloadsWindow::removeSelectedFromList() {
     requestForSelected(DownloadAction::RemoveFromList);
+}
+
+void DownloadsWindow::retrySelected() {
+    for (const DownloadRow& row : selectedRows()) {
+        if (row.state == DownloadState::Error) {
+            m_refresher->request(DownloadAction::Retry, row);
+        }
+    }
+}
+
+void DownloadsWindow::moveSelected(int offset) {
+    requestForSelected(offset < 0 ? DownloadAction::MoveUp : DownloadAction::MoveDown);
+}
+
+void DownloadsWindow::pauseAll() {
+    m_refresher->request(DownloadAction::PauseAll);
+}
+
+void DownloadsWindow::resumeAll() {
+    m_refresher->request(DownloadAction::ResumeAll);
+}
+
+void DownloadsWindow::clearFinished() {
+    for (const DownloadRow& row : m_model.allRows()) {
+        if (row.state == DownloadState::Complete) {
+            m_refresher->request(DownloadAction::RemoveFromList, row);
+        }
+    }
+}
+
+void DownloadsWindow::openSelectedFile() {
+    const std::vector<DownloadRow> rows = selectedRows();
+    if (!DownloadSelection::of(rows).canOpenFile) {
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(rows[0].filePath)));
 }
 
 void DownloadsWindow::openSelectedFolder() {
@@ -148,6 +311,54 @@ void DownloadsWindow::openSelectedFolder() {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(row.dir)));
         }
     }
+}
+
+void DownloadsWindow::copySelectedLinks() {
+    QStringList links;
+    for (const DownloadRow& row : selectedRows()) {
+        if (!row.link.empty()) {
+            links << QString::fromStdString(row.link);
+        }
+    }
+    if (!links.isEmpty()) {
+        ClipboardWatch::copyText(links.join(QLatin1Char('\n')));
+    }
+}
+
+std::unique_ptr<QMenu> DownloadsWindow::contextMenu() {
+    const DownloadSelection can = DownloadSelection::of(selectedRows());
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(QStringLiteral("downloadsMenu"));
+    const auto add = [&menu](const char* key, bool enabled, auto slot) {
+        QAction* action = menu->addAction(translated(key));
+        action->setEnabled(enabled);
+        QObject::connect(action, &QAction::triggered, slot);
+        return action;
+    };
+    add("downloads_open_file", can.canOpenFile, [this] { openSelectedFile(); });
+    add("downloads_open_folder", can.canOpenFolder, [this] { openSelectedFolder(); });
+    add("downloads_copy_link", can.canCopyLink, [this] { copySelectedLinks(); });
+    menu->addSeparator();
+    add("downloads_pause", can.canPause, [this] { pauseSelected(); });
+    add("downloads_resume", can.canResume, [this] { resumeSelected(); });
+    add("downloads_retry", can.canRetry, [this] { retrySelected(); });
+    add("downloads_move_up", can.canMove, [this] { moveSelected(-1); });
+    add("downloads_move_down", can.canMove, [this] { moveSelected(1); });
+    menu->addSeparator();
+    add("downloads_remove", can.canRemove, [this] { removeSelected(); });
+    add("downloads_remove_from_list", can.canRemoveFromList, [this] { removeSelectedFromList(); });
+    return menu;
+}
+
+void DownloadsWindow::pasteLinks() {
+    const QString text = QApplication::clipboard()->text();
+    emit addRequested(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+}
+
+void DownloadsWindow::showFailure(DownloadAction action, const std::string& name) {
+    const char* key =
+        action == DownloadAction::Retry ? "downloads_retry_failed" : "downloads_action_failed";
+    statusBar()->showMessage(translated(key).arg(QString::fromStdString(name)), 10000);
 }
 
 void DownloadsWindow::showEvent(QShowEvent* event) {
@@ -163,6 +374,21 @@ void DownloadsWindow::hideEvent(QHideEvent* event) {
 void DownloadsWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     hide();
+}
+
+void DownloadsWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (carriesLinks(*event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void DownloadsWindow::dropEvent(QDropEvent* event) {
+    const QStringList lines = droppedLinks(*event->mimeData());
+    if (lines.isEmpty()) {
+        return;
+    }
+    emit linksDropped(lines);
+    event->acceptProposedAction();
 }
 
 void DownloadsWindow::applyRows(std::vector<DownloadRow> rows) {

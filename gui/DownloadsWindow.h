@@ -5,12 +5,17 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include "gui/DownloadsModel.h"
 #include "gui/DownloadsRefresher.h"
 
+class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QMenu;
+class QMessageBox;
 class QTableView;
 
 namespace vexel {
@@ -39,30 +44,60 @@ public:
     DownloadsModel& model() { return m_model; }
     QTableView* view() { return m_view; }
     QLabel* totalsLabel() { return m_totals; }
+    QLineEdit* searchBox() { return m_search; }
     void setFilter(DownloadFilter filter);
 
     void pauseSelected();
     void resumeSelected();
+    // Space: pauses the selected ones when any runs or waits, else resumes.
+    void togglePauseSelected();
+    // Asks first, with the choice to delete the files too; the question is
+    // a window-modal box named "removeDownloadsBox".
     void removeSelected();
+    void removeSelected(bool deleteFiles);
     // Forgets the selected finished and failed downloads, in the engine and
     // in the history; the others selected are left alone.
     void removeSelectedFromList();
+    void retrySelected();
+    void moveSelected(int offset);
+    void pauseAll();
+    void resumeAll();
+    void clearFinished();
+    void openSelectedFile();
     void openSelectedFolder();
+    void copySelectedLinks();
+    // The menu for the selection, as a right click shows it.
+    std::unique_ptr<QMenu> contextMenu();
+
+signals:
+    // Links for the add-download dialog: Add in the toolbar gives none,
+    // Ctrl+V the clipboard's lines.
+    void addRequested(const QStringList& lines);
+    // Links and files dropped on the window, to add at once.
+    void linksDropped(const QStringList& lines);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    void buildToolBar();
+    void buildList();
+    void addShortcuts();
     void applyRows(std::vector<DownloadRow> rows);
     std::vector<DownloadRow> selectedRows() const;
     void requestForSelected(DownloadAction action);
     void selectFailedRows();
+    void pasteLinks();
+    void showFailure(DownloadAction action, const std::string& name);
 
     DownloadsModel m_model;
     QTableView* m_view = nullptr;
     QComboBox* m_filter = nullptr;
+    QLineEdit* m_search = nullptr;
     QLabel* m_totals = nullptr;
     // The list shown may be from before the window was last hidden: the
     // failed ones are selected again when the next refresh arrives.

@@ -86,6 +86,18 @@ nlohmann::json JsonRpc::request(std::string_view method, nlohmann::json params) 
             {"id", std::string(kRequestId)}};
 }
 
+const nlohmann::json* JsonRpc::multicallValue(const nlohmann::json& result, std::size_t index) {
+    if (!result.is_array() || result.size() <= index) {
+        return nullptr;
+    }
+    const nlohmann::json& entry = result[index];
+    return entry.is_array() && !entry.empty() ? &entry[0] : nullptr;
+}
+
+nlohmann::json JsonRpc::call(std::string_view method, nlohmann::json params) {
+    return {{"methodName", method}, {"params", std::move(params)}};
+}
+
 std::string JsonRpc::requestBody(const nlohmann::json& request) {
     // The engine has always received this member order and spacing, and the
     // body size limits are counted on it; a JSON object keeps no order.

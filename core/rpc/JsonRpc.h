@@ -34,6 +34,12 @@ public:
     static std::string write(const nlohmann::json& value);
     // Reads one message; anything that is not JSON or not JSON-RPC 2.0 is Invalid.
     static Message parse(std::string_view text);
+    // The value of entry `index` of a system.multicall result: the engine
+    // wraps a value in a one-element array and gives an error as an object.
+    // nullptr for an error or a missing entry.
+    static const nlohmann::json* multicallValue(const nlohmann::json& result, std::size_t index);
+    // A multicall entry: {"methodName": method, "params": params}.
+    static nlohmann::json call(std::string_view method, nlohmann::json params);
 };
 
 }  // namespace vexel

@@ -264,6 +264,18 @@ bool RpcClient::remove(const std::string& gid) {
     return gidCall("aria2.remove", gid);
 }
 
+bool RpcClient::changePosition(const std::string& gid, int offset) {
+    return checkedCall("aria2.changePosition", nlohmann::json::array({gid, offset, "POS_CUR"}));
+}
+
+bool RpcClient::pauseAll() {
+    return checkedCall("aria2.pauseAll", nlohmann::json::array());
+}
+
+bool RpcClient::unpauseAll() {
+    return checkedCall("aria2.unpauseAll", nlohmann::json::array());
+}
+
 bool RpcClient::changeOption(const std::string& gid, const nlohmann::json& options) {
     const Reply reply =
         call("aria2.changeOption", nlohmann::json::array({gid, options}), kRequestBufferSize);
@@ -287,7 +299,11 @@ nlohmann::json RpcClient::tellStatus(const std::string& gid, const std::vector<s
 }
 
 bool RpcClient::gidCall(const char* method, const std::string& gid) {
-    const Reply reply = call(method, nlohmann::json::array({gid}), kRequestBufferSize);
+    return checkedCall(method, nlohmann::json::array({gid}));
+}
+
+bool RpcClient::checkedCall(const char* method, const nlohmann::json& params) {
+    const Reply reply = call(method, params, kRequestBufferSize);
     if (!reply.ok()) {
         logLine(std::string("rpc error(") + method + "): error occur! recv msg:\n" + reply.text);
     }

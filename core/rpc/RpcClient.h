@@ -96,6 +96,12 @@ public:
     bool pause(const std::string& gid);
     bool unpause(const std::string& gid);
     bool remove(const std::string& gid);
+    // Moves a waiting download `offset` places in the queue (negative: to
+    // the front); false when the engine refused.
+    bool changePosition(const std::string& gid, int offset);
+    // Every download at once.
+    bool pauseAll();
+    bool unpauseAll();
     // aria2.changeOption: `options` (aria2's names) for one download.
     bool changeOption(const std::string& gid, const nlohmann::json& options);
     // Drops a stopped download from the engine's list of results.
@@ -135,6 +141,7 @@ private:
     Reply perform(const char* method, const std::string& body);
     // A method that takes one gid and answers with it.
     bool gidCall(const char* method, const std::string& gid);
+    bool checkedCall(const char* method, const nlohmann::json& params);
     // An addUri or addTorrent answer; `tooLarge` is the reason given for a
     // request that was too large to send.
     static AddResult addResult(const char* name, const Reply& reply, const char* tooLarge);

@@ -9,13 +9,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "base/Translator.h"
 #include "core/downloads/DownloadHistory.h"
@@ -110,6 +118,30 @@ protected:
             sandbox.path("mktorrent.log"));
         EXPECT_EQ(mktorrent.waitFor(30s), 0) << readFile(sandbox.path("mktorrent.log"));
         return torrent;
+    }
+
+    // The one row shown with `name` that is not `otherGid`; nullptr if none.
+    const DownloadRow* shownByName(DownloadsWindow& window, const std::string& name,
+                                   const std::string& otherGid = {}) {
+        for (const DownloadRow& row : window.model().allRows()) {
+            if (row.name == name && row.gid != otherGid) {
+                return &row;
+            }
+        }
+        return nullptr;
+    }
+
+    // The gids of the engine's waiting queue, front first.
+    std::vector<std::string> waitingOrder() {
+        const json result = rpc.multicall(json::array(
+            {{{"methodName", "aria2.tellWaiting"}, {"params", {0, 100, json::array({"gid"})}}}}));
+        std::vector<std::string> gids;
+        if (result.is_array() && !result.empty() && result[0].is_array()) {
+            for (const json& entry : result[0][0]) {
+                gids.push_back(entry.value("gid", ""));
+            }
+        }
+        return gids;
     }
 
     const DownloadRow* shown(DownloadsWindow& window, const std::string& gid) {
@@ -265,7 +297,7 @@ TEST_F(DownloadsWindowTest, PauseResumeAndRemoveReachTheEngine) {
     }
     // The engine drops a paused download it removes, and the window with it.
     select(window, gid);
-    window.removeSelected();
+    window.removeSelected(false);
     EXPECT_TRUE(spinUntil([&] { return engineStatus(gid) == "gone"; })) << engineStatus(gid);
     EXPECT_TRUE(spinUntil([&] { return window.model().rowCount() == 0; }));
 
@@ -276,7 +308,7 @@ TEST_F(DownloadsWindowTest, PauseResumeAndRemoveReachTheEngine) {
         return row != nullptr && row->state == DownloadState::Error;
     }));
     select(window, failed);
-    window.removeSelected();
+    window.removeSelected(false);
     EXPECT_TRUE(spinUntil([&] { return engineStatus(failed) == "gone"; })) << engineStatus(failed);
     EXPECT_TRUE(spinUntil([&] { return window.model().rowCount() == 0; }));
 }
@@ -351,7 +383,7 @@ TEST_F(DownloadsWindowTest, HistoryRowsComeBackAfterARestartAndRemoveFromListFor
     // The plain Remove of a finished row forgets it too, or the history
     // would bring it straight back.
     select(window, failed);
-    window.removeSelected();
+    window.removeSelected(false);
     EXPECT_TRUE(spinUntil([&] { return window.model().rowCount() == 1; }));
     spinFor(1500ms);
     EXPECT_EQ(window.model().rowCount(), 1);
@@ -383,6 +415,201 @@ TEST_F(DownloadsWindowTest, AsksTheEngineNothingWhileHiddenOrClosed) {
     }
 }
 
+TEST_F(DownloadsWindowTest, RetryAddsAFailedDownloadAgainWithItsOptions) {
+    const json options = {{"out", "renamed.bin"},
+                          {"referer", "http://page.example/"},
+                          {"header", json::array({"X-Vexel-Test: 1"})}};
+    const std::string failed = add(link("late.bin"), options);
+    ASSERT_TRUE(spinUntil([&] { return engineStatus(failed) == "error"; }));
+    // The server has it now.
+    test::writeFile(sandbox.path("served/late.bin"), std::string(60000, 'l'));
+
+    DownloadsWindow window(rpc);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return shown(window, failed) != nullptr; }));
+    select(window, failed);
+    const std::unique_ptr<QMenu> menu = window.contextMenu();
+    const QList<QAction*> actions = menu->actions();
+    const auto retry = std::find_if(actions.begin(), actions.end(), [](const QAction* action) {
+        return action->text() == QStringLiteral("Retry");
+    });
+    ASSERT_NE(retry, actions.end());
+    EXPECT_TRUE((*retry)->isEnabled());
+    window.retrySelected();
+
+    const DownloadRow* again = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        again = shownByName(window, "renamed.bin", failed);
+        return again != nullptr && again->state == DownloadState::Complete;
+    }));
+    EXPECT_EQ(engineStatus(failed), "gone") << "the failed one is replaced";
+    EXPECT_EQ(window.model().rowOf(failed), -1);
+    EXPECT_EQ(readFile(engine.downloadDir() + "/renamed.bin"), std::string(60000, 'l'));
+    const json kept = rpc.multicall(
+        json::array({{{"methodName", "aria2.getOption"}, {"params", json::array({again->gid})}}}));
+    ASSERT_TRUE(kept.is_array() && kept[0].is_array()) << kept.dump();
+    EXPECT_EQ(kept[0][0].value("referer", ""), "http://page.example/");
+    EXPECT_NE(readFile(sandbox.path("http.log")).find("GET /late.bin"), std::string::npos);
+}
+
+TEST_F(DownloadsWindowTest, MovesWaitingDownloadsInTheEnginesQueue) {
+    const std::string first = add(link("q1.bin"), {{"pause", "true"}});
+    const std::string second = add(link("q2.bin"), {{"pause", "true"}});
+    const std::string third = add(link("q3.bin"), {{"pause", "true"}});
+    DownloadsWindow window(rpc);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return window.model().rowCount() == 3; }));
+
+    select(window, third);
+    window.moveSelected(-1);
+    EXPECT_TRUE(spinUntil([&] {
+        return waitingOrder() == std::vector<std::string>{first, third, second};
+    }));
+    select(window, first);
+    window.moveSelected(1);
+    EXPECT_TRUE(spinUntil([&] {
+        return waitingOrder() == std::vector<std::string>{third, first, second};
+    }));
+    // The list follows the engine's queue.
+    EXPECT_TRUE(spinUntil([&] {
+        return window.model().rowAt(0)->gid == third && window.model().rowAt(1)->gid == first;
+    }));
+}
+
+TEST_F(DownloadsWindowTest, RemoveAsksAndDeletesTheFilesOnlyWhenTold) {
+    test::writeFile(sandbox.path("served/page.bin"), std::string(70000, 'p'));
+    test::writeFile(sandbox.path("served/slow.bin"), std::string(2000000, 's'));
+    test::writeFile(engine.downloadDir() + "/unrelated.txt", "keep me");
+    const std::string done = add(link("page.bin"), json::object());
+    const std::string running = add(link("slow.bin"), {{"max-download-limit", "2K"}});
+    ASSERT_TRUE(spinUntil([&] {
+        return engineStatus(done) == "complete" &&
+               std::filesystem::exists(engine.downloadDir() + "/slow.bin.aria2");
+    }));
+    DownloadsWindow window(rpc);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return window.model().rowCount() == 2; }));
+    const auto selectBoth = [&] {
+        select(window, done);
+        window.view()->selectionModel()->select(
+            window.model().index(window.model().rowOf(running), 0),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    const auto answer = [&](QMessageBox::StandardButton button, bool deleteFiles, QChar count) {
+        QMessageBox* box = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            box = window.findChild<QMessageBox*>(QStringLiteral("removeDownloadsBox"));
+            return box != nullptr && box->isVisible();
+        }));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->text().contains(count)) << box->text().toStdString();
+        box->checkBox()->setChecked(deleteFiles);
+        box->button(button)->click();
+    };
+
+    // Cancelled by Delete's question: nothing happens.
+    selectBoth();
+    window.view()->setFocus();
+    QTest::keyClick(window.view(), Qt::Key_Delete);
+    answer(QMessageBox::Cancel, true, QLatin1Char('2'));
+    spinFor(1500ms);
+    EXPECT_EQ(engineStatus(done), "complete");
+    EXPECT_EQ(engineStatus(running), "active");
+
+    selectBoth();
+    window.removeSelected();
+    answer(QMessageBox::Yes, true, QLatin1Char('2'));
+    EXPECT_TRUE(spinUntil([&] { return window.model().rowCount() == 0; }));
+    EXPECT_TRUE(spinUntil([&] {
+        return !std::filesystem::exists(engine.downloadDir() + "/slow.bin") &&
+               !std::filesystem::exists(engine.downloadDir() + "/slow.bin.aria2");
+    }));
+    EXPECT_FALSE(std::filesystem::exists(engine.downloadDir() + "/page.bin"));
+    EXPECT_EQ(engineStatus(done), "gone");
+    EXPECT_EQ(engineStatus(running), "gone");
+    EXPECT_EQ(readFile(engine.downloadDir() + "/unrelated.txt"), "keep me");
+
+    // Without the box ticked the file stays.
+    const std::string again = add(link("page.bin"), {{"out", "again.bin"}});
+    ASSERT_TRUE(spinUntil([&] { return engineStatus(again) == "complete"; }));
+    ASSERT_TRUE(spinUntil([&] { return shown(window, again) != nullptr; }));
+    select(window, again);
+    window.removeSelected();
+    answer(QMessageBox::Yes, false, QLatin1Char('1'));
+    EXPECT_TRUE(spinUntil([&] { return engineStatus(again) == "gone"; }));
+    EXPECT_TRUE(std::filesystem::exists(engine.downloadDir() + "/again.bin"));
+}
+
+TEST_F(DownloadsWindowTest, PauseAllResumeAllAndClearFinished) {
+    test::writeFile(sandbox.path("served/page.bin"), std::string(70000, 'p'));
+    test::writeFile(sandbox.path("served/slow.bin"), std::string(2000000, 's'));
+    const std::string done = add(link("page.bin"), json::object());
+    const std::string failed = add(link("missing.bin"), json::object());
+    const std::string one = add(link("slow.bin"), {{"max-download-limit", "1K"}, {"out", "1.bin"}});
+    const std::string two = add(link("slow.bin"), {{"max-download-limit", "1K"}, {"out", "2.bin"}});
+    ASSERT_TRUE(spinUntil(
+        [&] { return engineStatus(done) == "complete" && engineStatus(failed) == "error"; }));
+    DownloadsWindow window(rpc);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return window.model().rowCount() == 4; }));
+
+    window.pauseAll();
+    EXPECT_TRUE(
+        spinUntil([&] { return engineStatus(one) == "paused" && engineStatus(two) == "paused"; }));
+    window.resumeAll();
+    EXPECT_TRUE(
+        spinUntil([&] { return engineStatus(one) == "active" && engineStatus(two) == "active"; }));
+    // The failed one stays to be retried.
+    window.clearFinished();
+    EXPECT_TRUE(spinUntil([&] { return window.model().rowCount() == 3; }));
+    EXPECT_EQ(engineStatus(done), "gone");
+    EXPECT_EQ(engineStatus(failed), "error");
+}
+
+TEST_F(DownloadsWindowTest, KeysMenuAndDropsDoWhatTheHandExpects) {
+    const std::string gid = add(link("held.bin"), {{"pause", "true"}});
+    DownloadsWindow window(rpc);
+    window.showAndRaise();
+    ASSERT_TRUE(spinUntil([&] { return window.model().rowCount() == 1; }));
+    select(window, gid);
+    window.view()->setFocus();
+
+    // Space resumes a paused one (the link goes nowhere: it fails or waits).
+    QTest::keyClick(window.view(), Qt::Key_Space);
+    EXPECT_TRUE(spinUntil([&] { return engineStatus(gid) != "paused"; }));
+
+    QSignalSpy added(&window, &DownloadsWindow::addRequested);
+    QApplication::clipboard()->setText(QStringLiteral("http://a.example/1\nhttp://a.example/2\n"));
+    QTest::keyClick(window.view(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added[0][0].toStringList(), (QStringList{QStringLiteral("http://a.example/1"),
+                                                       QStringLiteral("http://a.example/2")}));
+
+    QTest::keyClick(window.view(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(window.searchBox()->hasFocus());
+    // Typed into the search box, Space and Ctrl+V are the box's own.
+    QApplication::clipboard()->setText(QStringLiteral("held"));
+    QTest::keyClick(window.searchBox(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(window.searchBox(), Qt::Key_Space);
+    EXPECT_EQ(window.searchBox()->text(), QStringLiteral("held "));
+    EXPECT_EQ(added.size(), 1);
+
+    QSignalSpy dropped(&window, &DownloadsWindow::linksDropped);
+    const std::string torrent = makeTorrent();
+    QMimeData mime;
+    mime.setUrls({QUrl(QStringLiteral("http://b.example/file.iso")),
+                  QUrl::fromLocalFile(QString::fromStdString(torrent))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    ASSERT_EQ(dropped.size(), 1);
+    const QStringList lines = dropped[0][0].toStringList();
+    EXPECT_TRUE(lines.contains(QStringLiteral("http://b.example/file.iso")));
+    EXPECT_TRUE(lines.contains(QString::fromStdString(torrent)));
+}
+
 // A copied cell must not come back as an offer to download it.
 TEST_F(DownloadsWindowTest, CtrlCCopiesTheCurrentCellAsVexelsOwn) {
     add(link("copied.bin"), {{"pause", "true"}});
@@ -404,6 +631,9 @@ TEST_F(DownloadsWindowTest, ShowsItsTextsInBothLanguages) {
     add(link("page.bin"), json::object());
     add(link("missing.bin"), json::object());
     add(link("later.bin"), {{"pause", "true"}});
+    // Part done while the pictures are taken, so a progress bar shows.
+    test::writeFile(sandbox.path("served/slow.bin"), std::string(1500000, 's'));
+    const std::string running = add(link("slow.bin"), {{"max-download-limit", "30K"}});
     ASSERT_EQ(rpc.addTorrent(makeTorrent()).status, AddStatus::Added);
 
     const struct {
@@ -411,12 +641,10 @@ TEST_F(DownloadsWindowTest, ShowsItsTextsInBothLanguages) {
         QString nameHeader;
         QString failedText;
         QString removeFromList;
-        const char* picture;
     } kLanguages[] = {
         {"en.dat", QStringLiteral("Name"), QStringLiteral("Failed"),
-         QStringLiteral("Remove from list"), "downloads_window_en.png"},
-        {"zh.dat", QStringLiteral("名称"), QStringLiteral("失败"), QStringLiteral("从列表中移除"),
-         "downloads_window_zh.png"},
+         QStringLiteral("Remove from list")},
+        {"zh.dat", QStringLiteral("名称"), QStringLiteral("失败"), QStringLiteral("从列表中移除")},
     };
     for (const auto& language : kLanguages) {
         SCOPED_TRACE(language.file);
@@ -425,9 +653,10 @@ TEST_F(DownloadsWindowTest, ShowsItsTextsInBothLanguages) {
         window.show();
         ASSERT_TRUE(spinUntil([&] {
             const auto& rows = window.model().allRows();
-            return rows.size() == 4 &&
-                   std::all_of(rows.begin(), rows.end(), [](const DownloadRow& row) {
-                       return row.state != DownloadState::Active;
+            return rows.size() == 5 &&
+                   std::all_of(rows.begin(), rows.end(), [&](const DownloadRow& row) {
+                       return row.gid == running ? row.completedLength > 0
+                                                 : row.state != DownloadState::Active;
                    });
         }));
         EXPECT_EQ(window.model().headerData(DownloadsModel::Name, Qt::Horizontal, Qt::DisplayRole),
@@ -436,13 +665,35 @@ TEST_F(DownloadsWindowTest, ShowsItsTextsInBothLanguages) {
         ASSERT_EQ(window.model().rowCount(), 1);
         EXPECT_EQ(window.model().index(0, DownloadsModel::Status).data().toString(),
                   language.failedText);
-        const QList<QAction*> actions = window.findChildren<QAction*>();
+        const std::unique_ptr<QMenu> menu = window.contextMenu();
+        const QList<QAction*> actions = menu->actions();
         EXPECT_TRUE(std::any_of(actions.begin(), actions.end(), [&](const QAction* action) {
             return action->text() == language.removeFromList;
         }));
         window.setFilter(DownloadFilter::All);
         window.view()->selectRow(0);
-        keepPicture(window, QString::fromLatin1(language.picture));
+        spinFor(300ms);
+        // Nothing clipped: every toolbar button is shown whole, with no
+        // overflow menu, and every header fits its text.
+        const QToolBar* tools = window.findChild<QToolBar*>(QStringLiteral("downloadsToolBar"));
+        ASSERT_NE(tools, nullptr);
+        for (const QToolButton* button : tools->findChildren<QToolButton*>()) {
+            if (button->objectName() == QStringLiteral("qt_toolbar_ext_button")) {
+                EXPECT_FALSE(button->isVisible()) << "the toolbar overflows";
+            } else if (button->isVisible()) {
+                EXPECT_GE(button->width(), button->sizeHint().width())
+                    << button->text().toStdString();
+            }
+        }
+        const QString scale = QString::number(qRound(window.devicePixelRatioF()));
+        const QString suffix =
+            QStringLiteral("_%1_%2x.png").arg(QString::fromLatin1(language.file).left(2), scale);
+        keepPicture(window, QStringLiteral("downloads_window") + suffix);
+        const std::unique_ptr<QMenu> shownMenu = window.contextMenu();
+        shownMenu->popup(window.mapToGlobal(QPoint(200, 120)));
+        spinFor(200ms);
+        keepPicture(*shownMenu, QStringLiteral("downloads_menu") + suffix);
+        shownMenu->close();
     }
 }
 
