@@ -478,6 +478,7 @@ void Application::activateFrontEnd() {
     }
     if (!m_downloads) {
         m_downloads = std::make_unique<DownloadsWindow>(m_rpc, &m_history);
+        m_downloads->setSettingsPath(m_paths.iniPath);
     }
     m_downloads->showAndRaise();
 }
@@ -500,6 +501,7 @@ void Application::showFailedDownloads() {
     }
     if (!m_downloads) {
         m_downloads = std::make_unique<DownloadsWindow>(m_rpc, &m_history);
+        m_downloads->setSettingsPath(m_paths.iniPath);
     }
     m_downloads->showFailed();
 }

@@ -18,6 +18,7 @@
 
 #include "base/Translator.h"
 #include "gui/ClipboardWatch.h"
+#include "gui/ProgressBarDelegate.h"
 
 namespace vexel {
 
@@ -66,6 +67,12 @@ DownloadsWindow::DownloadsWindow(RpcClient& rpc, DownloadHistory* history, QWidg
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setColumnWidth(DownloadsModel::Name, 260);
     m_view->setWordWrap(false);
+    m_view->setItemDelegateForColumn(DownloadsModel::Progress,
+                                     new ProgressBarDelegate(DownloadsModel::ProgressRole, m_view));
+    // The engine's order until a header is clicked; a third click goes back to it.
+    m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_view->horizontalHeader()->setSortIndicatorClearable(true);
+    m_view->setSortingEnabled(true);
     setCentralWidget(m_view);
     // The view's own copy would not say it is Vexel's, and a copied link
     // would come back as an offer to download it.
@@ -83,7 +90,15 @@ DownloadsWindow::DownloadsWindow(RpcClient& rpc, DownloadHistory* history, QWidg
         rpc, history, this, [this](std::vector<DownloadRow> rows) { applyRows(std::move(rows)); });
 }
 
-DownloadsWindow::~DownloadsWindow() = default;
+DownloadsWindow::~DownloadsWindow() {
+    if (m_layout && m_layoutRestored) {
+        m_layout->save(*this, *m_view->horizontalHeader());
+    }
+}
+
+void DownloadsWindow::setSettingsPath(std::string iniPath) {
+    m_layout.emplace(std::move(iniPath));
+}
 
 void DownloadsWindow::showAndRaise() {
     show();
@@ -151,12 +166,20 @@ void DownloadsWindow::openSelectedFolder() {
 }
 
 void DownloadsWindow::showEvent(QShowEvent* event) {
+    // Before the window maps, so it opens at its kept size.
+    if (m_layout && !m_layoutRestored) {
+        m_layoutRestored = true;
+        m_layout->restore(*this, *m_view->horizontalHeader());
+    }
     QMainWindow::showEvent(event);
     m_refresher->setActive(true);
 }
 
 void DownloadsWindow::hideEvent(QHideEvent* event) {
     m_refresher->setActive(false);
+    if (m_layout && m_layoutRestored) {
+        m_layout->save(*this, *m_view->horizontalHeader());
+    }
     QMainWindow::hideEvent(event);
 }
 
