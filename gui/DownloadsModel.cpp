@@ -2,6 +2,8 @@
 #include "gui/DownloadsModel.h"
 #include <algorithm>
 #include <array>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "base/Translator.h"
@@ -239,17 +241,28 @@ void DownloadsModel::relayout(std::vector<int> visible, std::vector<DownloadRow>
         m_rows = std::move(*incoming);
     }
     m_visible = std::move(visible);
-    m_visibleByGid.clear();
-    m_visibleByGid.reserve(m_visible.size());
-    for (std::size_t i = 0; i < m_visible.size(); ++i) {
-        m_visibleByGid.emplace(m_rows[static_cast<std::size_t>(m_visible[i])].gid,
-                               static_cast<int>(i));
+    m_visibleByGidKept = false;
+    // One pass over the new rows finds the few rows the persistent indexes
+    // were on.
+    std::unordered_map<std::string_view, int> newRowOf;
+    for (const std::string& gid : gids) {
+        if (!gid.empty()) {
+            newRowOf.emplace(gid, -1);
+        }
+    }
+    std::size_t unfound = newRowOf.size();
+    for (std::size_t i = 0; i < m_visible.size() && unfound > 0; ++i) {
+        const auto found = newRowOf.find(m_rows[static_cast<std::size_t>(m_visible[i])].gid);
+        if (found != newRowOf.end() && found->second < 0) {
+            found->second = static_cast<int>(i);
+            --unfound;
+        }
     }
     QModelIndexList after;
     after.reserve(before.size());
     for (qsizetype i = 0; i < before.size(); ++i) {
         const std::string& gid = gids[static_cast<std::size_t>(i)];
-        const int row = gid.empty() ? -1 : rowOf(gid);
+        const int row = gid.empty() ? -1 : newRowOf.find(gid)->second;
         after.push_back(row < 0 ? QModelIndex() : index(row, before[i].column()));
     }
     changePersistentIndexList(before, after);
@@ -264,6 +277,15 @@ const DownloadRow* DownloadsModel::rowAt(int row) const {
 }
 
 int DownloadsModel::rowOf(const std::string& gid) const {
+    if (!m_visibleByGidKept) {
+        m_visibleByGid.clear();
+        m_visibleByGid.reserve(m_visible.size());
+        for (std::size_t i = 0; i < m_visible.size(); ++i) {
+            m_visibleByGid.emplace(m_rows[static_cast<std::size_t>(m_visible[i])].gid,
+                                   static_cast<int>(i));
+        }
+        m_visibleByGidKept = true;
+    }
     const auto it = m_visibleByGid.find(gid);
     return it == m_visibleByGid.end() ? -1 : it->second;
 }

@@ -90,7 +90,10 @@ private:
 
     std::vector<DownloadRow> m_rows;
     std::vector<int> m_visible;
-    std::unordered_map<std::string, int> m_visibleByGid;
+    // Built on the first rowOf() after the shown rows moved: a refresh that
+    // moves them does not pay for it.
+    mutable std::unordered_map<std::string, int> m_visibleByGid;
+    mutable bool m_visibleByGidKept = true;
     DownloadFilter m_filter = DownloadFilter::All;
     QString m_search;
     int m_sortColumn = -1;

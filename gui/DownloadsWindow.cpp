@@ -66,6 +66,7 @@ DownloadsWindow::DownloadsWindow(RpcClient& rpc, DownloadHistory* history, QWidg
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setColumnWidth(DownloadsModel::Name, 260);
+    m_view->setColumnWidth(DownloadsModel::Downloaded, 170);
     m_view->setWordWrap(false);
     m_view->setItemDelegateForColumn(DownloadsModel::Progress,
                                      new ProgressBarDelegate(DownloadsModel::ProgressRole, m_view));

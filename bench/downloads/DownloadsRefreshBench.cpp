@@ -9,13 +9,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTimer>
 
+#include "base/Translator.h"
 #include "core/downloads/DownloadsModelRows.h"
 #include "core/rpc/RpcClient.h"
 #include "gui/DownloadsModel.h"
@@ -94,12 +99,52 @@ void advance(std::vector<vexel::DownloadRow>& rows, int round) {
     }
 }
 
-// Milliseconds from handing `rows` to the model to the view drawn again.
-double timedRefresh(vexel::DownloadsModel& model, std::vector<vexel::DownloadRow> rows) {
-    const auto start = Clock::now();
+// Ends `loop` at the first paint of the widget it watches.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, QEventLoop& loop) : m_loop(loop) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            m_loop.quit();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop& m_loop;
+};
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Runs the event loop, sleeping between events, until `view` paints or
+// `limit` passes.
+void waitForPaint(QTableView& view, std::chrono::milliseconds limit) {
+    QEventLoop loop;
+    PaintWatch watch(view.viewport(), loop);
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The user-interface thread's CPU milliseconds from handing `rows` to the
+// model until the view has painted (Qt paints on the next frame, not at
+// once, so wall time would count the wait); a refresh that changes nothing
+// on screen waits for no paint.
+double timedRefresh(vexel::DownloadsModel& model, QTableView& view,
+                    std::vector<vexel::DownloadRow> rows) {
+    // What the view still had to draw, untimed.
+    waitForPaint(view, std::chrono::milliseconds(60));
+    const double start = threadCpuMs();
     model.setRows(std::move(rows));
-    QApplication::processEvents();
-    return msSince(start);
+    waitForPaint(view, std::chrono::milliseconds(100));
+    return threadCpuMs() - start;
 }
 
 // The user-interface thread's share of a refresh of `engineRows` made busy.
@@ -112,20 +157,20 @@ void measureView(std::vector<vexel::DownloadRow> engineRows, int rounds) {
         vexel::DownloadsModel model;
         QTableView view;
         setUpView(view, model);
-        newList.push_back(timedRefresh(model, busy));
+        newList.push_back(timedRefresh(model, view, busy));
         // A few selected rows, as when the user works in the list.
         view.selectRow(3);
         std::vector<vexel::DownloadRow> next = busy;
         advance(next, round + 1);
-        sameList.push_back(timedRefresh(model, next));
+        sameList.push_back(timedRefresh(model, view, next));
 
         view.sortByColumn(vexel::DownloadsModel::DownloadSpeed, Qt::DescendingOrder);
         QApplication::processEvents();
         advance(next, round + 2);
-        sorted.push_back(timedRefresh(model, next));
+        sorted.push_back(timedRefresh(model, view, next));
     }
     std::printf(
-        "downloading rows=%zu  model update + view repaint with progress bars (UI thread): "
+        "downloading rows=%zu  model update + view repaint with progress bars (UI thread CPU): "
         "same list 1%% changed=%.2f ms, new list=%.2f ms, sorted by speed 1%% changed=%.2f ms  "
         "(median of %d)\n",
         busy.size(), median(sameList), median(newList), median(sorted), rounds);
@@ -137,6 +182,7 @@ int main(int argc, char** argv) {
     // The model is measured under a shown view, as the window uses it.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    vexel::Translator::global().loadFile(std::string(VEXEL_LANGUAGE_DIR) + "/en.dat");
     vexel::test::Sandbox sandbox;
     vexel::test::TestEngine engine(sandbox.path("engine"));
     if (!engine.start()) {
@@ -175,22 +221,15 @@ int main(int argc, char** argv) {
             vexel::DownloadsModel model;
             QTableView view;
             setUpView(view, model);
-            start = Clock::now();
-            model.setRows(std::move(fresh));
-            QApplication::processEvents();
-            newListUpdate.push_back(msSince(start));
-            // ... and the usual refresh where only the numbers changed.
-            start = Clock::now();
-            model.setRows(std::move(again));
-            QApplication::processEvents();
-            sameUpdate.push_back(msSince(start));
+            newListUpdate.push_back(timedRefresh(model, view, std::move(fresh)));
+            // ... and a refresh where nothing changed.
+            sameUpdate.push_back(timedRefresh(model, view, std::move(again)));
         }
         std::printf(
             "downloads=%d rows=%zu  request(refresh thread)=%.1f ms  "
             "answer->rows(refresh thread)=%.1f ms  "
-            "model update + view repaint(UI thread): new list=%.2f ms, same list unchanged=%.2f ms "
-            " "
-            "(median of %d)\n",
+            "model update + view repaint(UI thread CPU): new list=%.2f ms, "
+            "same list unchanged=%.2f ms  (median of %d)\n",
             target, rows, median(request), median(parse), median(newListUpdate), median(sameUpdate),
             kRounds);
     }
