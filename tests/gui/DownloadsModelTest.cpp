@@ -52,6 +52,12 @@ std::vector<DownloadRow> kindsOfDownloads() {
     metadata.isTorrent = true;
     metadata.isMetadata = true;
     metadata.connections = 2;
+    DownloadRow seeding = row("seeding", "song.flac", DownloadState::Active);
+    seeding.isTorrent = true;
+    seeding.totalLength = 30 * kMiB;
+    seeding.completedLength = 30 * kMiB;
+    seeding.uploadSpeed = 2048;
+    seeding.connections = 5;
     DownloadRow notFound = row("notfound", "missing.bin", DownloadState::Error);
     notFound.errorCode = "3";
     notFound.errorMessage = "Resource not found";
@@ -71,7 +77,8 @@ std::vector<DownloadRow> kindsOfDownloads() {
     unknownSize.completedLength = 300 * 1024;
     unknownSize.downloadSpeed = 10 * 1024;
     unknownSize.connections = 1;
-    return {http, torrent, metadata, notFound, diskFull, odd, finished, paused, unknownSize};
+    return {http,     torrent, metadata, seeding, notFound,
+            diskFull, odd,     finished, paused,  unknownSize};
 }
 
 std::vector<std::string> shownGids(const DownloadsModel& model) {
@@ -116,6 +123,10 @@ TEST(DownloadsModelTest, CellTextsInBothLanguages) {
         {"metadata", Column::TimeLeft, "∞", "∞"},
         {"metadata", Column::Peers, "2 (0 seeds)", "2（0 个种子）"},
         {"metadata", Column::Status, "Getting metadata", "正在获取元数据"},
+        // A finished torrent still sharing.
+        {"seeding", Column::Status, "Seeding", "做种中"},
+        {"seeding", Column::TimeLeft, "", ""},
+        {"seeding", Column::UploadSpeed, "2.0 KB/s", "2.0 KB/s"},
         {"notfound", Column::Status, "Failed", "失败"},
         {"notfound", Column::Error, "The file was not found on the server.",
          "服务器上找不到该文件。"},
@@ -167,7 +178,7 @@ TEST(DownloadsModelTest, ProgressRoleAndFileTypeIcons) {
         model.index(model.rowOf("finished"), Column::Progress).data(DownloadsModel::ProgressRole),
         1000);
     EXPECT_FALSE(model.index(0, Column::Name).data(DownloadsModel::ProgressRole).isValid());
-    for (const char* gid : {"http", "torrent", "metadata", "paused", "unknown"}) {
+    for (const char* gid : {"http", "torrent", "metadata", "seeding", "unknown"}) {
         SCOPED_TRACE(gid);
         const QVariant icon = model.index(model.rowOf(gid), Column::Name).data(Qt::DecorationRole);
         ASSERT_TRUE(icon.canConvert<QIcon>());
