@@ -501,6 +501,7 @@ void Application::showFailedDownloads() {
 DownloadsWindow& Application::downloadsWindow() {
     if (!m_downloads) {
         m_downloads = std::make_unique<DownloadsWindow>(m_rpc, &m_history);
+        m_downloads->setSettingsPath(m_paths.iniPath);
         connect(m_downloads.get(), &DownloadsWindow::addRequested, this,
                 &Application::addToLocalEngine);
         connect(m_downloads.get(), &DownloadsWindow::linksDropped, this,

@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "gui/DownloadsModel.h"
+#include <algorithm>
 #include <array>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "base/Translator.h"
+#include "core/downloads/DownloadOrder.h"
+#include "core/downloads/DownloadText.h"
 
 namespace vexel {
 
@@ -12,12 +18,30 @@ QString translated(const char* key) {
     return QString::fromStdString(translate(key));
 }
 
+// The order of a model column; failed ones sort among the states.
+DownloadColumn orderColumn(int column) {
+    static constexpr std::array<DownloadColumn, DownloadsModel::ColumnCount> kColumns = {
+        DownloadColumn::Name,       DownloadColumn::Size,          DownloadColumn::Progress,
+        DownloadColumn::Downloaded, DownloadColumn::DownloadSpeed, DownloadColumn::UploadSpeed,
+        DownloadColumn::TimeLeft,   DownloadColumn::Peers,         DownloadColumn::Status,
+        DownloadColumn::Status,
+    };
+    return kColumns[static_cast<std::size_t>(column)];
+}
+
+bool isSeeding(const DownloadRow& row) {
+    return row.isTorrent && !row.isMetadata && row.state == DownloadState::Active &&
+           row.totalLength > 0 && row.completedLength >= row.totalLength;
+}
+
 }  // namespace
 
 DownloadsModel::DownloadsModel(QObject* parent) : QAbstractTableModel(parent) {
+    // In the order of Column.
     for (const char* key :
-         {"downloads_name", "downloads_size", "downloads_progress", "downloads_download_speed",
-          "downloads_upload_speed", "downloads_status", "downloads_error"}) {
+         {"downloads_name", "downloads_size", "downloads_progress", "downloads_downloaded",
+          "downloads_download_speed", "downloads_upload_speed", "downloads_time_left",
+          "downloads_peers", "downloads_status", "downloads_error"}) {
         m_headers.push_back(translated(key));
     }
     // In the order of DownloadState.
@@ -27,6 +51,10 @@ DownloadsModel::DownloadsModel(QObject* parent) : QAbstractTableModel(parent) {
         m_stateTexts.push_back(translated(key));
     }
     m_stateTexts.emplace_back();
+    m_metadataText = translated("downloads_state_metadata");
+    m_seedingText = translated("downloads_state_seeding");
+    m_downloadedText = translated("downloads_downloaded_of");
+    m_peersText = translated("downloads_peers_seeds");
 }
 
 int DownloadsModel::rowCount(const QModelIndex& parent) const {
@@ -42,31 +70,86 @@ QVariant DownloadsModel::data(const QModelIndex& index, int role) const {
     if (row == nullptr) {
         return {};
     }
-    if (role == Qt::TextAlignmentRole && index.column() != Name && index.column() != Error &&
-        index.column() != Status) {
-        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
-        return {};
-    }
-    switch (index.column()) {
-        case Name:
-            return QString::fromStdString(row->name);
-        case Size:
-            return sizeText(row->totalLength);
-        case Progress:
-            return QString::number(row->progressPerMille() / 10.0, 'f', 1) + QLatin1Char('%');
-        case DownloadSpeed:
-            return sizeText(row->downloadSpeed) + QStringLiteral("/s");
-        case UploadSpeed:
-            return sizeText(row->uploadSpeed) + QStringLiteral("/s");
-        case Status:
-            return stateText(row->state);
-        case Error:
-            return QString::fromStdString(row->errorMessage);
+    const int column = index.column();
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            return text(*row, column);
+        case Qt::DecorationRole:
+            return column == Name ? icon(*row) : QVariant();
+        case ProgressRole:
+            return column == Progress ? QVariant(row->progressPerMille()) : QVariant();
+        case Qt::TextAlignmentRole:
+            if (column == Name || column == Progress || column == Status || column == Error) {
+                return {};
+            }
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         default:
             return {};
     }
+}
+
+QString DownloadsModel::text(const DownloadRow& row, int column) const {
+    const bool active = row.state == DownloadState::Active;
+    switch (column) {
+        case Name:
+            return QString::fromStdString(row.name);
+        case Size:
+            // Zero is the engine's "not known yet" until the download is done.
+            if (row.totalLength == 0 && row.state != DownloadState::Complete) {
+                return {};
+            }
+            return sizeText(row.totalLength);
+        case Progress:
+            return QString::number(row.progressPerMille() / 10.0, 'f', 1) + QLatin1Char('%');
+        case Downloaded:
+            if (row.totalLength == 0) {
+                return sizeText(row.completedLength);
+            }
+            return m_downloadedText.arg(sizeText(row.completedLength), sizeText(row.totalLength));
+        case DownloadSpeed:
+            return active ? sizeText(row.downloadSpeed) + QStringLiteral("/s") : QString();
+        case UploadSpeed:
+            return active ? sizeText(row.uploadSpeed) + QStringLiteral("/s") : QString();
+        case TimeLeft:
+            if (!active || isSeeding(row)) {
+                return {};
+            }
+            return QString::fromStdString(DownloadText::timeLeft(row.secondsLeft()));
+        case Peers:
+            if (!active) {
+                return {};
+            }
+            return row.isTorrent ? m_peersText.arg(row.connections).arg(row.numSeeders)
+                                 : QString::number(row.connections);
+        case Status:
+            return statusText(row);
+        case Error:
+            if (row.state != DownloadState::Error) {
+                return {};
+            }
+            return QString::fromStdString(DownloadText::error(row.errorCode, row.errorMessage));
+        default:
+            return {};
+    }
+}
+
+QVariant DownloadsModel::icon(const DownloadRow& row) const {
+    if (row.isMetadata) {
+        return m_icons.forTorrent();
+    }
+    const QString name = QString::fromStdString(row.name);
+    return row.isTorrent ? m_icons.forTorrentName(name) : m_icons.forFileName(name);
+}
+
+QString DownloadsModel::statusText(const DownloadRow& row) const {
+    if (row.state == DownloadState::Active && row.isMetadata) {
+        return m_metadataText;
+    }
+    if (isSeeding(row)) {
+        return m_seedingText;
+    }
+    return m_stateTexts[static_cast<std::size_t>(row.state)];
 }
 
 QVariant DownloadsModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -77,31 +160,50 @@ QVariant DownloadsModel::headerData(int section, Qt::Orientation orientation, in
     return m_headers[static_cast<std::size_t>(section)];
 }
 
-void DownloadsModel::setRows(std::vector<DownloadRow> rows) {
-    std::vector<int> visible = visibleRows(rows);
-    bool sameRows = visible.size() == m_visible.size();
-    for (std::size_t i = 0; sameRows && i < visible.size(); ++i) {
-        sameRows = rows[static_cast<std::size_t>(visible[i])].gid ==
-                   m_rows[static_cast<std::size_t>(m_visible[i])].gid;
+void DownloadsModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= ColumnCount) {
+        column = -1;
+        order = Qt::AscendingOrder;
     }
-    if (sameRows) {
-        m_rows = std::move(rows);
-        m_visible = std::move(visible);
-        if (!m_visible.empty()) {
-            emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
-        }
+    if (column == m_sortColumn && order == m_sortOrder) {
         return;
     }
-    beginResetModel();
+    m_sortColumn = column;
+    m_sortOrder = order;
+    rearrange();
+}
+
+void DownloadsModel::setRows(std::vector<DownloadRow> rows) {
+    std::vector<int> visible = arranged(rows);
+    bool sameOrder = visible.size() == m_visible.size();
+    for (std::size_t i = 0; sameOrder && i < visible.size(); ++i) {
+        sameOrder = rows[static_cast<std::size_t>(visible[i])].gid ==
+                    m_rows[static_cast<std::size_t>(m_visible[i])].gid;
+    }
+    if (!sameOrder) {
+        relayout(std::move(visible), &rows);
+        return;
+    }
+    // The same downloads in the same places: only the changed rows repaint,
+    // in as few signals as there are runs of them.
+    std::vector<std::pair<int, int>> changed;
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        if (rows[static_cast<std::size_t>(visible[i])] ==
+            m_rows[static_cast<std::size_t>(m_visible[i])]) {
+            continue;
+        }
+        const int shown = static_cast<int>(i);
+        if (!changed.empty() && changed.back().second == shown - 1) {
+            changed.back().second = shown;
+        } else {
+            changed.emplace_back(shown, shown);
+        }
+    }
     m_rows = std::move(rows);
     m_visible = std::move(visible);
-    m_visibleByGid.clear();
-    m_visibleByGid.reserve(m_visible.size());
-    for (std::size_t i = 0; i < m_visible.size(); ++i) {
-        m_visibleByGid.emplace(m_rows[static_cast<std::size_t>(m_visible[i])].gid,
-                               static_cast<int>(i));
+    for (const auto& [first, last] : changed) {
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
     }
-    endResetModel();
 }
 
 void DownloadsModel::setFilter(DownloadFilter filter) {
@@ -109,10 +211,62 @@ void DownloadsModel::setFilter(DownloadFilter filter) {
         return;
     }
     m_filter = filter;
-    std::vector<DownloadRow> rows = std::move(m_rows);
-    m_rows.clear();
-    m_visible.clear();
-    setRows(std::move(rows));
+    rearrange();
+}
+
+void DownloadsModel::setSearchText(const QString& text) {
+    if (text == m_search) {
+        return;
+    }
+    m_search = text;
+    rearrange();
+}
+
+void DownloadsModel::rearrange() {
+    relayout(arranged(m_rows), nullptr);
+}
+
+void DownloadsModel::relayout(std::vector<int> visible, std::vector<DownloadRow>* incoming) {
+    emit layoutAboutToBeChanged();
+    // The view's selection and current index are persistent indexes: each
+    // goes to its download's new row, or away with the download.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::string> gids;
+    gids.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& index : before) {
+        const DownloadRow* row = rowAt(index.row());
+        gids.push_back(row != nullptr ? row->gid : std::string());
+    }
+    if (incoming != nullptr) {
+        m_rows = std::move(*incoming);
+    }
+    m_visible = std::move(visible);
+    m_visibleByGidKept = false;
+    // One pass over the new rows finds the few rows the persistent indexes
+    // were on.
+    std::unordered_map<std::string_view, int> newRowOf;
+    for (const std::string& gid : gids) {
+        if (!gid.empty()) {
+            newRowOf.emplace(gid, -1);
+        }
+    }
+    std::size_t unfound = newRowOf.size();
+    for (std::size_t i = 0; i < m_visible.size() && unfound > 0; ++i) {
+        const auto found = newRowOf.find(m_rows[static_cast<std::size_t>(m_visible[i])].gid);
+        if (found != newRowOf.end() && found->second < 0) {
+            found->second = static_cast<int>(i);
+            --unfound;
+        }
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const std::string& gid = gids[static_cast<std::size_t>(i)];
+        const int row = gid.empty() ? -1 : newRowOf.find(gid)->second;
+        after.push_back(row < 0 ? QModelIndex() : index(row, before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
 }
 
 const DownloadRow* DownloadsModel::rowAt(int row) const {
@@ -123,6 +277,15 @@ const DownloadRow* DownloadsModel::rowAt(int row) const {
 }
 
 int DownloadsModel::rowOf(const std::string& gid) const {
+    if (!m_visibleByGidKept) {
+        m_visibleByGid.clear();
+        m_visibleByGid.reserve(m_visible.size());
+        for (std::size_t i = 0; i < m_visible.size(); ++i) {
+            m_visibleByGid.emplace(m_rows[static_cast<std::size_t>(m_visible[i])].gid,
+                                   static_cast<int>(i));
+        }
+        m_visibleByGidKept = true;
+    }
     const auto it = m_visibleByGid.find(gid);
     return it == m_visibleByGid.end() ? -1 : it->second;
 }
@@ -139,19 +302,29 @@ QString DownloadsModel::sizeText(std::uint64_t bytes) {
     return QString::number(value, 'f', decimals) + QLatin1Char(' ') + QLatin1String(kUnits[unit]);
 }
 
-std::vector<int> DownloadsModel::visibleRows(const std::vector<DownloadRow>& rows) const {
+std::vector<int> DownloadsModel::arranged(const std::vector<DownloadRow>& rows) const {
     std::vector<int> visible;
     visible.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (DownloadsModelRows::matches(rows[i], m_filter)) {
+        if (shows(rows[i])) {
             visible.push_back(static_cast<int>(i));
         }
+    }
+    if (m_sortColumn >= 0) {
+        const DownloadOrder order(orderColumn(m_sortColumn), m_sortOrder == Qt::DescendingOrder);
+        std::sort(visible.begin(), visible.end(), [&](int a, int b) {
+            return order(rows[static_cast<std::size_t>(a)], rows[static_cast<std::size_t>(b)]);
+        });
     }
     return visible;
 }
 
-QString DownloadsModel::stateText(DownloadState state) const {
-    return m_stateTexts[static_cast<std::size_t>(state)];
+bool DownloadsModel::shows(const DownloadRow& row) const {
+    if (!DownloadsModelRows::matches(row, m_filter)) {
+        return false;
+    }
+    return m_search.isEmpty() ||
+           QString::fromStdString(row.name).contains(m_search, Qt::CaseInsensitive);
 }
 
 }  // namespace vexel

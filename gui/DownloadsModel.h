@@ -9,17 +9,40 @@
 #include <QString>
 
 #include "core/downloads/DownloadsModelRows.h"
+#include "gui/FileTypeIcons.h"
 
 namespace vexel {
 
 // The downloads list's table: every row the last refresh brought, of which
-// the filter's rows are shown. One model for any number of downloads, so the
-// view draws only what is on screen.
+// the filter's and the search's rows are shown, sorted by the column the
+// user chose or in the engine's order. One model for any number of
+// downloads, so the view draws only what is on screen.
+//
+// A refresh tells the view only what changed: changed rows as dataChanged,
+// rows that came, went or moved as a layout change that carries the
+// selection and the current index along with their downloads.
 class DownloadsModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { Name, Size, Progress, DownloadSpeed, UploadSpeed, Status, Error, ColumnCount };
+    enum Column {
+        Name,
+        Size,
+        Progress,
+        Downloaded,
+        DownloadSpeed,
+        UploadSpeed,
+        TimeLeft,
+        Peers,
+        Status,
+        Error,
+        ColumnCount
+    };
+    enum Role {
+        // The Progress column's done share in per mille (int), for
+        // ProgressBarDelegate.
+        ProgressRole = Qt::UserRole + 1,
+    };
 
     explicit DownloadsModel(QObject* parent = nullptr);
 
@@ -27,33 +50,62 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Sorts by `column` from now on, every refresh too; -1 goes back to the
+    // engine's order. The view calls it when a header is clicked.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // Takes a refresh's rows. When the shown downloads are the same as
-    // before, only their cells change, so the selection stays.
+    // Takes a refresh's rows, in the engine's order.
     void setRows(std::vector<DownloadRow> rows);
     void setFilter(DownloadFilter filter);
     DownloadFilter filter() const { return m_filter; }
+    // Shows only the downloads whose name holds `text`, in any letter case;
+    // empty shows all.
+    void setSearchText(const QString& text);
+    const QString& searchText() const { return m_search; }
+    // The sort column (-1: the engine's order) and its direction.
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     // The shown row of `index`; nullptr outside the list.
     const DownloadRow* rowAt(int row) const;
     // The shown row of a gid, or -1.
     int rowOf(const std::string& gid) const;
+    // Every row of the last refresh, in the engine's order, shown or not.
     const std::vector<DownloadRow>& allRows() const { return m_rows; }
 
     // "1.5 MB" style text of a byte count.
     static QString sizeText(std::uint64_t bytes);
 
 private:
-    // The indexes of the rows the filter lets through.
-    std::vector<int> visibleRows(const std::vector<DownloadRow>& rows) const;
-    QString stateText(DownloadState state) const;
+    // The indexes into `rows` of those shown, in the shown order.
+    std::vector<int> arranged(const std::vector<DownloadRow>& rows) const;
+    bool shows(const DownloadRow& row) const;
+    // Moves to `visible` (over `incoming`, or the rows kept when null) as a
+    // layout change: the view's selection follows the gids.
+    void relayout(std::vector<int> visible, std::vector<DownloadRow>* incoming);
+    void rearrange();
+    QString text(const DownloadRow& row, int column) const;
+    QVariant icon(const DownloadRow& row) const;
+    QString statusText(const DownloadRow& row) const;
 
     std::vector<DownloadRow> m_rows;
     std::vector<int> m_visible;
-    std::unordered_map<std::string, int> m_visibleByGid;
+    // Built on the first rowOf() after the shown rows moved: a refresh that
+    // moves them does not pay for it.
+    mutable std::unordered_map<std::string, int> m_visibleByGid;
+    mutable bool m_visibleByGidKept = true;
     DownloadFilter m_filter = DownloadFilter::All;
+    QString m_search;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    // Looked up once: data() runs for every cell the view paints.
     std::vector<QString> m_headers;
     std::vector<QString> m_stateTexts;
+    QString m_metadataText;
+    QString m_seedingText;
+    QString m_downloadedText;
+    QString m_peersText;
+    mutable FileTypeIcons m_icons;
 };
 
 }  // namespace vexel

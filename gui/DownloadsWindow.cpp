@@ -32,6 +32,7 @@
 #include "core/downloads/DownloadSelection.h"
 #include "gui/ClipboardWatch.h"
 #include "gui/DroppedLinks.h"
+#include "gui/ProgressBarDelegate.h"
 
 namespace vexel {
 
@@ -89,8 +90,6 @@ DownloadsWindow::DownloadsWindow(RpcClient& rpc, DownloadHistory* history, QWidg
         [this](DownloadAction action, const std::string& name) { showFailure(action, name); });
 }
 
-DownloadsWindow::~DownloadsWindow() = default;
-
 void DownloadsWindow::buildToolBar() {
     QToolBar* tools = addToolBar(translated("downloads_title"));
     tools->setObjectName(QStringLiteral("downloadsToolBar"));
@@ -126,6 +125,8 @@ void DownloadsWindow::buildToolBar() {
     m_search->setClearButtonEnabled(true);
     m_search->setObjectName(QStringLiteral("downloadsSearch"));
     tools->addWidget(m_search);
+    connect(m_search, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_model.setSearchText(text); });
 }
 
 void DownloadsWindow::buildList() {
@@ -138,7 +139,14 @@ void DownloadsWindow::buildList() {
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setColumnWidth(DownloadsModel::Name, 260);
+    m_view->setColumnWidth(DownloadsModel::Downloaded, 170);
     m_view->setWordWrap(false);
+    m_view->setItemDelegateForColumn(DownloadsModel::Progress,
+                                     new ProgressBarDelegate(DownloadsModel::ProgressRole, m_view));
+    // The engine's order until a header is clicked; a third click goes back to it.
+    m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_view->horizontalHeader()->setSortIndicatorClearable(true);
+    m_view->setSortingEnabled(true);
     setCentralWidget(m_view);
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         std::unique_ptr<QMenu> menu = contextMenu();
@@ -171,6 +179,16 @@ void DownloadsWindow::addShortcuts() {
         m_search->setFocus(Qt::ShortcutFocusReason);
         m_search->selectAll();
     });
+}
+
+DownloadsWindow::~DownloadsWindow() {
+    if (m_layout && m_layoutRestored) {
+        m_layout->save(*this, *m_view->horizontalHeader());
+    }
+}
+
+void DownloadsWindow::setSettingsPath(std::string iniPath) {
+    m_layout.emplace(std::move(iniPath));
 }
 
 void DownloadsWindow::showAndRaise() {
@@ -362,12 +380,20 @@ void DownloadsWindow::showFailure(DownloadAction action, const std::string& name
 }
 
 void DownloadsWindow::showEvent(QShowEvent* event) {
+    // Before the window maps, so it opens at its kept size.
+    if (m_layout && !m_layoutRestored) {
+        m_layoutRestored = true;
+        m_layout->restore(*this, *m_view->horizontalHeader());
+    }
     QMainWindow::showEvent(event);
     m_refresher->setActive(true);
 }
 
 void DownloadsWindow::hideEvent(QHideEvent* event) {
     m_refresher->setActive(false);
+    if (m_layout && m_layoutRestored) {
+        m_layout->save(*this, *m_view->horizontalHeader());
+    }
     QMainWindow::hideEvent(event);
 }
 
@@ -393,22 +419,8 @@ void DownloadsWindow::dropEvent(QDropEvent* event) {
 
 void DownloadsWindow::applyRows(std::vector<DownloadRow> rows) {
     const DownloadTotals sums = DownloadsModelRows::totals(rows);
-    // A changed list resets the view; the selected downloads are found again.
-    std::vector<std::string> selected;
-    for (const DownloadRow& row : selectedRows()) {
-        selected.push_back(row.gid);
-    }
+    // The model keeps the selection on the downloads it belongs to.
     m_model.setRows(std::move(rows));
-    QItemSelectionModel* selection = m_view->selectionModel();
-    if (!selected.empty() && !selection->hasSelection()) {
-        for (const std::string& gid : selected) {
-            const int row = m_model.rowOf(gid);
-            if (row >= 0) {
-                selection->select(m_model.index(row, 0),
-                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            }
-        }
-    }
     if (m_selectFailedOnRefresh) {
         m_selectFailedOnRefresh = false;
         selectFailedRows();

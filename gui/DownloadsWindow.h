@@ -2,11 +2,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QMainWindow>
 #include <QStringList>
 
+#include "gui/DownloadsLayout.h"
 #include "gui/DownloadsModel.h"
 #include "gui/DownloadsRefresher.h"
 
@@ -46,6 +49,9 @@ public:
     QLabel* totalsLabel() { return m_totals; }
     QLineEdit* searchBox() { return m_search; }
     void setFilter(DownloadFilter filter);
+    // The settings file that keeps the columns and the window's geometry:
+    // read on the first show, written on every hide and when the window goes.
+    void setSettingsPath(std::string iniPath);
 
     void pauseSelected();
     void resumeSelected();
@@ -102,6 +108,8 @@ private:
     // The list shown may be from before the window was last hidden: the
     // failed ones are selected again when the next refresh arrives.
     bool m_selectFailedOnRefresh = false;
+    std::optional<DownloadsLayout> m_layout;
+    bool m_layoutRestored = false;
     // Last: its thread ends before the model and widgets it posts to go.
     std::unique_ptr<DownloadsRefresher> m_refresher;
 };

@@ -39,6 +39,7 @@ if [ -x "$build/bin/bench_downloads" ]; then
     section "Downloads window refresh" "$build/bin/bench_downloads"
 fi
 section "Download history (SQLite, WAL)" "$build/bin/bench_history"
+section "Downloads list rows: diff, column sort, speed history" "$build/bin/bench_download_rows"
 
 {
     echo "# Benchmark figures"

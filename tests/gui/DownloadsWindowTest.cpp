@@ -205,8 +205,9 @@ TEST_F(DownloadsWindowTest, ListsLinkTorrentAndFailedDownloadsAndFiltersThem) {
     EXPECT_EQ(error->errorMessage, "Resource not found");
     EXPECT_EQ(error->errorCode, "3");
     const int errorRow = window.model().rowOf(failed);
-    EXPECT_EQ(window.model().index(errorRow, DownloadsModel::Error).data().toString().toStdString(),
-              error->errorMessage);
+    // Vexel's own words for the engine's code.
+    EXPECT_EQ(window.model().index(errorRow, DownloadsModel::Error).data().toString(),
+              QStringLiteral("The file was not found on the server."));
     EXPECT_EQ(window.model().index(errorRow, DownloadsModel::Status).data().toString(),
               QStringLiteral("Failed"));
     bool torrentShown = false;
