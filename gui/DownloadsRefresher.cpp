@@ -49,6 +49,15 @@ void DownloadsRefresher::setActive(bool active) {
     m_wake.notify_all();
 }
 
+void DownloadsRefresher::setDetailsGid(const std::string& gid) {
+    {
+        const std::lock_guard lock(m_lock);
+        m_detailsNow = !gid.empty() && gid != m_detailsGid;
+        m_detailsGid = gid;
+    }
+    m_wake.notify_all();
+}
+
 void DownloadsRefresher::request(DownloadAction action, const DownloadRow& row) {
     {
         const std::lock_guard lock(m_lock);
@@ -77,11 +86,23 @@ void DownloadsRefresher::run() {
             m_refreshNow = true;
             continue;
         }
+        if (m_active && m_detailsNow) {
+            m_detailsNow = false;
+            const std::string gid = m_detailsGid;
+            lock.unlock();
+            fetchDetails(gid);
+            lock.lock();
+            continue;
+        }
         const auto now = std::chrono::steady_clock::now();
         if (m_active && (m_refreshNow || now >= nextRefresh)) {
             m_refreshNow = false;
+            const std::string gid = m_detailsGid;
             lock.unlock();
             refresh();
+            if (!gid.empty()) {
+                fetchDetails(gid);
+            }
             // Counted from the answer: a slow engine gets a pause between
             // refreshes and the status poll gets its turn at the client.
             nextRefresh = std::chrono::steady_clock::now() + kInterval;
@@ -223,6 +244,18 @@ void DownloadsRefresher::refresh() {
     QMetaObject::invokeMethod(
         m_context,
         [handler = m_onRows, rows = std::move(rows)]() mutable { handler(std::move(rows)); },
+        Qt::QueuedConnection);
+}
+
+void DownloadsRefresher::fetchDetails(const std::string& gid) {
+    if (!m_onDetails) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        m_context,
+        [handler = m_onDetails, details = DownloadDetails::fetch(m_rpc, gid)]() mutable {
+            handler(std::move(details));
+        },
         Qt::QueuedConnection);
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/downloads/DownloadDetails.h"
 #include "core/downloads/DownloadRetry.h"
 #include "core/downloads/DownloadsModelRows.h"
 
@@ -49,6 +50,8 @@ public:
     using RowsHandler = std::function<void(std::vector<DownloadRow>)>;
     // Told, on the context's thread, of an action the engine refused.
     using FailureHandler = std::function<void(DownloadAction, const std::string& name)>;
+    // Gets the files and peers of the download setDetailsGid() names.
+    using DetailsHandler = std::function<void(DownloadDetails)>;
     static constexpr std::chrono::milliseconds kInterval{1000};
 
     DownloadsRefresher(RpcClient& rpc, DownloadHistory* history, QObject* context,
@@ -65,6 +68,10 @@ public:
     void request(DownloadAction action, const DownloadRow& row = {});
     // Set before the first request.
     void setFailureHandler(FailureHandler onFailed) { m_onFailed = std::move(onFailed); }
+    void setDetailsHandler(DetailsHandler onDetails) { m_onDetails = std::move(onDetails); }
+    // The download whose files and peers every refresh asks for too, and a
+    // new one at once; empty for none.
+    void setDetailsGid(const std::string& gid);
 
 private:
     struct Pending {
@@ -81,16 +88,20 @@ private:
     void awaitStopped(const std::string& gid);
     void forget(const DownloadRow& row);
     void refresh();
+    void fetchDetails(const std::string& gid);
 
     RpcClient& m_rpc;
     DownloadHistory* m_history;
     QObject* m_context;
     RowsHandler m_onRows;
     FailureHandler m_onFailed;
+    DetailsHandler m_onDetails;
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_active = false;
     bool m_refreshNow = false;
+    std::string m_detailsGid;
+    bool m_detailsNow = false;
     bool m_stop = false;
     std::deque<Pending> m_pending;
     std::thread m_thread;

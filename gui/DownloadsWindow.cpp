@@ -22,7 +22,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -31,8 +33,10 @@
 #include "base/Translator.h"
 #include "core/downloads/DownloadSelection.h"
 #include "gui/ClipboardWatch.h"
+#include "gui/DownloadDetailsPane.h"
 #include "gui/DroppedLinks.h"
 #include "gui/ProgressBarDelegate.h"
+#include "gui/SpeedGraph.h"
 
 namespace vexel {
 
@@ -75,19 +79,30 @@ DownloadsWindow::DownloadsWindow(RpcClient& rpc, DownloadHistory* history, QWidg
       m_view(new QTableView(this)),
       m_filter(new QComboBox(this)),
       m_search(new QLineEdit(this)),
-      m_totals(new QLabel(this)) {
+      m_totals(new QLabel(this)),
+      m_splitter(new QSplitter(Qt::Vertical, this)),
+      m_details(new DownloadDetailsPane(this)),
+      m_graph(new SpeedGraph(this)) {
     setWindowTitle(translated("downloads_title"));
     setAcceptDrops(true);
-    resize(980, 480);
+    // Every column in view on a usual screen, until the user's own size is
+    // restored at the first show.
+    const QSize wanted(1180, 560);
+    resize(screen() != nullptr ? wanted.boundedTo(screen()->availableSize() * 0.9) : wanted);
     buildToolBar();
     buildList();
     addShortcuts();
     statusBar()->addWidget(m_totals);
+    statusBar()->addPermanentWidget(m_graph);
 
     m_refresher = std::make_unique<DownloadsRefresher>(
         rpc, history, this, [this](std::vector<DownloadRow> rows) { applyRows(std::move(rows)); });
     m_refresher->setFailureHandler(
         [this](DownloadAction action, const std::string& name) { showFailure(action, name); });
+    m_refresher->setDetailsHandler(
+        [this](DownloadDetails details) { showDetails(std::move(details)); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &DownloadsWindow::followSelection);
 }
 
 void DownloadsWindow::buildToolBar() {
@@ -147,7 +162,12 @@ void DownloadsWindow::buildList() {
     m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_view->horizontalHeader()->setSortIndicatorClearable(true);
     m_view->setSortingEnabled(true);
-    setCentralWidget(m_view);
+    m_splitter->addWidget(m_view);
+    m_splitter->addWidget(m_details);
+    m_splitter->setStretchFactor(0, 3);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setChildrenCollapsible(true);
+    setCentralWidget(m_splitter);
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         std::unique_ptr<QMenu> menu = contextMenu();
         menu->exec(m_view->viewport()->mapToGlobal(at));
@@ -377,6 +397,38 @@ void DownloadsWindow::showFailure(DownloadAction action, const std::string& name
     const char* key =
         action == DownloadAction::Retry ? "downloads_retry_failed" : "downloads_action_failed";
     statusBar()->showMessage(translated(key).arg(QString::fromStdString(name)), 10000);
+}
+
+void DownloadsWindow::setSpeedHistory(const SpeedHistory* history) {
+    m_graph->setHistory(history);
+}
+
+void DownloadsWindow::speedSampled() {
+    if (isVisible()) {
+        m_graph->update();
+    }
+}
+
+void DownloadsWindow::followSelection() {
+    const std::vector<DownloadRow> rows = selectedRows();
+    // The engine no longer knows a download shown from the history.
+    const bool one = rows.size() == 1 && !rows[0].fromHistory;
+    const std::string gid = one ? rows[0].gid : std::string();
+    if (gid == m_detailsGid) {
+        return;
+    }
+    m_detailsGid = gid;
+    m_refresher->setDetailsGid(gid);
+    if (gid.empty()) {
+        m_details->clear();
+    }
+}
+
+void DownloadsWindow::showDetails(DownloadDetails details) {
+    // An answer for a download no longer selected is late: dropped.
+    if (details.gid == m_detailsGid) {
+        m_details->showDetails(details);
+    }
 }
 
 void DownloadsWindow::showEvent(QShowEvent* event) {

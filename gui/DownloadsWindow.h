@@ -19,12 +19,16 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMessageBox;
+class QSplitter;
 class QTableView;
 
 namespace vexel {
 
+class DownloadDetailsPane;
 class DownloadHistory;
 class RpcClient;
+class SpeedGraph;
+class SpeedHistory;
 
 // Vexel's own list of the engine's downloads, for when no web front-end is
 // installed, followed by the finished and failed ones of Vexel's history
@@ -48,6 +52,13 @@ public:
     QTableView* view() { return m_view; }
     QLabel* totalsLabel() { return m_totals; }
     QLineEdit* searchBox() { return m_search; }
+    DownloadDetailsPane* detailsPane() { return m_details; }
+    SpeedGraph* speedGraph() { return m_graph; }
+    // The totals of the last ten minutes the status area draws; it must
+    // outlive the window. Without one the graph stays empty.
+    void setSpeedHistory(const SpeedHistory* history);
+    // A sample was added to the history: redrawn only while shown.
+    void speedSampled();
     void setFilter(DownloadFilter filter);
     // The settings file that keeps the columns and the window's geometry:
     // read on the first show, written on every hide and when the window goes.
@@ -99,12 +110,20 @@ private:
     void selectFailedRows();
     void pasteLinks();
     void showFailure(DownloadAction action, const std::string& name);
+    // The details pane follows the one selected download.
+    void followSelection();
+    void showDetails(DownloadDetails details);
 
     DownloadsModel m_model;
     QTableView* m_view = nullptr;
     QComboBox* m_filter = nullptr;
     QLineEdit* m_search = nullptr;
     QLabel* m_totals = nullptr;
+    QSplitter* m_splitter = nullptr;
+    DownloadDetailsPane* m_details = nullptr;
+    SpeedGraph* m_graph = nullptr;
+    // The download the details pane shows; empty for none.
+    std::string m_detailsGid;
     // The list shown may be from before the window was last hidden: the
     // failed ones are selected again when the next refresh arrives.
     bool m_selectFailedOnRefresh = false;
