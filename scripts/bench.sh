@@ -39,6 +39,9 @@ if [ -x "$build/bin/bench_downloads" ]; then
     section "Downloads window refresh" "$build/bin/bench_downloads"
 fi
 section "Download history (SQLite, WAL)" "$build/bin/bench_history"
+if [ -x "$build/bin/bench_speed_graph" ]; then
+    section "Speed graph paint (600 samples, 1x and 2x)" "$build/bin/bench_speed_graph"
+fi
 
 {
     echo "# Benchmark figures"
