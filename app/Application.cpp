@@ -579,9 +579,10 @@ void Application::onGlobalStatus(const GlobalStatus& status) {
     QMetaObject::invokeMethod(
         this,
         [this, status, when] {
-            // Only the ring write: whoever draws the history repaints on its
-            // own while it is shown.
+            // Only the ring write: whoever draws the history repaints on
+            // speedSampled while it is shown.
             m_speedSampler.add({status.downloadSpeed, status.uploadSpeed}, when);
+            emit speedSampled();
             if (m_engines) {
                 m_engines->showLocalTotals(status);
             }

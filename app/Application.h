@@ -80,6 +80,11 @@ public:
     // second. User-interface thread only.
     const SpeedHistory& speedHistory() const { return m_speedHistory; }
 
+signals:
+    // A sample was added to speedHistory(). A graph repaints on it only while
+    // it is shown: with nothing connected, a sample costs the ring write.
+    void speedSampled();
+
 private:
     // The configuration, state and download folders; moves an old home folder
     // over. False after the user was told why the program cannot run.

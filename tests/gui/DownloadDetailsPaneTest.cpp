@@ -129,6 +129,7 @@ TEST(DownloadDetailsPaneTest, SpeaksTheChosenLanguage) {
                   QString::fromStdString(translate("details_file_skipped")));
         if (std::string(file) == "zh.dat") {
             pane.resize(640, 220);
+            pane.show();
             keepPicture(pane, QStringLiteral("details_pane_files_zh.png"));
         }
     }

@@ -41,6 +41,9 @@ TEST(DownloadDetailsTest, FilesAndPeersOfTheEnginesAnswers) {
                             {{{"uri", "http://a/page.bin"}, {"status", "used"}},
                              {{"uri", "http://a/page.bin"}, {"status", "waiting"}},
                              {{"uri", "http://b/page.bin"}, {"status", "waiting"}}}}};
+    // The link listed twice (once per connection) is shown once.
+    const std::vector<DownloadFile> httpFiles{
+        {1, "/downloads/page.bin", 70000, 35000, true, {"http://a/page.bin", "http://b/page.bin"}}};
     const json torrentFiles = {{{"index", "1"},
                                 {"path", "/downloads/album/one.bin"},
                                 {"length", "40000"},
@@ -80,22 +83,12 @@ TEST(DownloadDetailsTest, FilesAndPeersOfTheEnginesAnswers) {
     const std::vector<Case> cases{
         {"http, getPeers refused",
          answer(ok(json::array({httpFile})), kRefused, ok({{"numPieces", "1"}})),
-         {{1,
-           "/downloads/page.bin",
-           70000,
-           35000,
-           true,
-           {"http://a/page.bin", "http://b/page.bin"}}},
+         httpFiles,
          false,
          {}},
         {"http, getPeers an empty list",
          answer(ok(json::array({httpFile})), ok(json::array()), ok({{"numPieces", "1"}})),
-         {{1,
-           "/downloads/page.bin",
-           70000,
-           35000,
-           true,
-           {"http://a/page.bin", "http://b/page.bin"}}},
+         httpFiles,
          false,
          {}},
         {"torrent of two files, one left out",

@@ -85,22 +85,13 @@ TEST_F(StatusPollTest, HandsOnTheNumbersOfEveryAnsweredPoll) {
     StatusPoll status([this] { return m_reply; }, *m_power, m_autoShutdown,
                       [this](const std::string& text) { m_texts.push_back(text); },
                       [&seen](const GlobalStatus& numbers) { seen.push_back(numbers); });
+    const json busy = {{"downloadSpeed", "2048"}, {"uploadSpeed", "512"},
+                       {"numActive", "2"},        {"numWaiting", "3"},
+                       {"numStopped", "1000"},    {"numStoppedTotal", "1234"}};
     const std::vector<std::pair<json, GlobalStatus>> cases{
-        {{{"downloadSpeed", "2048"},
-          {"uploadSpeed", "512"},
-          {"numActive", "2"},
-          {"numWaiting", "3"},
-          {"numStopped", "1000"},
-          {"numStoppedTotal", "1234"}},
-         {2048, 512, 2, 3, 1234}},
+        {busy, {2048, 512, 2, 3, 1234}},
         // The same again: the text is not handed on, the numbers are.
-        {{{"downloadSpeed", "2048"},
-          {"uploadSpeed", "512"},
-          {"numActive", "2"},
-          {"numWaiting", "3"},
-          {"numStopped", "1000"},
-          {"numStoppedTotal", "1234"}},
-         {2048, 512, 2, 3, 1234}},
+        {busy, {2048, 512, 2, 3, 1234}},
         // An older engine without the total; broken and negative members.
         {{{"downloadSpeed", "-5"}, {"uploadSpeed", "x"}, {"numActive", 1}, {"numStopped", "7"}},
          {0, 0, 1, 0, 7}},
