@@ -31,6 +31,7 @@
 #include "core/handover/HandOverReceiver.h"
 #include "core/rpc/NotificationListener.h"
 #include "core/settings/EngineProfileStore.h"
+#include "core/status/SpeedSampler.h"
 #include "core/status/StatusPoll.h"
 #include "core/status/WindowGeometry.h"
 #include "gui/AboutDialog.h"
@@ -100,18 +101,19 @@ Application::Application()
       })),
       m_prompt(std::make_unique<QtUserPrompt>(m_window.get(), *m_notifier)),
       m_power(std::make_unique<LogindPowerControl>()),
-      m_statusPoll(std::make_unique<StatusPoll>([this] { return m_rpc.getGlobalStat(); }, *m_power,
-                                                m_autoShutdown,
-                                                [this](const std::string& text) {
-                                                    QMetaObject::invokeMethod(
-                                                        this,
-                                                        [this, text] {
-                                                            if (m_engines) {
-                                                                m_engines->showLocalSpeed(text);
-                                                            }
-                                                        },
-                                                        Qt::QueuedConnection);
-                                                })) {
+      m_statusPoll(std::make_unique<StatusPoll>(
+          [this] { return m_rpc.getGlobalStat(); }, *m_power, m_autoShutdown,
+          [this](const std::string& text) {
+              QMetaObject::invokeMethod(
+                  this,
+                  [this, text] {
+                      if (m_engines) {
+                          m_engines->showLocalSpeed(text);
+                      }
+                  },
+                  Qt::QueuedConnection);
+          },
+          [this](const GlobalStatus& status) { onGlobalStatus(status); })) {
     FloatingWindow* window = m_window.get();
     connect(window, &FloatingWindow::frontEndRequested, this, &Application::activateFrontEnd);
     connect(window, &FloatingWindow::commandChosen, this, &Application::onMenuCommand);
@@ -502,6 +504,9 @@ DownloadsWindow& Application::downloadsWindow() {
     if (!m_downloads) {
         m_downloads = std::make_unique<DownloadsWindow>(m_rpc, &m_history);
         m_downloads->setSettingsPath(m_paths.iniPath);
+        m_downloads->setSpeedHistory(&m_speedHistory);
+        connect(this, &Application::speedSampled, m_downloads.get(),
+                &DownloadsWindow::speedSampled);
         connect(m_downloads.get(), &DownloadsWindow::addRequested, this,
                 &Application::addToLocalEngine);
         connect(m_downloads.get(), &DownloadsWindow::linksDropped, this,
@@ -574,6 +579,24 @@ void Application::addTrayIcon() {
 
 bool Application::pollStatus() {
     return m_statusPoll->pollStatus();
+}
+
+void Application::onGlobalStatus(const GlobalStatus& status) {
+    // Thread: the worker thread. The time is taken here, at the poll, so the
+    // queue's delay does not stretch the graph.
+    const SpeedSampler::Clock::time_point when = SpeedSampler::Clock::now();
+    QMetaObject::invokeMethod(
+        this,
+        [this, status, when] {
+            // Only the ring write: whoever draws the history repaints on
+            // speedSampled while it is shown.
+            m_speedSampler.add({status.downloadSpeed, status.uploadSpeed}, when);
+            emit speedSampled();
+            if (m_engines) {
+                m_engines->showLocalTotals(status);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void Application::onMenuCommand(MenuCommand command) {

@@ -16,12 +16,15 @@
 #include "base/AppPaths.h"
 #include "core/downloads/DownloadHistory.h"
 #include "core/downloads/FileChoice.h"
+#include "core/downloads/SpeedHistory.h"
 #include "core/downloads/TaskRequest.h"
 #include "core/engine/EngineConfig.h"
 #include "core/handover/HandOverReceiver.h"
 #include "core/rpc/NotificationQueue.h"
 #include "core/rpc/RpcClient.h"
+#include "core/status/GlobalStatus.h"
 #include "core/status/MenuEntries.h"
+#include "core/status/SpeedSampler.h"
 #include "core/upnp/UpnpMapper.h"
 
 namespace vexel {
@@ -74,6 +77,14 @@ public:
     bool pollStatus();
 
     FloatingWindow& window() { return *m_window; }
+    // The local engine's total speeds of the last ten minutes, one sample a
+    // second. User-interface thread only.
+    const SpeedHistory& speedHistory() const { return m_speedHistory; }
+
+signals:
+    // A sample was added to speedHistory(). A graph repaints on it only while
+    // it is shown: with nothing connected, a sample costs the ring write.
+    void speedSampled();
 
 private:
     // The configuration, state and download folders; moves an old home folder
@@ -146,6 +157,9 @@ private:
     // After the list changed: the engines of other machines anew, and the
     // local engine's notices named while there are any.
     void reloadEngines();
+    // Each status poll's numbers: into the speed history and the tooltip.
+    // Thread: the worker thread; it posts to the user-interface thread.
+    void onGlobalStatus(const GlobalStatus& status);
     // The local engine's state in the window and the engine list. Any thread.
     void showLocalEngineOnline(bool online);
 
@@ -190,6 +204,9 @@ private:
     // Finished and failed downloads; outlives the worker and the downloads
     // window, whose threads use it.
     DownloadHistory m_history;
+    // User-interface thread only.
+    SpeedHistory m_speedHistory;
+    SpeedSampler m_speedSampler{m_speedHistory};
     // Joined before the objects it uses go.
     std::unique_ptr<Worker> m_worker;
     // Stopped before the worker and the listener it reports to go.

@@ -159,7 +159,11 @@ bool DownloadsRefresher::removeWithFiles(const DownloadRow& row) {
         const nlohmann::json result = m_rpc.multicall(nlohmann::json::array(
             {JsonRpc::call("aria2.getFiles", nlohmann::json::array({row.gid}))}));
         if (const nlohmann::json* files = JsonRpc::multicallValue(result, 0)) {
-            paths = DownloadFileRemoval::pathsOf(*files);
+            for (const DownloadFile& file : DownloadDetails::filesOf(*files)) {
+                if (!file.path.empty()) {
+                    paths.push_back(file.path);
+                }
+            }
         }
     }
     if (paths.empty() && !row.filePath.empty()) {

@@ -93,6 +93,8 @@ DownloadsWindow::DownloadsWindow(RpcClient& rpc, DownloadHistory* history, QWidg
     buildList();
     addShortcuts();
     statusBar()->addWidget(m_totals);
+    // Its own height: the status bar would squeeze the labels.
+    m_graph->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     statusBar()->addPermanentWidget(m_graph);
 
     m_refresher = std::make_unique<DownloadsRefresher>(

@@ -143,17 +143,28 @@ void EngineManager::setLocalOnline(bool online) {
     refreshWindow();
 }
 
-QString EngineManager::summary() const {
-    std::vector<EngineSummaryEntry> entries;
-    // With this computer's engine only, the tooltip stays as it always was.
-    if (m_remotes.empty()) {
-        return {};
+void EngineManager::showLocalTotals(const GlobalStatus& status) {
+    if (m_localTotals != status) {
+        m_localTotals = status;
+        m_window.setEngineSummary(summary());
     }
+}
+
+QString EngineManager::summary() const {
+    // Old numbers of an engine that is away would mislead.
+    const std::string totals =
+        m_localTotals && m_localOnline ? totalsLine(*m_localTotals) : std::string();
+    // With this computer's engine only, its totals are the whole tooltip.
+    if (m_remotes.empty()) {
+        return QString::fromStdString(totals);
+    }
+    std::vector<EngineSummaryEntry> entries;
     for (const EngineProfile& profile : m_store.list().profiles()) {
         EngineSummaryEntry entry{shownName(profile), EngineState::Online, m_localSpeed,
                                  profile.id == m_store.currentId()};
         if (profile.isLocal()) {
             entry.state = m_localOnline ? EngineState::Online : EngineState::Offline;
+            entry.detail = totals;
         } else if (const auto* remote = findRemote(profile.id)) {
             entry.state = remote->status.state;
             entry.speedText = trimmedSpeed(remote->status.downloadSpeed);

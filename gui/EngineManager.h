@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/engine/RemoteEngineStatus.h"
 #include "core/rpc/EngineEndpoint.h"
 #include "core/settings/EngineProfile.h"
+#include "core/status/GlobalStatus.h"
 
 class QMessageBox;
 
@@ -59,6 +61,9 @@ public:
     // watch tell it.
     void showLocalSpeed(const std::string& text);
     void setLocalOnline(bool online);
+    // The local engine's totals, as each status poll reads them: a line of
+    // the tooltip while the engine is online.
+    void showLocalTotals(const GlobalStatus& status);
 
     // The engines' lines of the tooltip; for tests.
     QString summary() const;
@@ -90,6 +95,7 @@ private:
     const bool m_developerMode;
     std::vector<Remote> m_remotes;
     std::string m_localSpeed;
+    std::optional<GlobalStatus> m_localTotals;
     bool m_localOnline = true;
     // Fingerprints the user declined this run: not asked again.
     std::set<std::string> m_declined;

@@ -3,7 +3,8 @@
 // a real aria2c: the engine request (refresh thread), turning the answer into
 // rows (refresh thread) and the model update with the shown view's repaint
 // (user-interface thread); then the user-interface thread's part alone for
-// 10 000 downloading rows under a view drawn as the window draws it: the
+// 10 000 downloading rows under a view drawn as the window draws it, with
+// the status area's speed graph: the
 // usual refresh where 1% of the rows changed, a new list, and a refresh that
 // moves rows under a sort by speed.
 #include <algorithm>
@@ -19,12 +20,15 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "base/Translator.h"
 #include "core/downloads/DownloadsModelRows.h"
+#include "core/downloads/SpeedHistory.h"
 #include "core/rpc/RpcClient.h"
 #include "gui/DownloadsModel.h"
 #include "gui/ProgressBarDelegate.h"
+#include "gui/SpeedGraph.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TestEngine.h"
 
@@ -60,6 +64,17 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The list and the status area's speed graph as the downloads window has
+// them, in one shown window, the graph over ten minutes of samples.
+struct ListScreen {
+    QWidget window;
+    QTableView* view = new QTableView(&window);
+    vexel::SpeedGraph* graph = new vexel::SpeedGraph(&window);
+    vexel::SpeedHistory history;
+
+    explicit ListScreen(vexel::DownloadsModel& model);
+};
+
 // A view set up as the downloads window's, shown.
 void setUpView(QTableView& view, vexel::DownloadsModel& model) {
     view.resize(900, 420);
@@ -72,6 +87,20 @@ void setUpView(QTableView& view, vexel::DownloadsModel& model) {
     view.horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     view.setSortingEnabled(true);
     view.show();
+    QApplication::processEvents();
+}
+
+ListScreen::ListScreen(vexel::DownloadsModel& model) {
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(view);
+    layout->addWidget(graph, 0, Qt::AlignRight);
+    for (std::uint64_t second = 0; second < vexel::SpeedHistory::kCapacity; ++second) {
+        history.add({(second * 7919) % 5'000'000, (second * 104729) % 800'000});
+    }
+    graph->setHistory(&history);
+    window.resize(1180, 560);
+    setUpView(*view, model);
+    window.show();
     QApplication::processEvents();
 }
 
@@ -147,7 +176,21 @@ double timedRefresh(vexel::DownloadsModel& model, QTableView& view,
     return threadCpuMs() - start;
 }
 
-// The user-interface thread's share of a refresh of `engineRows` made busy.
+// A refresh as the window makes it: the rows into the model, and the poll's
+// sample into the graph.
+double timedRefresh(ListScreen& screen, vexel::DownloadsModel& model,
+                    std::vector<vexel::DownloadRow> rows) {
+    waitForPaint(*screen.view, std::chrono::milliseconds(60));
+    const double start = threadCpuMs();
+    model.setRows(std::move(rows));
+    screen.history.add({1'500'000, 200'000});
+    screen.graph->update();
+    waitForPaint(*screen.view, std::chrono::milliseconds(100));
+    return threadCpuMs() - start;
+}
+
+// The user-interface thread's share of a refresh of `engineRows` made busy,
+// the speed graph included.
 void measureView(std::vector<vexel::DownloadRow> engineRows, int rounds) {
     const std::vector<vexel::DownloadRow> busy = downloading(std::move(engineRows));
     std::vector<double> newList;
@@ -155,22 +198,22 @@ void measureView(std::vector<vexel::DownloadRow> engineRows, int rounds) {
     std::vector<double> sorted;
     for (int round = 0; round < rounds; ++round) {
         vexel::DownloadsModel model;
-        QTableView view;
-        setUpView(view, model);
-        newList.push_back(timedRefresh(model, view, busy));
+        ListScreen screen(model);
+        newList.push_back(timedRefresh(screen, model, busy));
         // A few selected rows, as when the user works in the list.
-        view.selectRow(3);
+        screen.view->selectRow(3);
         std::vector<vexel::DownloadRow> next = busy;
         advance(next, round + 1);
-        sameList.push_back(timedRefresh(model, view, next));
+        sameList.push_back(timedRefresh(screen, model, next));
 
-        view.sortByColumn(vexel::DownloadsModel::DownloadSpeed, Qt::DescendingOrder);
+        screen.view->sortByColumn(vexel::DownloadsModel::DownloadSpeed, Qt::DescendingOrder);
         QApplication::processEvents();
         advance(next, round + 2);
-        sorted.push_back(timedRefresh(model, view, next));
+        sorted.push_back(timedRefresh(screen, model, next));
     }
     std::printf(
-        "downloading rows=%zu  model update + view repaint with progress bars (UI thread CPU): "
+        "downloading rows=%zu  model update + view repaint with progress bars + speed graph "
+        "(UI thread CPU): "
         "same list 1%% changed=%.2f ms, new list=%.2f ms, sorted by speed 1%% changed=%.2f ms  "
         "(median of %d)\n",
         busy.size(), median(sameList), median(newList), median(sorted), rounds);

@@ -48,21 +48,6 @@ void removeEmptyParents(const fs::path& dir, fs::path path) {
 
 }  // namespace
 
-std::vector<std::string> DownloadFileRemoval::pathsOf(const nlohmann::json& files) {
-    std::vector<std::string> paths;
-    if (!files.is_array()) {
-        return paths;
-    }
-    for (const nlohmann::json& file : files) {
-        const std::string path =
-            file.is_object() ? file.value("path", std::string()) : std::string();
-        if (!path.empty()) {
-            paths.push_back(path);
-        }
-    }
-    return paths;
-}
-
 std::size_t DownloadFileRemoval::remove(const std::string& dir,
                                         const std::vector<std::string>& paths) {
     const fs::path folder(dir);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -12,8 +11,6 @@ namespace vexel {
 // control files, never anything outside the download's folder.
 class DownloadFileRemoval {
 public:
-    // The file paths of an aria2.getFiles answer.
-    static std::vector<std::string> pathsOf(const nlohmann::json& files);
     // Deletes each of `paths` that lies inside `dir` with its ".aria2"
     // control file, then the folders under `dir` left empty. A path outside
     // `dir`, also through a link, or a relative one is left alone. Returns

@@ -1,33 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "core/downloads/DownloadRetry.h"
-#include <algorithm>
 
+#include "core/downloads/DownloadDetails.h"
 #include "core/rpc/JsonRpc.h"
 
 namespace vexel {
-
-namespace {
-
-// The first file's links, each once, in the engine's order.
-std::vector<std::string> linksOf(const nlohmann::json& files) {
-    std::vector<std::string> links;
-    if (!files.is_array() || files.empty() || !files[0].is_object()) {
-        return links;
-    }
-    const nlohmann::json uris = files[0].value("uris", nlohmann::json::array());
-    if (!uris.is_array()) {
-        return links;
-    }
-    for (const nlohmann::json& uri : uris) {
-        const std::string link = uri.is_object() ? uri.value("uri", std::string()) : std::string();
-        if (!link.empty() && std::find(links.begin(), links.end(), link) == links.end()) {
-            links.push_back(link);
-        }
-    }
-    return links;
-}
-
-}  // namespace
 
 nlohmann::json DownloadRetry::askCalls(const std::string& gid) {
     return nlohmann::json::array({JsonRpc::call("aria2.getOption", nlohmann::json::array({gid})),
@@ -40,15 +17,16 @@ std::optional<RetryPlan> DownloadRetry::planOf(const nlohmann::json& result) {
     if (options == nullptr || files == nullptr || !options->is_object()) {
         return std::nullopt;
     }
-    RetryPlan plan;
-    plan.links = linksOf(*files);
-    if (plan.links.empty()) {
+    const std::vector<DownloadFile> entries = DownloadDetails::filesOf(*files);
+    if (entries.empty() || entries[0].uris.empty()) {
         return std::nullopt;
     }
+    RetryPlan plan;
+    plan.links = entries[0].uris;
     for (const auto& [name, value] : options->items()) {
         // A download added paused (to choose its files first) starts at
         // once when the user asks for it again.
-        if (name != "pause" && value.is_string()) {
+        if (name != "pause" && (value.is_string() || value.is_array())) {
             plan.options[name] = value;
         }
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/status/EngineSummary.h"
 #include <cstdint>
+#include <string_view>
+#include <utility>
 
 #include "base/TextTrim.h"
 #include "base/Translator.h"
@@ -29,6 +31,26 @@ std::string engineSummary(const std::vector<EngineSummaryEntry>& engines) {
             text += '\n';
         }
         text += summaryLine(engine);
+        if (!engine.detail.empty()) {
+            text += "\n  " + engine.detail;
+        }
+    }
+    return text;
+}
+
+std::string totalsLine(const GlobalStatus& status) {
+    std::string text = translate("totals_line");
+    const std::pair<const char*, std::string> values[] = {
+        {"{down}", trimmedSpeed(static_cast<std::int64_t>(status.downloadSpeed))},
+        {"{up}", trimmedSpeed(static_cast<std::int64_t>(status.uploadSpeed))},
+        {"{active}", std::to_string(status.numActive)},
+        {"{waiting}", std::to_string(status.numWaiting)},
+    };
+    for (const auto& [mark, value] : values) {
+        const std::size_t at = text.find(mark);
+        if (at != std::string::npos) {
+            text.replace(at, std::string_view(mark).size(), value);
+        }
     }
     return text;
 }

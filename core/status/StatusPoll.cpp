@@ -11,11 +11,12 @@
 namespace vexel {
 
 StatusPoll::StatusPoll(StatSource stats, PowerControl& power, const std::atomic<bool>& autoShutdown,
-                       SpeedSink speed)
+                       SpeedSink speed, StatusSink status)
     : m_stats(std::move(stats)),
       m_power(power),
       m_autoShutdown(autoShutdown),
-      m_speed(std::move(speed)) {}
+      m_speed(std::move(speed)),
+      m_status(std::move(status)) {}
 
 int StatusPoll::readCount(const nlohmann::json& stats, const char* member) {
     const auto found = stats.find(member);
@@ -23,6 +24,20 @@ int StatusPoll::readCount(const nlohmann::json& stats, const char* member) {
     text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
     const auto digits = text.find_first_not_of(" \t\n\v\f\r");
     return digits == std::string::npos ? 0 : parseProfileInt(text.substr(digits));
+}
+
+GlobalStatus StatusPoll::readStatus(const nlohmann::json& stats) {
+    const auto atLeastZero = [&stats](const char* member) {
+        return std::max(readCount(stats, member), 0);
+    };
+    GlobalStatus status;
+    status.downloadSpeed = static_cast<std::uint64_t>(atLeastZero("downloadSpeed"));
+    status.uploadSpeed = static_cast<std::uint64_t>(atLeastZero("uploadSpeed"));
+    status.numActive = atLeastZero("numActive");
+    status.numWaiting = atLeastZero("numWaiting");
+    status.numStopped =
+        atLeastZero(stats.contains("numStoppedTotal") ? "numStoppedTotal" : "numStopped");
+    return status;
 }
 
 bool StatusPoll::pollStatus() {
@@ -39,6 +54,9 @@ bool StatusPoll::pollStatus() {
     if (!m_lastText || text != *m_lastText) {
         m_speed(text);
         m_lastText = std::move(text);
+    }
+    if (m_status) {
+        m_status(readStatus(stats));
     }
 
     // Waiting and stopped downloads do not hold the shutdown back. A refused

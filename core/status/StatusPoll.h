@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "core/status/GlobalStatus.h"
+
 namespace vexel {
 
 class PowerControl;
@@ -21,9 +23,13 @@ public:
     // Receives each new speed text. Thread: called on the polling thread; it
     // must not draw, only pass the text on to the user-interface thread.
     using SpeedSink = std::function<void(const std::string&)>;
+    // Receives the numbers of every answered poll, changed or not: the speed
+    // graph takes one sample a poll. Thread: called on the polling thread; it
+    // must only pass the numbers on.
+    using StatusSink = std::function<void(const GlobalStatus&)>;
 
     StatusPoll(StatSource stats, PowerControl& power, const std::atomic<bool>& autoShutdown,
-               SpeedSink speed);
+               SpeedSink speed, StatusSink status = {});
 
     // One poll; true while the engine has active or waiting downloads, or did
     // not answer, false when it is idle. An unreachable engine changes nothing:
@@ -34,12 +40,15 @@ public:
     // A member of the statistics as the engine's decimal text: quotes removed,
     // leading digits read, 0 when missing or not a number.
     static int readCount(const nlohmann::json& stats, const char* member);
+    // The numbers of an answer; a negative speed or count reads as 0.
+    static GlobalStatus readStatus(const nlohmann::json& stats);
 
 private:
     StatSource m_stats;
     PowerControl& m_power;
     const std::atomic<bool>& m_autoShutdown;
     SpeedSink m_speed;
+    StatusSink m_status;
     // Worker thread only.
     std::optional<std::string> m_lastText;
 };

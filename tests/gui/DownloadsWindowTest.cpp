@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -21,14 +22,17 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "base/Translator.h"
 #include "core/downloads/DownloadHistory.h"
+#include "core/downloads/SpeedHistory.h"
 #include "core/rpc/RpcClient.h"
 #include "gui/ClipboardWatch.h"
+#include "gui/DownloadDetailsPane.h"
 #include "gui/DownloadsWindow.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Sandbox.h"
@@ -450,6 +454,8 @@ TEST_F(DownloadsWindowTest, RetryAddsAFailedDownloadAgainWithItsOptions) {
         json::array({{{"methodName", "aria2.getOption"}, {"params", json::array({again->gid})}}}));
     ASSERT_TRUE(kept.is_array() && kept[0].is_array()) << kept.dump();
     EXPECT_EQ(kept[0][0].value("referer", ""), "http://page.example/");
+    EXPECT_NE(kept[0][0]["header"].dump().find("X-Vexel-Test: 1"), std::string::npos)
+        << kept[0][0].dump();
     EXPECT_NE(readFile(sandbox.path("http.log")).find("GET /late.bin"), std::string::npos);
 }
 
@@ -639,6 +645,13 @@ TEST_F(DownloadsWindowTest, ShowsItsTextsInBothLanguages) {
     test::writeFile(sandbox.path("served/slow.bin"), std::string(1500000, 's'));
     const std::string running = add(link("slow.bin"), {{"max-download-limit", "30K"}});
     ASSERT_EQ(rpc.addTorrent(makeTorrent()).status, AddStatus::Added);
+    // Ten minutes of a made-up speed curve for the status area's graph.
+    SpeedHistory history;
+    for (std::size_t second = 0; second < SpeedHistory::kCapacity; ++second) {
+        const double wave = std::sin(static_cast<double>(second) / 40.0);
+        history.add({static_cast<std::uint64_t>(2'000'000 * (1.2 + wave)),
+                     static_cast<std::uint64_t>(300'000 * (1.1 - wave))});
+    }
 
     const struct {
         const char* file;
@@ -675,7 +688,14 @@ TEST_F(DownloadsWindowTest, ShowsItsTextsInBothLanguages) {
             return action->text() == language.removeFromList;
         }));
         window.setFilter(DownloadFilter::All);
-        window.view()->selectRow(0);
+        window.setSpeedHistory(&history);
+        window.resize(1320, 640);
+        // The torrent selected: its files show in the pane under the list.
+        const DownloadRow* album = shownByName(window, "album");
+        ASSERT_NE(album, nullptr);
+        select(window, album->gid);
+        ASSERT_TRUE(spinUntil(
+            [&] { return window.detailsPane()->filesView()->topLevelItemCount() == 2; }));
         spinFor(300ms);
         // Nothing clipped: every toolbar button is shown whole, with no
         // overflow menu, and every header fits its text.

@@ -127,6 +127,31 @@ TEST_F(EngineManagerTest, FirstConnectionShowsTheFingerprintAndOnceAcceptedTheEn
               EngineProfile::kLocalId);
 }
 
+TEST_F(EngineManagerTest, TheTooltipSaysTheLocalTotalsWithOneEngineOrMany) {
+    std::filesystem::create_directories(m_sandbox.path("settings"));
+    m_store.load();
+    m_manager.load();
+    const GlobalStatus totals{1258291, 30720, 2, 3, 9};
+    const QString line =
+        QStringLiteral("\u2193 1.20MB/s \u2191 30.0KB/s \u00B7 2 active, 3 waiting");
+    m_manager.showLocalTotals(totals);
+    EXPECT_EQ(m_window.toolTip(), line);
+    // Numbers of an engine that is away are not shown as if current.
+    m_manager.setLocalOnline(false);
+    EXPECT_FALSE(m_window.toolTip().contains(QStringLiteral("\u2193")))
+        << m_window.toolTip().toStdString();
+    m_manager.setLocalOnline(true);
+
+    // With another machine's engine: under this computer's line.
+    keepEngine(std::string(64, 'a'));
+    m_manager.load();
+    const QString summary = m_manager.summary();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("This computer: "))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("\n  ") + line + QStringLiteral("\n\u25B8 NAS: ")))
+        << summary.toStdString();
+    EXPECT_EQ(m_window.toolTip(), summary);
+}
+
 TEST_F(EngineManagerTest, AnotherCertificateThanTheAcceptedOneIsRefusedWithNothingSent) {
     std::filesystem::create_directories(m_sandbox.path("settings"));
     const std::string id = keepEngine(std::string(64, 'a'));

@@ -25,6 +25,9 @@ void makeTestCertificates(const std::string& folder) {
 
 std::string opensslFingerprint(const std::string& pem, const std::string& folder) {
     const std::string out = folder + "/fingerprint.out";
+    // The child's output is appended: a second call would read the first
+    // answer too.
+    std::filesystem::remove(out);
     ChildProcess openssl({"openssl", "x509", "-in", pem, "-noout", "-fingerprint", "-sha256"}, out);
     EXPECT_EQ(openssl.waitFor(10s), 0);
     std::string text = readFile(out);

@@ -112,6 +112,7 @@ TEST(DownloadRetry, AddsTheFirstFilesLinksAgainWithTheOptionsItHad) {
     EXPECT_EQ(plan->options.value("out", ""), "name.iso");
     EXPECT_EQ(plan->options.value("referer", ""), "http://page/");
     EXPECT_EQ(plan->options.value("split", ""), "4");
+    EXPECT_EQ(plan->options["header"], json::array({"Cookie: a=1"}));
     // Added paused to choose its files first, asked again it starts.
     EXPECT_FALSE(plan->options.contains("pause"));
     const json call = DownloadRetry::addCall(*plan);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,29 @@ TEST(EngineSummaryTest, OneLinePerEngineWithTheCurrentMarkedAndTheStateWhenNotOn
                            "Office: certificate changed\n" + "Attic: offline");
     EXPECT_EQ(trimmedSpeed(1536 * 1024).front(), '1') << "padding left in";
     EXPECT_EQ(engineSummary({}), "");
+}
+
+TEST(EngineSummaryTest, TotalsLineInBothLanguagesAndUnderItsEngine) {
+    const GlobalStatus status{1258291, 30720, 2, 3, 9};
+    const std::vector<std::pair<const char*, std::string>> cases{
+        {"en.dat", "\u2193 1.20MB/s \u2191 30.0KB/s \u00B7 2 active, 3 waiting"},
+        {"zh.dat",
+         "\u2193 1.20MB/s \u2191 30.0KB/s \u00B7 2 \u4E2A\u8FDB\u884C\u4E2D\uFF0C3 "
+         "\u4E2A\u7B49\u5F85\u4E2D"},
+    };
+    for (const auto& [file, expected] : cases) {
+        Translator::global() = Translator();
+        ASSERT_TRUE(Translator::global().loadFile(std::string(VEXEL_LANGUAGE_DIR) + "/" + file));
+        EXPECT_EQ(totalsLine(status), expected) << file;
+    }
+    Translator::global() = Translator();
+    ASSERT_TRUE(Translator::global().loadFile(std::string(VEXEL_LANGUAGE_DIR) + "/en.dat"));
+    const std::string summary = engineSummary({
+        {"This computer", EngineState::Online, trimmedSpeed(1258291), true, totalsLine(status)},
+        {"NAS", EngineState::Online, trimmedSpeed(0), false},
+    });
+    EXPECT_EQ(summary, "\u25B8 This computer: " + trimmedSpeed(1258291) + "\n  " +
+                           totalsLine(status) + "\nNAS: " + trimmedSpeed(0));
 }
 
 }  // namespace

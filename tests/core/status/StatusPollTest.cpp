@@ -80,6 +80,37 @@ TEST_F(StatusPollTest, ReadsTheSpeedFromTheEnginesDecimalTexts) {
     EXPECT_EQ(powerOffCalls(0), 0u);
 }
 
+TEST_F(StatusPollTest, HandsOnTheNumbersOfEveryAnsweredPoll) {
+    std::vector<GlobalStatus> seen;
+    StatusPoll status([this] { return m_reply; }, *m_power, m_autoShutdown,
+                      [this](const std::string& text) { m_texts.push_back(text); },
+                      [&seen](const GlobalStatus& numbers) { seen.push_back(numbers); });
+    const json busy = {{"downloadSpeed", "2048"}, {"uploadSpeed", "512"},
+                       {"numActive", "2"},        {"numWaiting", "3"},
+                       {"numStopped", "1000"},    {"numStoppedTotal", "1234"}};
+    const std::vector<std::pair<json, GlobalStatus>> cases{
+        {busy, {2048, 512, 2, 3, 1234}},
+        // The same again: the text is not handed on, the numbers are.
+        {busy, {2048, 512, 2, 3, 1234}},
+        // An older engine without the total; broken and negative members.
+        {{{"downloadSpeed", "-5"}, {"uploadSpeed", "x"}, {"numActive", 1}, {"numStopped", "7"}},
+         {0, 0, 1, 0, 7}},
+        {json::object(), {}},
+    };
+    for (const auto& [reply, expected] : cases) {
+        m_reply = reply;
+        status.pollStatus();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), expected) << reply.dump();
+    }
+    EXPECT_EQ(seen.size(), cases.size());
+    EXPECT_LT(m_texts.size(), cases.size());
+    // No answer: nothing to hand on.
+    m_reply = json();
+    status.pollStatus();
+    EXPECT_EQ(seen.size(), cases.size());
+}
+
 TEST_F(StatusPollTest, ActiveCountReadsLikeTheSpeed) {
     EXPECT_EQ(StatusPoll::readCount(json{{"numActive", "3"}}, "numActive"), 3);
     EXPECT_EQ(StatusPoll::readCount(json{{"numActive", "x"}}, "numActive"), 0);
@@ -165,10 +196,13 @@ TEST_F(StatusPollTest, AnIdleRealEngineShowsZeroAndLetsTheShutdownGo) {
     RpcClient rpc;
     ASSERT_TRUE(rpc.initial(engine.secret(), engine.rpcPort()));
     m_autoShutdown = true;
+    std::optional<GlobalStatus> numbers;
     StatusPoll status([&rpc] { return rpc.getGlobalStat(); }, *m_power, m_autoShutdown,
-                      [this](const std::string& text) { m_texts.push_back(text); });
+                      [this](const std::string& text) { m_texts.push_back(text); },
+                      [&numbers](const GlobalStatus& seen) { numbers = seen; });
     status.pollStatus();
     EXPECT_EQ(m_texts, std::vector<std::string>{"  0B/s  "});
+    EXPECT_EQ(numbers, GlobalStatus{});
     EXPECT_EQ(powerOffCalls(1), 1u);
 }
 
