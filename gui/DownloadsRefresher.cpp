@@ -13,16 +13,6 @@
 
 namespace vexel {
 
-namespace {
-
-// A stopped download is only a result left in the engine's list.
-bool isStopped(DownloadState state) {
-    return state == DownloadState::Complete || state == DownloadState::Error ||
-           state == DownloadState::Removed;
-}
-
-}  // namespace
-
 DownloadsRefresher::DownloadsRefresher(RpcClient& rpc, DownloadHistory* history, QObject* context,
                                        RowsHandler onRows)
     : m_rpc(rpc),

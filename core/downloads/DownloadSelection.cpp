@@ -3,15 +3,6 @@
 
 namespace vexel {
 
-namespace {
-
-bool isStopped(DownloadState state) {
-    return state == DownloadState::Complete || state == DownloadState::Error ||
-           state == DownloadState::Removed;
-}
-
-}  // namespace
-
 DownloadSelection DownloadSelection::of(const std::vector<DownloadRow>& rows) {
     DownloadSelection selection;
     for (const DownloadRow& row : rows) {

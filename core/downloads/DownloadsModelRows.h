@@ -12,6 +12,12 @@ namespace vexel {
 // The states the engine reports for a download.
 enum class DownloadState { Active, Waiting, Paused, Complete, Error, Removed, Unknown };
 
+// A stopped download is only a result left in the engine's list.
+inline bool isStopped(DownloadState state) {
+    return state == DownloadState::Complete || state == DownloadState::Error ||
+           state == DownloadState::Removed;
+}
+
 // Which downloads the list shows. Waiting takes in the paused ones too, as
 // the engine's waiting list does; Paused shows only those.
 enum class DownloadFilter { All, Active, Waiting, Finished, Failed, Paused };
