@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,10 +23,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTreeWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "base/Translator.h"
 #include "core/downloads/DownloadHistory.h"
@@ -694,8 +695,8 @@ TEST_F(DownloadsWindowTest, ShowsItsTextsInBothLanguages) {
         const DownloadRow* album = shownByName(window, "album");
         ASSERT_NE(album, nullptr);
         select(window, album->gid);
-        ASSERT_TRUE(spinUntil(
-            [&] { return window.detailsPane()->filesView()->topLevelItemCount() == 2; }));
+        ASSERT_TRUE(
+            spinUntil([&] { return window.detailsPane()->filesView()->topLevelItemCount() == 2; }));
         spinFor(300ms);
         // Nothing clipped: every toolbar button is shown whole, with no
         // overflow menu, and every header fits its text.
@@ -708,6 +709,13 @@ TEST_F(DownloadsWindowTest, ShowsItsTextsInBothLanguages) {
                 EXPECT_GE(button->width(), button->sizeHint().width())
                     << button->text().toStdString();
             }
+        }
+        const QHeaderView* header = window.view()->horizontalHeader();
+        for (int column = 0; column < DownloadsModel::ColumnCount; ++column) {
+            const QString text =
+                window.model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_GT(header->sectionSize(column), header->fontMetrics().horizontalAdvance(text))
+                << text.toStdString();
         }
         const QString scale = QString::number(qRound(window.devicePixelRatioF()));
         const QString suffix =
