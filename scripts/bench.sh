@@ -39,7 +39,7 @@ if [ -x "$build/bin/bench_downloads" ]; then
     section "Downloads window refresh" "$build/bin/bench_downloads"
 fi
 section "Download history (SQLite, WAL)" "$build/bin/bench_history"
-section "Downloads list rows: diff, column sort, speed history" "$build/bin/bench_download_rows"
+section "Downloads list rows: column sort, speed history" "$build/bin/bench_download_rows"
 if [ -x "$build/bin/bench_speed_graph" ]; then
     section "Speed graph paint (600 samples, 1x and 2x)" "$build/bin/bench_speed_graph"
 fi

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The per-refresh work of the downloads list that needs no engine: the row
-// diff of 10 000 rows with 1% changed, sorting them by a column, and adding a
-// sample to the speed history with its peak.
+// The per-refresh work of the downloads list that needs no engine: sorting
+// 10 000 rows by a column, and adding a sample to the speed history with its
+// peak.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/downloads/DownloadOrder.h"
-#include "core/downloads/DownloadRowDiff.h"
 #include "core/downloads/SpeedHistory.h"
 
 namespace {
@@ -53,24 +52,6 @@ int main() {
     constexpr int kRounds = 51;
     std::mt19937_64 random(1);
     const std::vector<vexel::DownloadRow> before = makeRows(kRows, random);
-
-    std::vector<double> diffUs;
-    std::size_t changed = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        std::vector<vexel::DownloadRow> after = before;
-        for (std::size_t i = 0; i < kRows / 100; ++i) {
-            vexel::DownloadRow& row = after[random() % kRows];
-            row.completedLength =
-                std::min(row.totalLength, row.completedLength + 1 + random() % 4096);
-            row.downloadSpeed = 1 + random() % 1000000;
-        }
-        const auto start = Clock::now();
-        const vexel::DownloadRowDiff diff = vexel::DownloadRowDiff::between(before, after);
-        diffUs.push_back(usSince(start));
-        changed = diff.changed.size();
-    }
-    std::printf("row diff: rows=%zu changed=%zu  median %.0f us (of %d)\n", kRows, changed,
-                median(diffUs), kRounds);
 
     for (const auto column : {vexel::DownloadColumn::Name, vexel::DownloadColumn::TimeLeft}) {
         std::vector<double> sortUs;
