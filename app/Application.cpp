@@ -19,6 +19,7 @@
 #include "base/SystemInfo.h"
 #include "base/Translator.h"
 #include "core/downloads/BatchSubmission.h"
+#include "core/downloads/ChosenFolders.h"
 #include "core/downloads/LinkBatch.h"
 #include "core/downloads/Worker.h"
 #include "core/engine/EngineConfig.h"
@@ -504,6 +505,14 @@ DownloadsWindow& Application::downloadsWindow() {
     if (!m_downloads) {
         m_downloads = std::make_unique<DownloadsWindow>(m_rpc, &m_history);
         m_downloads->setSettingsPath(m_paths.iniPath);
+        // Thread note: runs on the downloads window's refresh thread; it
+        // reads the settings file and nothing of this object but copies.
+        m_downloads->setDownloadFolders(
+            [downloadDir = m_paths.downloadDir, iniPath = m_paths.iniPath] {
+                std::vector<std::string> folders = ChosenFolders::read(iniPath);
+                folders.insert(folders.begin(), downloadDir);
+                return folders;
+            });
         m_downloads->setSpeedHistory(&m_speedHistory);
         connect(this, &Application::speedSampled, m_downloads.get(),
                 &DownloadsWindow::speedSampled);

@@ -21,6 +21,7 @@
 
 #include "base/SettingsFile.h"
 #include "core/downloads/BatchSubmission.h"
+#include "core/downloads/ChosenFolders.h"
 #include "gui/DialogFlags.h"
 #include "gui/DroppedLinks.h"
 
@@ -267,6 +268,7 @@ void AddDownloadDialog::confirm() {
     const DownloadOptions chosen = options();
     if (!m_iniPath.empty()) {
         SettingsFile(m_iniPath).writeText(kFolderKey, chosen.folder);
+        ChosenFolders::remember(m_iniPath, chosen.folder);
     }
     m_request = batchRequest(m_batch, chosen);
     accept();

@@ -56,6 +56,14 @@ void DownloadsRefresher::request(DownloadAction action, const DownloadRow& row) 
     m_wake.notify_all();
 }
 
+void DownloadsRefresher::requestRemovalPlan(std::vector<DownloadRow> rows) {
+    {
+        const std::lock_guard lock(m_lock);
+        m_planRows = std::move(rows);
+    }
+    m_wake.notify_all();
+}
+
 void DownloadsRefresher::run() {
     auto nextRefresh = std::chrono::steady_clock::now();
     std::unique_lock lock(m_lock);
@@ -74,6 +82,14 @@ void DownloadsRefresher::run() {
             }
             lock.lock();
             m_refreshNow = true;
+            continue;
+        }
+        if (m_planRows) {
+            const std::vector<DownloadRow> rows = std::move(*m_planRows);
+            m_planRows.reset();
+            lock.unlock();
+            sendRemovalPlan(rows);
+            lock.lock();
             continue;
         }
         if (m_active && m_detailsNow) {
@@ -144,21 +160,9 @@ bool DownloadsRefresher::perform(const Pending& pending) {
 }
 
 bool DownloadsRefresher::removeWithFiles(const DownloadRow& row) {
-    std::vector<std::string> paths;
-    if (!row.fromHistory) {
-        const nlohmann::json result = m_rpc.multicall(nlohmann::json::array(
-            {JsonRpc::call("aria2.getFiles", nlohmann::json::array({row.gid}))}));
-        if (const nlohmann::json* files = JsonRpc::multicallValue(result, 0)) {
-            for (const DownloadFile& file : DownloadDetails::filesOf(*files)) {
-                if (!file.path.empty()) {
-                    paths.push_back(file.path);
-                }
-            }
-        }
-    }
-    if (paths.empty() && !row.filePath.empty()) {
-        paths.push_back(row.filePath);
-    }
+    const DownloadFileRemoval removal = fileRemoval();
+    // Worked out while the engine still knows the download's files.
+    const RemovalPlan plan = removalPlan(removal, row);
     if (!isStopped(row.state)) {
         if (!m_rpc.remove(row.gid)) {
             return false;
@@ -168,8 +172,49 @@ bool DownloadsRefresher::removeWithFiles(const DownloadRow& row) {
         m_rpc.saveSession();
     }
     forget(row);
-    DownloadFileRemoval::remove(row.dir, paths);
+    removal.remove(row.dir, plan);
     return true;
+}
+
+DownloadFileRemoval DownloadsRefresher::fileRemoval() const {
+    return DownloadFileRemoval(m_folders ? m_folders() : std::vector<std::string>());
+}
+
+RemovalPlan DownloadsRefresher::removalPlan(const DownloadFileRemoval& removal,
+                                            const DownloadRow& row) {
+    std::vector<DownloadFile> files;
+    if (!row.fromHistory) {
+        const nlohmann::json result = m_rpc.multicall(nlohmann::json::array(
+            {JsonRpc::call("aria2.getFiles", nlohmann::json::array({row.gid}))}));
+        if (const nlohmann::json* answer = JsonRpc::multicallValue(result, 0)) {
+            files = DownloadDetails::filesOf(*answer);
+        }
+    }
+    if (files.empty() && !row.filePath.empty()) {
+        DownloadFile file;
+        file.path = row.filePath;
+        file.completedLength = row.completedLength;
+        files.push_back(std::move(file));
+    }
+    return removal.plan(row.dir, files, row.state == DownloadState::Complete);
+}
+
+void DownloadsRefresher::sendRemovalPlan(const std::vector<DownloadRow>& rows) {
+    if (!m_onPlan) {
+        return;
+    }
+    const DownloadFileRemoval removal = fileRemoval();
+    RemovalPlan plan;
+    for (const DownloadRow& row : rows) {
+        RemovalPlan one = removalPlan(removal, row);
+        plan.doomed.insert(plan.doomed.end(), one.doomed.begin(), one.doomed.end());
+        plan.kept.insert(plan.kept.end(), one.kept.begin(), one.kept.end());
+    }
+    // Thread note: the handler runs later on the context's thread.
+    QMetaObject::invokeMethod(
+        m_context,
+        [handler = m_onPlan, plan = std::move(plan)]() mutable { handler(std::move(plan)); },
+        Qt::QueuedConnection);
 }
 
 void DownloadsRefresher::awaitStopped(const std::string& gid) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/downloads/DownloadDetails.h"
+#include "core/downloads/DownloadFileRemoval.h"
 #include "core/downloads/DownloadRetry.h"
 #include "core/downloads/DownloadsModelRows.h"
 
@@ -52,6 +53,12 @@ public:
     using FailureHandler = std::function<void(DownloadAction, const std::string& name)>;
     // Gets the files and peers of the download setDetailsGid() names.
     using DetailsHandler = std::function<void(DownloadDetails)>;
+    // Gets what deleting the files of the downloads requestRemovalPlan()
+    // named would do.
+    using PlanHandler = std::function<void(RemovalPlan)>;
+    // The folders the user gave Vexel for downloads: files are deleted
+    // nowhere else. Thread note: called on the refresher's thread.
+    using FoldersSource = std::function<std::vector<std::string>()>;
     static constexpr std::chrono::milliseconds kInterval{1000};
 
     DownloadsRefresher(RpcClient& rpc, DownloadHistory* history, QObject* context,
@@ -69,6 +76,12 @@ public:
     // Set before the first request.
     void setFailureHandler(FailureHandler onFailed) { m_onFailed = std::move(onFailed); }
     void setDetailsHandler(DetailsHandler onDetails) { m_onDetails = std::move(onDetails); }
+    void setPlanHandler(PlanHandler onPlan) { m_onPlan = std::move(onPlan); }
+    void setDownloadFolders(FoldersSource folders) { m_folders = std::move(folders); }
+    // Works out, on the refresh thread, which files of `rows` a removal with
+    // files would delete and which it would leave; the plan goes to the
+    // plan handler.
+    void requestRemovalPlan(std::vector<DownloadRow> rows);
     // The download whose files and peers every refresh asks for too, and a
     // new one at once; empty for none.
     void setDetailsGid(const std::string& gid);
@@ -82,6 +95,9 @@ private:
     void run();
     bool perform(const Pending& pending);
     bool removeWithFiles(const DownloadRow& row);
+    DownloadFileRemoval fileRemoval() const;
+    RemovalPlan removalPlan(const DownloadFileRemoval& removal, const DownloadRow& row);
+    void sendRemovalPlan(const std::vector<DownloadRow>& rows);
     bool retry(const DownloadRow& row);
     std::optional<RetryPlan> retryPlan(const DownloadRow& row);
     // Waits a little for the engine to stop a removed download.
@@ -96,6 +112,8 @@ private:
     RowsHandler m_onRows;
     FailureHandler m_onFailed;
     DetailsHandler m_onDetails;
+    PlanHandler m_onPlan;
+    FoldersSource m_folders;
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_active = false;
@@ -104,6 +122,7 @@ private:
     bool m_detailsNow = false;
     bool m_stop = false;
     std::deque<Pending> m_pending;
+    std::optional<std::vector<DownloadRow>> m_planRows;
     std::thread m_thread;
 };
 

@@ -103,6 +103,7 @@ DownloadsWindow::DownloadsWindow(RpcClient& rpc, DownloadHistory* history, QWidg
         [this](DownloadAction action, const std::string& name) { showFailure(action, name); });
     m_refresher->setDetailsHandler(
         [this](DownloadDetails details) { showDetails(std::move(details)); });
+    m_refresher->setPlanHandler([this](const RemovalPlan& plan) { showRemovalPlan(plan); });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &DownloadsWindow::followSelection);
 }
@@ -286,6 +287,8 @@ void DownloadsWindow::removeSelected() {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setDefaultButton(QMessageBox::Yes);
     box->setCheckBox(new QCheckBox(translated("downloads_remove_files"), box));
+    m_removeBox = box;
+    m_refresher->requestRemovalPlan(rows);
     connect(box, &QMessageBox::finished, this, [this, box, rows](int result) {
         if (result != QMessageBox::Yes) {
             return;
@@ -297,6 +300,36 @@ void DownloadsWindow::removeSelected() {
         }
     });
     box->open();
+}
+
+void DownloadsWindow::setDownloadFolders(DownloadsRefresher::FoldersSource folders) {
+    m_refresher->setDownloadFolders(std::move(folders));
+}
+
+void DownloadsWindow::showRemovalPlan(const RemovalPlan& plan) {
+    if (m_removeBox.isNull()) {
+        return;
+    }
+    if (plan.doomed.empty() && plan.kept.empty()) {
+        m_removeBox->setInformativeText(translated("downloads_remove_no_files"));
+        return;
+    }
+    m_removeBox->setInformativeText(
+        translated("downloads_remove_files_count").arg(plan.doomed.size()).arg(plan.kept.size()));
+    QStringList details;
+    const std::pair<const char*, const std::vector<std::string>*> lists[] = {
+        {"downloads_remove_files_going", &plan.doomed},
+        {"downloads_remove_files_staying", &plan.kept}};
+    for (const auto& [key, paths] : lists) {
+        if (paths->empty()) {
+            continue;
+        }
+        details << translated(key);
+        for (const std::string& path : *paths) {
+            details << QString::fromStdString(path);
+        }
+    }
+    m_removeBox->setDetailedText(details.join(QLatin1Char('\n')));
 }
 
 void DownloadsWindow::removeSelected(bool deleteFiles) {

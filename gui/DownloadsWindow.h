@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include "gui/DownloadsLayout.h"
@@ -63,6 +64,9 @@ public:
     // The settings file that keeps the columns and the window's geometry:
     // read on the first show, written on every hide and when the window goes.
     void setSettingsPath(std::string iniPath);
+    // The folders the user gave Vexel for downloads; files are deleted only
+    // there. Set before the first removal; without it none are deleted.
+    void setDownloadFolders(DownloadsRefresher::FoldersSource folders);
 
     void pauseSelected();
     void resumeSelected();
@@ -113,6 +117,8 @@ private:
     // The details pane follows the one selected download.
     void followSelection();
     void showDetails(DownloadDetails details);
+    // The removal question tells which files would go and how many stay.
+    void showRemovalPlan(const RemovalPlan& plan);
 
     DownloadsModel m_model;
     QTableView* m_view = nullptr;
@@ -129,6 +135,7 @@ private:
     bool m_selectFailedOnRefresh = false;
     std::optional<DownloadsLayout> m_layout;
     bool m_layoutRestored = false;
+    QPointer<QMessageBox> m_removeBox;
     // Last: its thread ends before the model and widgets it posts to go.
     std::unique_ptr<DownloadsRefresher> m_refresher;
 };

@@ -495,6 +495,7 @@ TEST_F(DownloadsWindowTest, RemoveAsksAndDeletesTheFilesOnlyWhenTold) {
                std::filesystem::exists(engine.downloadDir() + "/slow.bin.aria2");
     }));
     DownloadsWindow window(rpc);
+    window.setDownloadFolders([this] { return std::vector<std::string>{engine.downloadDir()}; });
     window.show();
     ASSERT_TRUE(spinUntil([&] { return window.model().rowCount() == 2; }));
     const auto selectBoth = [&] {
@@ -546,6 +547,48 @@ TEST_F(DownloadsWindowTest, RemoveAsksAndDeletesTheFilesOnlyWhenTold) {
     answer(QMessageBox::Yes, false, QLatin1Char('1'));
     EXPECT_TRUE(spinUntil([&] { return engineStatus(again) == "gone"; }));
     EXPECT_TRUE(std::filesystem::exists(engine.downloadDir() + "/again.bin"));
+}
+
+// Failed links named after files that were there before: one in the download
+// folder (as a browser's file name would), one in a folder the engine was told
+// by somebody else, and a finished one there too. None of them is deleted.
+TEST_F(DownloadsWindowTest, RemoveWithFilesKeepsWhatTheDownloadsNeverWroteOrWroteElsewhere) {
+    const std::string outside = sandbox.path("outside");
+    std::filesystem::create_directories(outside);
+    test::writeFile(outside + "/victim.txt", "theirs");
+    test::writeFile(engine.downloadDir() + "/important.txt", "mine");
+    test::writeFile(sandbox.path("served/page.bin"), std::string(70000, 'p'));
+    const std::vector<std::string> gids = {
+        add(link("missing-A"), {{"dir", outside}, {"out", "victim.txt"}}),
+        add(link("missing-B"), {{"out", "important.txt"}}),
+        add(link("page.bin"), {{"dir", outside}, {"out", "written.bin"}})};
+    ASSERT_TRUE(spinUntil([&] {
+        return engineStatus(gids[0]) == "error" && engineStatus(gids[1]) == "error" &&
+               engineStatus(gids[2]) == "complete";
+    }));
+    DownloadsWindow window(rpc);
+    window.setDownloadFolders([this] { return std::vector<std::string>{engine.downloadDir()}; });
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return window.model().rowCount() == 3; }));
+    window.view()->selectAll();
+    window.removeSelected();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        box = window.findChild<QMessageBox*>(QStringLiteral("removeDownloadsBox"));
+        return box != nullptr && !box->informativeText().isEmpty();
+    }));
+    // The question says what would go and what stays.
+    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("0 file(s)")))
+        << box->informativeText().toStdString();
+    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("3 stay")));
+    EXPECT_TRUE(box->detailedText().contains(QString::fromStdString(outside + "/victim.txt")));
+    box->checkBox()->setChecked(true);
+    box->button(QMessageBox::Yes)->click();
+    EXPECT_TRUE(spinUntil([&] { return window.model().rowCount() == 0; }));
+    spinFor(1000ms);
+    EXPECT_EQ(readFile(outside + "/victim.txt"), "theirs");
+    EXPECT_EQ(readFile(engine.downloadDir() + "/important.txt"), "mine");
+    EXPECT_TRUE(std::filesystem::exists(outside + "/written.bin"));
 }
 
 TEST_F(DownloadsWindowTest, PauseAllResumeAllAndClearFinished) {

@@ -2,12 +2,15 @@
 // What the downloads window's actions decide without an engine: which ones a
 // selection allows, what a retry adds again, and which files a removal may
 // delete.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/SettingsFile.h"
+#include "core/downloads/ChosenFolders.h"
 #include "core/downloads/DownloadFileRemoval.h"
 #include "core/downloads/DownloadRetry.h"
 #include "core/downloads/DownloadSelection.h"
@@ -154,46 +157,103 @@ protected:
         }
     }
 
+    static DownloadFile file(const std::string& path, std::uint64_t completed = 0) {
+        DownloadFile entry;
+        entry.path = path;
+        entry.completedLength = completed;
+        return entry;
+    }
+
     test::Sandbox sandbox;
     std::string dir = sandbox.path("downloads");
+    DownloadFileRemoval removal{{dir}};
 };
 
-TEST_F(DownloadFileRemovalTest, DeletesTheFilesTheirControlFilesAndEmptiedFolders) {
-    EXPECT_EQ(DownloadFileRemoval::remove(dir, {dir + "/one.iso"}), 1u);
+TEST_F(DownloadFileRemovalTest, DeletesWhatTheDownloadWroteWithControlFilesAndEmptiedFolders) {
+    // Bytes written, or a control file beside it: the download's own.
+    const RemovalPlan single = removal.plan(dir, {file(dir + "/one.iso")}, false);
+    EXPECT_EQ(single.doomed, std::vector<std::string>{dir + "/one.iso"});
+    EXPECT_EQ(removal.remove(dir, single), 1u);
     EXPECT_FALSE(fs::exists(dir + "/one.iso"));
     EXPECT_FALSE(fs::exists(dir + "/one.iso.aria2"));
 
-    EXPECT_EQ(DownloadFileRemoval::remove(dir, {dir + "/album/disc/a.flac", dir + "/album/b.flac",
-                                                dir + "/album/gone.flac"}),
-              2u);
+    // A torrent: its control file lies beside its folder; a file it never
+    // wrote to disk is in no list.
+    const RemovalPlan torrent =
+        removal.plan(dir,
+                     {file(dir + "/album/disc/a.flac"), file(dir + "/album/b.flac", 1),
+                      file(dir + "/album/gone.flac")},
+                     false);
+    EXPECT_EQ(torrent.doomed.size(), 2u);
+    EXPECT_TRUE(torrent.kept.empty());
+    EXPECT_EQ(removal.remove(dir, torrent), 2u);
     EXPECT_FALSE(fs::exists(dir + "/album"));
     EXPECT_FALSE(fs::exists(dir + "/album.aria2"));
     EXPECT_TRUE(fs::exists(dir + "/kept.txt"));
     EXPECT_TRUE(fs::exists(dir));
 }
 
-TEST_F(DownloadFileRemovalTest, LeavesAloneWhatIsNotInsideTheFolder) {
+TEST_F(DownloadFileRemovalTest, KeepsWhatTheDownloadDidNotWriteOrWhatLiesOutsideTheFolders) {
     fs::create_symlink(sandbox.path("elsewhere"), dir + "/link");
     const std::string secret = sandbox.path("elsewhere/secret.txt");
+    // A 404 named an existing file: the engine wrote nothing to it.
+    EXPECT_EQ(removal.plan(dir, {file(dir + "/kept.txt")}, false).kept,
+              std::vector<std::string>{dir + "/kept.txt"});
     const struct {
         const char* what;
         std::string dir;
-        std::string path;
+        DownloadFile file;
+        bool finished;
     } kCases[] = {
-        {"outside", dir, secret},
-        {"climbing out", dir, dir + "/../elsewhere/secret.txt"},
-        {"through a link", dir, dir + "/link/secret.txt"},
-        {"relative", dir, "elsewhere/secret.txt"},
-        {"no folder", "", secret},
-        {"relative folder", "elsewhere", secret},
-        {"the folder itself", sandbox.path("elsewhere"), sandbox.path("elsewhere")},
+        {"outside, the engine's own folder", sandbox.path("elsewhere"), file(secret, 5), true},
+        {"climbing out", dir, file(dir + "/../elsewhere/secret.txt", 5), true},
+        {"through a link", dir, file(dir + "/link/secret.txt", 5), true},
+        {"the folder itself", dir, file(dir, 5), true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(DownloadFileRemoval::remove(c.dir, {c.path}), 0u);
+        const RemovalPlan plan = removal.plan(c.dir, {c.file}, c.finished);
+        EXPECT_TRUE(plan.doomed.empty());
+        EXPECT_EQ(plan.kept.size(), 1u);
+        // Even a plan that names it deletes nothing there.
+        EXPECT_EQ(removal.remove(c.dir, RemovalPlan{{c.file.path}, {}}), 0u);
         EXPECT_TRUE(fs::exists(secret));
+        EXPECT_TRUE(fs::exists(dir + "/kept.txt"));
     }
     EXPECT_TRUE(fs::is_symlink(dir + "/link"));
+    // No folders given, a relative path: nothing at all.
+    EXPECT_TRUE(
+        DownloadFileRemoval({}).plan(dir, {file(dir + "/one.iso", 1)}, true).doomed.empty());
+    EXPECT_TRUE(removal.plan(dir, {file("downloads/one.iso", 1)}, true).doomed.empty());
+}
+
+TEST_F(DownloadFileRemovalTest, TakesTheFolderAsTheEngineNamesItThroughALink) {
+    const std::string named = sandbox.path("named");
+    fs::create_symlink(dir, named);
+    const DownloadFileRemoval byLink{{named}};
+    // The engine may report the resolved path or the one the user gave.
+    EXPECT_EQ(byLink.remove(dir, byLink.plan(dir, {file(dir + "/one.iso", 1)}, false)), 1u);
+    EXPECT_EQ(byLink.remove(named, byLink.plan(named, {file(named + "/kept.txt", 1)}, false)), 1u);
+    EXPECT_TRUE(fs::is_symlink(named));
+}
+
+TEST(ChosenFoldersTest, KeepsTheNewestFirstWithoutRepeats) {
+    test::Sandbox sandbox;
+    const std::string ini = sandbox.path("Vexel.ini");
+    EXPECT_TRUE(ChosenFolders::read(ini).empty());
+    EXPECT_FALSE(ChosenFolders::remember(ini, "relative"));
+    for (std::size_t i = 0; i <= ChosenFolders::kMaxFolders; ++i) {
+        ASSERT_TRUE(ChosenFolders::remember(ini, "/f/" + std::to_string(i)));
+    }
+    ASSERT_TRUE(ChosenFolders::remember(ini, "/f/5"));
+    const std::vector<std::string> folders = ChosenFolders::read(ini);
+    ASSERT_EQ(folders.size(), ChosenFolders::kMaxFolders);
+    EXPECT_EQ(folders[0], "/f/5");
+    EXPECT_EQ(folders[1], "/f/" + std::to_string(ChosenFolders::kMaxFolders));
+    EXPECT_EQ(std::count(folders.begin(), folders.end(), "/f/5"), 1);
+    // A hand-edited value that is no list reads as none.
+    ASSERT_TRUE(SettingsFile(ini).writeText(ChosenFolders::kKey, "/etc"));
+    EXPECT_TRUE(ChosenFolders::read(ini).empty());
 }
 
 }  // namespace
