@@ -17,6 +17,7 @@
 #include "base/Translator.h"
 #include "core/downloads/LinkClassification.h"
 #include "core/downloads/LinkSubmission.h"
+#include "core/handover/HandOverClient.h"
 #include "core/handover/HandOverRecord.h"
 #include "platform/RuntimeDir.h"
 #include "platform/UserPrompt.h"
@@ -27,10 +28,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// More peers than this wait in the listen backlog until one is done.
-constexpr std::size_t kMaxConnections = 32;
+// Each open connection holds a file descriptor. One more than this drops the
+// oldest, so peers that connect and say nothing cannot keep a sender waiting
+// for long.
+constexpr std::size_t kMaxConnections = 256;
+// A sender writes its whole record within milliseconds of connecting; a
+// connection open longer than this may be dropped to make room.
+constexpr std::chrono::milliseconds kGraceBeforeDrop{500};
+// Once the process has no file descriptor left, accepting rests this long
+// rather than waking poll again at once.
+constexpr std::chrono::milliseconds kAcceptRest{100};
 constexpr int kBalloonTimeoutMs = 5000;
 static_assert(kHandOverMaxLinkBytes + 1 == kLinkBufferSize);
+// A sender hears the answer to every record taken here: it waits longer than a
+// record may take from its connection on, since no peer waits to be accepted.
+static_assert(HandOverClient::kReplyTimeLimit > 2 * HandOverReceiver::kRecordTimeLimit);
 
 void logError(const std::string& text) {
     logLine("FileRelation error(HandOverReceiver): " + text);
@@ -39,6 +51,7 @@ void logError(const std::string& text) {
 struct Connection {
     int fd = -1;
     std::string data;
+    Clock::time_point opened;
     Clock::time_point deadline;
 };
 
@@ -151,19 +164,21 @@ bool samePeerUser(int fd) {
     return true;
 }
 
-int waitMilliseconds(const std::vector<Connection>& connections) {
-    if (connections.empty()) {
+// Until the first connection's deadline or `acceptAt`, whichever comes first;
+// -1 when there is neither.
+int waitMilliseconds(const std::vector<Connection>& connections,
+                     std::optional<Clock::time_point> acceptAt) {
+    std::optional<Clock::time_point> first = acceptAt;
+    for (const Connection& connection : connections) {
+        first = std::min(first.value_or(connection.deadline), connection.deadline);
+    }
+    if (!first) {
         return -1;
     }
-    const auto first = std::min_element(
-        connections.begin(), connections.end(),
-        [](const Connection& a, const Connection& b) { return a.deadline < b.deadline; });
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(first->deadline - Clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*first - Clock::now());
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count() + 1, 0));
 }
 
-// Moves one connection on; false once it is answered and closed.
 // What a complete record asks for; nothing, with `reason` set, when it is not
 // well-formed.
 std::optional<HandOverReceiver::Record> recordOf(const std::string& data, std::string& reason) {
@@ -239,19 +254,55 @@ bool serve(Connection& connection, bool readable, const HandOverReceiver::Record
     return false;
 }
 
-void acceptPeers(int listenFd, std::vector<Connection>& connections,
-                 std::chrono::milliseconds limit) {
-    while (connections.size() < kMaxConnections) {
+// Makes room for one more: the oldest connection gets a last read, which may
+// still complete its record, and is refused when it does not.
+void dropOldest(std::vector<Connection>& connections,
+                const HandOverReceiver::RecordHandler& onRecord, std::chrono::milliseconds limit) {
+    Connection& oldest = connections.front();
+    if (serve(oldest, true, onRecord, limit)) {
+        logError("refused the oldest of " + std::to_string(connections.size()) +
+                 " open connections to make room for a new one");
+        answer(oldest.fd, kHandOverRefused);
+    }
+    connections.erase(connections.begin());
+}
+
+// When a new peer can be taken: at once while there is room, else once the
+// oldest connection has had its time to send.
+Clock::time_point roomAt(const std::vector<Connection>& connections) {
+    return connections.size() < kMaxConnections ? Clock::time_point{}
+                                                : connections.front().opened + kGraceBeforeDrop;
+}
+
+// Takes the peers waiting to connect, one round's worth, each with its own
+// deadline; `connections` stays in the order they came. False when the
+// process is out of file descriptors.
+bool acceptPeers(int listenFd, std::vector<Connection>& connections,
+                 const HandOverReceiver::RecordHandler& onRecord, std::chrono::milliseconds limit) {
+    for (std::size_t round = 0; round < kMaxConnections && Clock::now() >= roomAt(connections);
+         ++round) {
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0 && (errno == EINTR || errno == ECONNABORTED)) {
+            continue;
+        }
         if (fd < 0) {
-            return;
+            if (errno != EMFILE && errno != ENFILE) {
+                return true;
+            }
+            logError("cannot accept a peer (error code " + std::to_string(errno) + ")");
+            return false;
         }
         if (!samePeerUser(fd)) {
             ::close(fd);
             continue;
         }
-        connections.push_back({fd, {}, Clock::now() + limit});
+        if (connections.size() >= kMaxConnections) {
+            dropOldest(connections, onRecord, limit);
+        }
+        const Clock::time_point now = Clock::now();
+        connections.push_back({fd, {}, now, now + limit});
     }
+    return true;
 }
 
 }  // namespace
@@ -321,17 +372,22 @@ void HandOverReceiver::stop() {
 }
 
 void HandOverReceiver::run() {
+    // Oldest first.
     std::vector<Connection> connections;
+    // After the process ran out of file descriptors.
+    Clock::time_point restUntil;
     for (;;) {
+        const Clock::time_point acceptAt = std::max(restUntil, roomAt(connections));
+        const bool accepting = Clock::now() >= acceptAt;
         std::vector<pollfd> watched;
         watched.push_back({m_wakeRead, POLLIN, 0});
-        const bool room = connections.size() < kMaxConnections;
-        watched.push_back({room ? m_listenFd : -1, POLLIN, 0});
+        watched.push_back({accepting ? m_listenFd : -1, POLLIN, 0});
         for (const Connection& connection : connections) {
             watched.push_back({connection.fd, POLLIN, 0});
         }
-        if (::poll(watched.data(), watched.size(), waitMilliseconds(connections)) < 0 &&
-            errno != EINTR) {
+        const int wait =
+            waitMilliseconds(connections, accepting ? std::nullopt : std::optional(acceptAt));
+        if (::poll(watched.data(), watched.size(), wait) < 0 && errno != EINTR) {
             logError("poll failed (error code " + std::to_string(errno) + ")");
             break;
         }
@@ -346,8 +402,9 @@ void HandOverReceiver::run() {
             }
         }
         connections = std::move(open);
-        if (watched[1].revents != 0) {
-            acceptPeers(m_listenFd, connections, m_recordTimeLimit);
+        if (watched[1].revents != 0 &&
+            !acceptPeers(m_listenFd, connections, m_onRecord, m_recordTimeLimit)) {
+            restUntil = Clock::now() + kAcceptRest;
         }
     }
     for (const Connection& connection : connections) {

@@ -20,8 +20,9 @@ class UserPrompt;
 // stream socket in the runtime folder on a thread of its own, accepts peers of
 // this user only, and
 // hands every well-formed record (see HandOverRecord.h) to a callback.
-// Many connections are served at once; a silent or slow peer is dropped at its
-// time limit without holding up the others.
+// Every peer is accepted at once and served alongside the others, each against
+// its own time limit, so silent or slow peers hold up nobody: they are refused
+// at their limit, or, when too many are open, the oldest first.
 class HandOverReceiver {
 public:
     // One accepted record: a path, a link, or a request to show the window.

@@ -324,6 +324,28 @@ TEST_F(HandOverReceiverTest, SilentPeerHoldsUpNobodyAndIsDroppedAtItsLimit) {
     EXPECT_NE(m_log.text().find("refused a record not complete within 500 ms"), std::string::npos);
 }
 
+// More peers that connect and say nothing than may be open at once: a record
+// sent meanwhile is answered without waiting for any of them to run out of
+// time (here a minute), and the oldest make room for the newest.
+TEST_F(HandOverReceiverTest, ManyIdlePeersHoldUpNobody) {
+    startReceiver(m_sandbox.path("runtime/handover.sock"), 60s);
+    std::vector<int> idle;
+    for (int i = 0; i < 300; ++i) {
+        idle.push_back(connectTo(m_receiver->socketPath()));
+        ASSERT_GE(idle.back(), 0);
+    }
+    EXPECT_EQ(sendRaw(m_receiver->socketPath(), record("/a.torrent")),
+              std::optional<char>(kHandOverAccepted));
+    EXPECT_EQ(paths(), std::vector<std::string>{"/a.torrent"});
+    EXPECT_EQ(readReply(idle.front()), std::optional<char>(kHandOverRefused));
+    EXPECT_EQ(readReply(idle.back(), 100ms), std::nullopt);
+    for (const int fd : idle) {
+        ::close(fd);
+    }
+    EXPECT_NE(m_log.text().find("refused the oldest of 256 open connections"), std::string::npos)
+        << m_log.text();
+}
+
 TEST_F(HandOverReceiverTest, ReplacesAStaleSocketAndRemovesItsOwnAtStop) {
     const std::string socketPath = m_sandbox.path("runtime/handover.sock");
     {
