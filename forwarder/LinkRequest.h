@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "forwarder/BrowserCookie.h"
 
 namespace vexel {
 
@@ -10,8 +13,11 @@ namespace vexel {
 struct LinkRequest {
     std::string url;
     std::string referer;
-    // The Cookie header value for the URL.
+    // The Cookie header value for the URL, once the cookies below were
+    // scoped to it.
     std::string cookie;
+    // The browser's cookies for the URL, with the scope each was set for.
+    std::vector<BrowserCookie> cookies{};
     std::string userAgent;
     // A plain file name, never a path.
     std::string fileName;

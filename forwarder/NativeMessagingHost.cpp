@@ -74,6 +74,20 @@ std::string headerError(std::string_view name, std::string_view value) {
     return {};
 }
 
+bool readCookies(const Json& list, std::vector<BrowserCookie>& cookies) {
+    if (!list.is_array()) {
+        return false;
+    }
+    for (const Json& entry : list) {
+        std::optional<BrowserCookie> cookie = BrowserCookie::fromJson(entry);
+        if (!cookie) {
+            return false;
+        }
+        cookies.push_back(std::move(*cookie));
+    }
+    return true;
+}
+
 std::string errorAnswer(const std::string& error) {
     return nlohmann::ordered_json{{"ok", false}, {"error", error}}.dump(
         -1, ' ', false, Json::error_handler_t::replace);
@@ -85,6 +99,9 @@ std::size_t requestKey(const LinkRequest& request) {
          {&request.url, &request.referer, &request.cookie, &request.userAgent, &request.fileName}) {
         joined += *part;
         joined += '\0';
+    }
+    for (const BrowserCookie& cookie : request.cookies) {
+        joined += cookie.domain + '\0' + cookie.name + '\0' + cookie.value + '\0';
     }
     return std::hash<std::string>{}(joined);
 }
@@ -130,6 +147,12 @@ NativeMessagingHost::Check NativeMessagingHost::checkMessage(std::string_view me
         if (key == "type") {
             continue;
         }
+        if (key == "cookies") {
+            if (!readCookies(value, request.cookies)) {
+                return {std::nullopt, "cookies must be a list of the browser's cookies"};
+            }
+            continue;
+        }
         const auto field =
             std::find_if(fields.begin(), fields.end(),
                          [&key = key](const auto& each) { return key == each.first; });
@@ -159,6 +182,11 @@ NativeMessagingHost::Check NativeMessagingHost::checkMessage(std::string_view me
     }
     if (!error.empty()) {
         return {std::nullopt, error};
+    }
+    // A bare Cookie header belongs to the link's own host alone.
+    if (!request.cookie.empty()) {
+        request.cookies.push_back(BrowserCookie::forHost(request.cookie, request.url));
+        request.cookie.clear();
     }
     return {std::move(request), {}};
 }

@@ -17,7 +17,8 @@ namespace vexel {
 // The browser extension's native-messaging host: checks each message the
 // browser passes on and hands an acceptable link over. A message is one JSON
 // object {"type":"add","url":...} with optional "referer", "cookie",
-// "userAgent" and "fileName" strings; nothing else is ever taken, so a page
+// "userAgent" and "fileName" strings and "cookies", the browser's cookies for
+// the link with their scope; nothing else is ever taken, so a page
 // that gets the extension to send something can still only ask for a download.
 // The answer is {"ok":true} or {"ok":false,"error":"..."}.
 class NativeMessagingHost {

@@ -20,10 +20,12 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include "base/Translator.h"
 #include "core/handover/HandOverRecord.h"
 #include "forwarder/Delivery.h"
 #include "forwarder/HandOverTarget.h"
 #include "forwarder/NativeMessagingHost.h"
+#include "forwarder/RedirectResolver.h"
 #include "platform/BrowserExtension.h"
 #include "platform/RuntimeDir.h"
 
@@ -192,7 +194,13 @@ int runNativeMessagingHost(const Arguments& arguments) {
     // Starts vexel for the first link when none runs, as for the desktop's files.
     vexel::Delivery delivery(folder, ownExecutable());
     const auto handLinkOver = [&delivery](const vexel::LinkRequest& request) {
-        const std::string failure = delivery.handOver(downloadTarget(request));
+        // Refused when the link cannot be followed: the browser then keeps
+        // its own download rather than lose the cookies' scope.
+        const vexel::RedirectResolver::Result scoped = vexel::RedirectResolver::resolve(request);
+        if (!scoped.error.empty()) {
+            return vexel::NativeMessagingHost::HandOverResult{false, scoped.error};
+        }
+        const std::string failure = delivery.handOver(downloadTarget(scoped.request));
         return vexel::NativeMessagingHost::HandOverResult{failure.empty(), failure};
     };
     vexel::NativeMessagingHost host(

@@ -14,10 +14,10 @@ const MENU_ID = 'vexel-download';
 
 async function cookiesFor(url) {
   try {
-    return cookieHeader(await api.cookies.getAll({ url }));
+    return await api.cookies.getAll({ url });
   } catch (error) {
     // A link the cookies API does not take (ftp:, magnet:) has none.
-    return '';
+    return [];
   }
 }
 
@@ -28,7 +28,7 @@ async function sendToVexel(link) {
   }
   const request = addRequest({
     ...link,
-    cookie: await cookiesFor(link.url),
+    cookies: await cookiesFor(link.url),
     userAgent: navigator.userAgent,
   });
   try {

@@ -36,11 +36,24 @@ test('the request leaves out empty values, paths and line breaks', () => {
     links.addRequest({
       url: ' http://example.org/a.iso ',
       referer: 'http://example.org/\r\nX: y',
-      cookie: links.cookieHeader([{ name: 's', value: '1' }, { name: 't', value: '2' }]),
+      cookies: [
+        { name: 's', value: '1', domain: 'example.org', path: '/', hostOnly: true, secure: false,
+          session: true, storeId: '0' },
+        { name: 't', value: '2\r\nX: y', domain: 'example.org', path: '/' },
+        { name: 'u', value: '3', domain: '.example.org', path: '/a', hostOnly: false, secure: true },
+      ],
       userAgent: '',
       fileName: '/home/u/Downloads/a.iso',
     }),
-    { type: 'add', url: 'http://example.org/a.iso', cookie: 's=1; t=2', fileName: 'a.iso' },
+    {
+      type: 'add',
+      url: 'http://example.org/a.iso',
+      fileName: 'a.iso',
+      cookies: [
+        { name: 's', value: '1', domain: 'example.org', path: '/', hostOnly: true, secure: false },
+        { name: 'u', value: '3', domain: '.example.org', path: '/a', hostOnly: false, secure: true },
+      ],
+    },
   );
   assert.deepStrictEqual(links.addRequest({ url: 'ftp://h/x', fileName: '..' }),
     { type: 'add', url: 'ftp://h/x' });

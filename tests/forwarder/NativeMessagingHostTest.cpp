@@ -96,6 +96,18 @@ TEST(NativeMessagingHostTest, OnlyWellFormedLinksAreHandedOver) {
          false},
         {"dot dot file name", R"({"type":"add","url":"http://a/x","fileName":".."})", false},
         {"empty file name", R"({"type":"add","url":"http://a/x","fileName":""})", false},
+        {"cookies no list", R"({"type":"add","url":"http://a/x","cookies":"s=1"})", false},
+        {"cookie without domain",
+         R"({"type":"add","url":"http://a/x","cookies":[{"name":"s","value":"1"}]})", false},
+        {"cookie name with ;",
+         R"({"type":"add","url":"http://a/x","cookies":[{"name":"s;t","value":"1","domain":"a"}]})",
+         false},
+        {"cookie value with LF",
+         R"({"type":"add","url":"http://a/x","cookies":[{"name":"s","value":"1\nX: y","domain":"a"}]})",
+         false},
+        {"cookie secure a string",
+         R"({"type":"add","url":"http://a/x","cookies":[{"name":"s","value":"1","domain":"a","secure":"no"}]})",
+         false},
         {"http with all fields",
          R"({"type":"add","url":"http://example.org/a.iso","referer":"http://example.org/",)"
          R"("cookie":"s=1; t=2","userAgent":"Mozilla/5.0","fileName":"a b.iso"})",
@@ -125,7 +137,10 @@ TEST(NativeMessagingHostTest, OnlyWellFormedLinksAreHandedOver) {
     const LinkRequest& first = recorder.requests[0];
     EXPECT_EQ(first.url, "http://example.org/a.iso");
     EXPECT_EQ(first.referer, "http://example.org/");
-    EXPECT_EQ(first.cookie, "s=1; t=2");
+    // A bare header belongs to the link's host alone.
+    EXPECT_TRUE(first.cookie.empty());
+    EXPECT_EQ(first.cookies,
+              std::vector<BrowserCookie>{BrowserCookie::forHost("s=1; t=2", first.url)});
     EXPECT_EQ(first.userAgent, "Mozilla/5.0");
     EXPECT_EQ(first.fileName, "a b.iso");
     EXPECT_EQ(recorder.requests[1].url, "HTTPS://example.org/b");
