@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/AsciiCase.h"
+
 namespace vexel {
 
 namespace {
@@ -13,13 +15,6 @@ struct UrlParts {
     std::string path;
 };
 
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
 // Scheme, host (without user, port or IPv6 brackets) and path of a link.
 UrlParts partsOf(std::string_view url) {
     UrlParts parts;
@@ -27,7 +22,7 @@ UrlParts partsOf(std::string_view url) {
     if (colon == std::string_view::npos) {
         return parts;
     }
-    parts.scheme = lowered(url.substr(0, colon));
+    parts.scheme = lowerAscii(url.substr(0, colon));
     std::string_view rest = url.substr(colon + 3);
     const auto authorityEnd = rest.find_first_of("/?#");
     std::string_view authority = rest.substr(0, authorityEnd);
@@ -35,9 +30,9 @@ UrlParts partsOf(std::string_view url) {
         authority.remove_prefix(at + 1);
     }
     if (authority.starts_with('[')) {
-        parts.host = lowered(authority.substr(1, authority.find(']') - 1));
+        parts.host = lowerAscii(authority.substr(1, authority.find(']') - 1));
     } else {
-        parts.host = lowered(authority.substr(0, authority.find(':')));
+        parts.host = lowerAscii(authority.substr(0, authority.find(':')));
     }
     if (authorityEnd == std::string_view::npos || rest[authorityEnd] != '/') {
         parts.path = "/";
@@ -58,7 +53,7 @@ bool domainMatches(const std::string& host, std::string domain, bool hostOnly) {
     if (domain.starts_with('.')) {
         domain.erase(0, 1);
     }
-    domain = lowered(domain);
+    domain = lowerAscii(domain);
     if (host == domain) {
         return true;
     }

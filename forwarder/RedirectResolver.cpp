@@ -2,6 +2,7 @@
 #include "forwarder/RedirectResolver.h"
 #include <memory>
 
+#include "base/AsciiCase.h"
 #include "core/settings/CurlLibrary.h"
 #include "forwarder/BrowserCookie.h"
 
@@ -21,10 +22,7 @@ bool isHttp(const std::string& url) {
     if (colon == std::string::npos) {
         return false;
     }
-    std::string scheme = url.substr(0, colon);
-    for (char& c : scheme) {
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
+    const std::string scheme = lowerAscii(url.substr(0, colon));
     return scheme == "http" || scheme == "https";
 }
 
