@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/Translator.h"
 #include "core/handover/HandOverRecord.h"
 
 namespace vexel {
@@ -73,13 +74,13 @@ std::string Delivery::handOver(const HandOverTarget& target) {
             return {};
         case HandOverClient::Result::NoReceiver:
             if (MainProgram::running(m_lockPath)) {
-                return "没有找到窗口";
+                return translate("open_window_not_found");
             }
             break;
         case HandOverClient::Result::Refused:
             break;
     }
-    return "发送消息失败";
+    return translate("open_send_failed");
 }
 
 }  // namespace vexel

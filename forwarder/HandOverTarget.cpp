@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/AsciiCase.h"
+#include "base/Translator.h"
 #include "core/handover/HandOverRecord.h"
 
 namespace vexel {
@@ -58,20 +59,30 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     return decoded;
 }
 
-HandOverTarget invalid(std::string reason) {
+HandOverTarget invalid(const char* reasonKey) {
+    return {HandOverTarget::Kind::Invalid, translate(reasonKey)};
+}
+
+// A reason whose text names the limit as "%1".
+HandOverTarget overLimit(const char* reasonKey, std::uint32_t limit) {
+    std::string reason = translate(reasonKey);
+    const std::size_t at = reason.find("%1");
+    if (at != std::string::npos) {
+        reason.replace(at, 2, std::to_string(limit));
+    }
     return {HandOverTarget::Kind::Invalid, std::move(reason)};
 }
 
 HandOverTarget pathTarget(std::string path, const std::string& workingFolder) {
     const std::string lower = lowerAscii(path);
     if (!lower.ends_with(".torrent") && !lower.ends_with(".metalink")) {
-        return invalid("not a .torrent or .metalink file, nor a link Vexel takes");
+        return invalid("open_not_torrent_nor_link");
     }
     if (path[0] != '/') {
         path = workingFolder + (workingFolder.ends_with('/') ? "" : "/") + path;
     }
     if (path.size() > kHandOverMaxPathBytes) {
-        return invalid("a path longer than " + std::to_string(kHandOverMaxPathBytes) + " bytes");
+        return overLimit("open_path_too_long", kHandOverMaxPathBytes);
     }
     return {HandOverTarget::Kind::Path, std::move(path)};
 }
@@ -85,12 +96,12 @@ HandOverTarget fileUriTarget(std::string_view uri, const std::string& workingFol
         rest.remove_prefix(std::string_view("localhost").size());
     }
     if (!rest.starts_with('/')) {
-        return invalid("a file URI of another computer");
+        return invalid("open_file_uri_remote");
     }
     rest = rest.substr(0, rest.find_first_of("?#"));
     const std::optional<std::string> path = percentDecoded(rest);
     if (!path) {
-        return invalid("a file URI with a broken %-escape");
+        return invalid("open_file_uri_broken");
     }
     return pathTarget(*path, workingFolder);
 }
@@ -99,7 +110,7 @@ HandOverTarget fileUriTarget(std::string_view uri, const std::string& workingFol
 
 HandOverTarget HandOverTarget::of(const std::string& argument, const std::string& workingFolder) {
     if (argument.empty()) {
-        return invalid("an empty argument");
+        return invalid("open_empty_argument");
     }
     const std::string lower = lowerAscii(argument.substr(0, 8));
     if (lower.starts_with("file://")) {
@@ -107,15 +118,14 @@ HandOverTarget HandOverTarget::of(const std::string& argument, const std::string
     }
     if (isHandOverLink(argument)) {
         if (argument.size() > kHandOverMaxLinkBytes) {
-            return invalid("a link longer than " + std::to_string(kHandOverMaxLinkBytes) +
-                           " bytes");
+            return overLimit("open_link_too_long", kHandOverMaxLinkBytes);
         }
         return {Kind::Link, argument};
     }
     // Other schemes (javascript:, data:, file:/x) are never taken as file
     // names; "./a:b.torrent" names such a file.
     if (hasScheme(argument)) {
-        return invalid("a link of a kind Vexel does not take");
+        return invalid("open_scheme_not_taken");
     }
     return pathTarget(argument, workingFolder);
 }

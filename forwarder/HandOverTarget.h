@@ -13,7 +13,7 @@ struct HandOverTarget {
 
     Kind kind = Kind::Invalid;
     // The absolute path, the link as given, a Download record's JSON object,
-    // or for Invalid why it is not taken.
+    // or for Invalid why it is not taken, in the chosen language.
     std::string text;
 
     // Sorts `argument`: links of the schemes the receiver takes stay as they

@@ -124,11 +124,15 @@ bool desktopAvailable() {
     return false;
 }
 
+std::filesystem::path ownFolder() {
+    return std::filesystem::path(ownExecutable()).parent_path();
+}
+
 // The message-box module: beside the executable (a build tree), else in the
 // installed library folder, found from the executable's own folder so that a
 // moved prefix still works.
 void* loadMessageModule() {
-    const std::filesystem::path exeDir = std::filesystem::path(ownExecutable()).parent_path();
+    const std::filesystem::path exeDir = ownFolder();
     const std::string beside = (exeDir / kMessageModule).string();
     void* module = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
@@ -140,7 +144,7 @@ void* loadMessageModule() {
 }
 
 // As a message box, when there is a desktop to show it.
-void showMessageBox(const std::string& text, const char* caption) {
+void showMessageBox(const std::string& text, const std::string& caption) {
     if (!desktopAvailable()) {
         return;
     }
@@ -152,13 +156,13 @@ void showMessageBox(const std::string& text, const char* caption) {
     using ShowMessage = void (*)(const char*, const char*);
     const auto show = reinterpret_cast<ShowMessage>(::dlsym(module, "vexelOpenShowMessage"));
     if (show != nullptr) {
-        show(text.c_str(), caption);
+        show(text.c_str(), caption.c_str());
     }
 }
 
 // On standard error, and as a message box.
-void tell(const char* text, const char* caption) {
-    std::fprintf(stderr, "vexel-open: %s: %s\n", caption, text);
+void tell(const std::string& text, const std::string& caption) {
+    std::fprintf(stderr, "vexel-open: %s: %s\n", caption.c_str(), text.c_str());
     showMessageBox(text, caption);
 }
 
@@ -211,6 +215,9 @@ int runNativeMessagingHost(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The texts the user reads are in the main program's language, chosen as
+    // it chooses it, from the language files it reads.
+    vexel::Translator::global().loadLanguage(ownFolder().string() + "/");
     const Arguments arguments = readArguments(argc, argv);
     if (arguments.nativeMessaging) {
         return runNativeMessagingHost(arguments);
@@ -225,13 +232,14 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (arguments.targets.empty()) {
-        tell("没有检测到有文件", "提醒");
+        tell(vexel::translate("open_no_file"), vexel::translate("open_reminder"));
         return kExitUsage;
     }
     const std::string workingFolder = currentFolder();
     vexel::Delivery delivery(vexel::runtimeDir(), ownExecutable());
     // Each failure is named at once on standard error; the desktop gets one
     // message box for all of them.
+    const std::string caption = vexel::translate("prompt");
     std::string failures;
     for (const std::string& argument : arguments.targets) {
         const HandOverTarget target = HandOverTarget::of(argument, workingFolder);
@@ -239,13 +247,13 @@ int main(int argc, char** argv) {
             target.kind == HandOverTarget::Kind::Invalid ? target.text : delivery.handOver(target);
         if (!failure.empty()) {
             const std::string line = failure + ": \"" + argument + "\"";
-            std::fprintf(stderr, "vexel-open: 提示: %s\n", line.c_str());
+            std::fprintf(stderr, "vexel-open: %s: %s\n", caption.c_str(), line.c_str());
             failures += (failures.empty() ? "" : "\n") + line;
         }
     }
     if (failures.empty()) {
         return kExitHandedOver;
     }
-    showMessageBox(failures, "提示");
+    showMessageBox(failures, caption);
     return kExitNotHandedOver;
 }

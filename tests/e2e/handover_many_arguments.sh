@@ -31,11 +31,11 @@ bad="javascript:alert('$RUN_ID')"
     2>"$SANDBOX/open.err" &
 open_pid=$!
 pids+=($open_pid)
-box=$(wait_window 提示 30) || fail "no message box; stderr: $(cat "$SANDBOX/open.err")"
+box=$(wait_window Notice 30) || fail "no message box; stderr: $(cat "$SANDBOX/open.err")"
 press_key "$box" Return
 wait_exit $open_pid 10 || fail "vexel-open did not end after the box"
 [ "$EXIT_CODE" = 1 ] || fail "exit code $EXIT_CODE: $(cat "$SANDBOX/open.err")"
-expected="vexel-open: 提示: a link of a kind Vexel does not take: \"$bad\""
+expected="vexel-open: Notice: a link of a kind Vexel does not take: \"$bad\""
 [ "$(cat "$SANDBOX/open.err")" = "$expected" ] || fail "stderr: $(cat "$SANDBOX/open.err")"
 
 main=$(vexel_pid) || fail "no vexel holds the lock"

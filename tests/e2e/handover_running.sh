@@ -26,11 +26,11 @@ echo "not a torrent" >"$SANDBOX/notes.txt"
 "$BIN/vexel-open" "$SANDBOX/notes.txt" 2>"$SANDBOX/open.err" &
 open_pid=$!
 pids+=($open_pid)
-box=$(wait_window 提示 20) || fail "no box for a text file: $(cat "$SANDBOX/open.err")"
+box=$(wait_window Notice 20) || fail "no box for a text file: $(cat "$SANDBOX/open.err")"
 press_key "$box" Return
 wait_exit $open_pid 5 || fail "vexel-open did not end after the box"
 [ "$EXIT_CODE" = 1 ] || fail "vexel-open exit code $EXIT_CODE for a text file"
-grep -qxF "vexel-open: 提示: not a .torrent or .metalink file, nor a link Vexel takes: \"$SANDBOX/notes.txt\"" \
+grep -qxF "vexel-open: Notice: not a .torrent or .metalink file, nor a link Vexel takes: \"$SANDBOX/notes.txt\"" \
     "$SANDBOX/open.err" || fail "stderr: $(cat "$SANDBOX/open.err")"
 grep -qF "notes.txt" "$(log_file)" && fail "the text file reached vexel"
 # A path record from another sender: vexel announces it as not recognised.

@@ -49,6 +49,10 @@ protected:
         // No message box may wait for a click here: the texts go to stderr only.
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
+        // The texts in English unless a case asks for another language.
+        ::setenv("LANG", "C.UTF-8", 1);
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_MESSAGES");
     }
 
     void startReceiver() {
@@ -67,11 +71,13 @@ protected:
         return m_paths;
     }
 
-    // A copy of vexel-open in a folder without a main program beside it.
+    // A copy of vexel-open, with its language files, in a folder without a
+    // main program beside it.
     std::string lonelyForwarder() {
         const std::string folder = m_sandbox.path("lonely");
         std::filesystem::create_directories(folder);
         std::filesystem::copy_file(m_forwarder, folder + "/vexel-open");
+        std::filesystem::copy(test::binaryDir() + "/language", folder + "/language");
         return folder + "/vexel-open";
     }
 
@@ -152,8 +158,8 @@ TEST_F(ForwarderTest, HandsEveryArgumentOverAndNamesTheBadOnes) {
         output);
     EXPECT_EQ(forwarder.waitFor(20s), std::optional<int>(1));
     EXPECT_EQ(readFile(output),
-              "vexel-open: 提示: a link of a kind Vexel does not take: \"javascript:alert(1)\"\n"
-              "vexel-open: 提示: not a .torrent or .metalink file, nor a link Vexel takes: "
+              "vexel-open: Notice: a link of a kind Vexel does not take: \"javascript:alert(1)\"\n"
+              "vexel-open: Notice: not a .torrent or .metalink file, nor a link Vexel takes: "
               "\"notes.txt\"\n");
     EXPECT_EQ(paths(),
               (std::vector<std::string>{m_sandbox.path("a.torrent"), magnet, "/srv/种 子.metalink",
@@ -163,10 +169,13 @@ TEST_F(ForwarderTest, HandsEveryArgumentOverAndNamesTheBadOnes) {
                                                   HandOverKind::Path, HandOverKind::Link}));
 }
 
+// In the language the main program would choose: Chinese for a Chinese
+// locale, English otherwise.
 TEST_F(ForwarderTest, TellsWhyNothingWasHandedOver) {
     startReceiver();
     const std::string output = m_sandbox.path("out.txt");
     struct Case {
+        const char* locale;
         std::vector<std::string> arguments;
         int exitCode;
         std::string said;
@@ -174,22 +183,34 @@ TEST_F(ForwarderTest, TellsWhyNothingWasHandedOver) {
     // One byte over the longest path the system opens: refused, never cut.
     const std::string overLong = "/" + std::string(4096 - 9, 'a') + ".torrent";
     ASSERT_EQ(overLong.size(), 4096u);
+    const std::string huge = "/" + std::string(100000, 'a') + ".torrent";
     const std::vector<Case> cases = {
-        {{}, 2, "vexel-open: 提醒: 没有检测到有文件\n"},
-        {{"--"}, 2, "vexel-open: 提醒: 没有检测到有文件\n"},
-        {{overLong}, 1, "vexel-open: 提示: a path longer than 4095 bytes: \"" + overLong + "\"\n"},
-        {{"/" + std::string(100000, 'a') + ".torrent"},
+        {"C.UTF-8", {}, 2, "vexel-open: Reminder: No file was given.\n"},
+        {"en_GB.UTF-8", {"--"}, 2, "vexel-open: Reminder: No file was given.\n"},
+        {"zh_CN.UTF-8", {}, 2, "vexel-open: 提醒: 没有检测到有文件\n"},
+        {"C.UTF-8",
+         {overLong},
          1,
-         "vexel-open: 提示: a path longer than 4095 bytes: \"/" + std::string(100000, 'a') +
-             ".torrent\"\n"},
+         "vexel-open: Notice: a path longer than 4095 bytes: \"" + overLong + "\"\n"},
+        {"C.UTF-8",
+         {huge},
+         1,
+         "vexel-open: Notice: a path longer than 4095 bytes: \"" + huge + "\"\n"},
+        {"zh_CN.UTF-8",
+         {overLong, "javascript:alert(1)"},
+         1,
+         "vexel-open: 提示: 路径超过 4095 字节: \"" + overLong +
+             "\"\nvexel-open: 提示: Vexel 不接受这种链接: \"javascript:alert(1)\"\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv{m_forwarder};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
         std::filesystem::remove(output);
+        ::setenv("LANG", c.locale, 1);
         test::ChildProcess forwarder(argv, output);
+        ::setenv("LANG", "C.UTF-8", 1);
         EXPECT_EQ(forwarder.waitFor(20s), std::optional<int>(c.exitCode));
-        EXPECT_EQ(readFile(output), c.said);
+        EXPECT_EQ(readFile(output), c.said) << c.locale;
     }
     EXPECT_TRUE(paths().empty());
 }
@@ -229,7 +250,8 @@ TEST_F(ForwarderTest, NoMainProgramToStart) {
     test::ChildProcess child({forwarder, "/tmp/a.torrent"}, output);
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(child.waitFor(20s), std::optional<int>(1));
-    EXPECT_EQ(readFile(output), "vexel-open: 提示: 发送消息失败: \"/tmp/a.torrent\"\n");
+    EXPECT_EQ(readFile(output),
+              "vexel-open: Notice: Sending the message failed: \"/tmp/a.torrent\"\n");
 }
 
 TEST_F(ForwarderTest, MainProgramThatNeverAcceptsIsNotFound) {
@@ -247,9 +269,9 @@ TEST_F(ForwarderTest, MainProgramThatNeverAcceptsIsNotFound) {
         output);
     EXPECT_EQ(child.waitFor(18s), std::optional<int>(1));
     EXPECT_EQ(readFile(output),
-              "vexel-open: 提示: 没有找到窗口: \"/tmp/a.torrent\"\n"
-              "vexel-open: 提示: 没有找到窗口: \"magnet:?xt=urn:btih:abc\"\n"
-              "vexel-open: 提示: 没有找到窗口: \"/tmp/b.metalink\"\n");
+              "vexel-open: Notice: Vexel's window was not found: \"/tmp/a.torrent\"\n"
+              "vexel-open: Notice: Vexel's window was not found: \"magnet:?xt=urn:btih:abc\"\n"
+              "vexel-open: Notice: Vexel's window was not found: \"/tmp/b.metalink\"\n");
     EXPECT_TRUE(neverAccepts.running());
 }
 

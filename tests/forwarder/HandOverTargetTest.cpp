@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Translator.h"
 #include "forwarder/HandOverTarget.h"
 
 namespace vexel {
@@ -12,6 +13,8 @@ namespace {
 using Kind = HandOverTarget::Kind;
 
 TEST(HandOverTarget, SortsEveryKindOfArgument) {
+    // The reasons are in the chosen language.
+    ASSERT_TRUE(Translator::global().loadFile(VEXEL_SOURCE_DIR "/language/en.dat"));
     struct Case {
         std::string argument;
         Kind kind;

@@ -4,7 +4,7 @@
 # reads from it: the file list, the launcher, the AppStream file, the man pages
 # and the icons. Then the prefix is moved, and the installed programs must
 # still find their own files: vexel its Chinese texts, vexel-open its
-# message-box module.
+# message-box module and its Chinese texts.
 source "$(dirname "$0")/../e2e/lib.sh"
 : "${VEXEL_BUILD_DIR:?}" "${VEXEL_SOURCE_DIR:?}" "${VEXEL_INSTALL_BINDIR:?}" "${VEXEL_INSTALL_LIBDIR:?}"
 : "${VEXEL_INSTALL_DATADIR:?}" "${VEXEL_INSTALL_MANDIR:?}" "${VEXEL_VERSION:?}"
@@ -83,8 +83,9 @@ launcher_class=$(sed -n 's/^StartupWMClass=//p' "$data/applications/vexel.deskto
 press_key "$box" Return
 wait_exit $pid 5 || fail "installed vexel did not end after the box"
 
-# vexel-open without a file tells so in a box from its installed module.
-"$bin/vexel-open" >"$SANDBOX/open.out" 2>&1 &
+# vexel-open without a file tells so in a box from its installed module, in
+# Chinese from the installed zh.dat.
+env LANG=zh_CN.UTF-8 "$bin/vexel-open" >"$SANDBOX/open.out" 2>&1 &
 pid=$!
 pids+=($pid)
 box=$(wait_window 提醒 20) || fail "no message box from the installed vexel-open: $(cat "$SANDBOX/open.out")"
