@@ -19,6 +19,7 @@
 #include "core/downloads/LinkSubmission.h"
 #include "core/handover/HandOverClient.h"
 #include "core/handover/HandOverRecord.h"
+#include "core/rpc/RpcClient.h"
 #include "platform/RuntimeDir.h"
 #include "platform/UserPrompt.h"
 
@@ -69,6 +70,12 @@ std::uint32_t longestText(std::optional<HandOverKind> kind) {
 
 // A Download record's link and options, checked as a Link record's link is;
 // nothing, with `reason` set, when the object is not one.
+// A browser's record, once taken, becomes one engine request: its link and
+// options (no longer than the record once parsed) with the request around
+// them. What is taken here must fit it, or the browser would hear "ok" for a
+// link the engine never gets.
+static_assert(kHandOverMaxDownloadBytes + 64 * 1024 <= RpcClient::kLinkRequestBufferSize);
+
 std::optional<HandOverReceiver::Record> downloadOf(const std::string& text, std::string& reason) {
     const nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
     const auto url = object.is_object() ? object.find("url") : object.end();

@@ -113,7 +113,7 @@ nlohmann::json addParams(nlohmann::json what, const nlohmann::json& options, boo
 AddResult RpcClient::addUri(const std::string& link, const nlohmann::json& options) {
     const Reply reply =
         call("aria2.addUri", addParams(nlohmann::json::array({link}), options, false),
-             kRequestBufferSize);
+             kLinkRequestBufferSize);
     return addResult("addUri", reply, "The link is too long to send to the engine.");
 }
 

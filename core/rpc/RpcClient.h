@@ -35,6 +35,10 @@ public:
     static constexpr std::chrono::milliseconds kRequestTimeLimit{30000};
     // The hard size limits of the request bodies, terminating zero included.
     static constexpr std::size_t kRequestBufferSize = 102400;
+    // A link with its options: a browser's cookies make it long, and what
+    // the hand-over takes (up to a mebibyte) must fit with the request
+    // around it; below the engine's own default limit of two.
+    static constexpr std::size_t kLinkRequestBufferSize = 1536 * 1024;
     static constexpr std::size_t kTorrentBufferSize = 2097252;
     static constexpr std::size_t kShutdownBufferSize = 300;
 

@@ -3,6 +3,8 @@
 # redirects to another one: vexel-open as the extension's native-messaging
 # host, a server on 127.0.0.1 that redirects to a second one reached as
 # "localhost", and the running vexel's engine fetching what is handed over.
+# A link the host answers "ok" for reaches the engine, however long its
+# cookie.
 if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
     VEXEL_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
@@ -46,6 +48,8 @@ messages = [
     # An older extension's bare header belongs to the link's own host alone.
     {"type": "add", "url": f"http://127.0.0.1:{port}/bare.bin", "cookie": "sid=secret-bare"},
     {"type": "add", "url": f"http://127.0.0.1:{port}/near.bin", "cookies": [cookie("secret-near")]},
+    # The browser cancels its own download on "ok": the engine must get it.
+    {"type": "add", "url": f"http://127.0.0.1:{port}/long.bin", "cookies": [cookie("x" * 600000)]},
 ]
 frames = b"".join(struct.pack("=I", len(body)) + body
                   for body in (json.dumps(m).encode() for m in messages))
@@ -57,7 +61,7 @@ while len(out) >= 4:
     answers.append(json.loads(out[4:4 + size]))
     out = out[4 + size:]
 print(answers)
-assert answers == [{"ok": True}] * 3, answers
+assert answers == [{"ok": True}] * len(messages), answers
 PY
 
 dir=$(download_dir)
@@ -76,5 +80,7 @@ grep -q '^/away.bin cookie=sid=secret-away$' "$SANDBOX/first.log" ||
     fail "the link's host did not get its cookie: $(cat "$SANDBOX/first.log")"
 grep -q '^/kept.bin cookie=sid=secret-near$' "$SANDBOX/first.log" ||
     fail "a redirect on the same host lost the cookie: $(cat "$SANDBOX/first.log")"
+engine_lists | grep -q "/long.bin" ||
+    fail "the link with a long cookie was answered ok but never reached the engine: $(tail -5 "$(log_file)")"
 stop_vexel
 echo "browser_cookie_redirect: ok"

@@ -100,7 +100,8 @@ TEST(RpcClientBodyTest, BodiesUpToTheirBufferAreSentLargerOnesAreNot) {
 
     const std::size_t uriFrame =
         body("aria2.addUri", R"("token:kelpmoonbrigadex",[""])").size() + 1;
-    const std::string link = "http://127.0.0.1/" + std::string(102400 - uriFrame - 17, 'a');
+    const std::string link =
+        "http://127.0.0.1/" + std::string(RpcClient::kLinkRequestBufferSize - uriFrame - 17, 'a');
     EXPECT_EQ(rpc.addUri(link).status, AddStatus::Added);
     const AddResult longLink = rpc.addUri(link + "a");
     EXPECT_EQ(longLink.status, AddStatus::Refused);
@@ -118,7 +119,7 @@ TEST(RpcClientBodyTest, BodiesUpToTheirBufferAreSentLargerOnesAreNot) {
 
     const auto bodies = server.bodies();
     ASSERT_EQ(bodies.size(), 2u);
-    EXPECT_EQ(bodies[0].size(), 102399u);
+    EXPECT_EQ(bodies[0].size(), RpcClient::kLinkRequestBufferSize - 1);
     EXPECT_EQ(bodies[1].size(), 2097248u);
     const std::string text = log.text();
     EXPECT_NE(text.find("rpc error(addUri): error occur! recv msg:\n\n"), std::string::npos);
