@@ -21,6 +21,7 @@
 #include "core/downloads/BatchSubmission.h"
 #include "core/downloads/ChosenFolders.h"
 #include "core/downloads/LinkBatch.h"
+#include "core/downloads/LinkPassword.h"
 #include "core/downloads/Worker.h"
 #include "core/engine/EngineConfig.h"
 #include "core/engine/EnginePortCheck.h"
@@ -552,7 +553,8 @@ void Application::reloadEngines() {
 void Application::startClipboardWatch() {
     m_clipboardWatch = std::make_unique<ClipboardWatch>();
     connect(m_clipboardWatch.get(), &ClipboardWatch::linkCopied, this, [this](const QString& link) {
-        logLine("clipboard info(watch): offering a copied link (" + link.toStdString() + ")");
+        logLine("clipboard info(watch): offering a copied link (" +
+                withoutPassword(link.toStdString()) + ")");
         m_notifier->offerLink(link, kLinkOfferMs);
     });
     // As a link handed over by another program: queued, and the user hears

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "base/Logger.h"
+#include "core/downloads/LinkPassword.h"
 
 namespace vexel {
 
@@ -262,7 +263,8 @@ bool DownloadHistory::record(const DownloadRow& row) {
     sqlite3_bind_text(insert, 7, state, -1, SQLITE_STATIC);
     bindText(insert, 8, row.errorCode);
     bindText(insert, 9, row.errorMessage);
-    bindText(insert, 10, row.link);
+    // A password in the link stays with the engine, never in this file.
+    bindText(insert, 10, withoutPassword(row.link));
     sqlite3_bind_int64(insert, 11, row.finishedTime != 0 ? row.finishedTime : now());
     if (sqlite3_step(insert) != SQLITE_DONE) {
         logLine("History error(record): " + row.gid + ": " + sqlite3_errmsg(m_db));

@@ -10,6 +10,7 @@
 #include "core/downloads/DownloadHistory.h"
 #include "core/downloads/DownloadPath.h"
 #include "core/downloads/LinkClassification.h"
+#include "core/downloads/LinkPassword.h"
 #include "core/downloads/LinkSubmission.h"
 #include "core/engine/ConfStore.h"
 #include "core/rpc/NotificationQueue.h"
@@ -168,7 +169,7 @@ void Worker::putBack(TaskRequest request) {
             "added: " +
             (request.kind == TaskKind::AddBatch
                  ? std::to_string(request.targets.size()) + " links of a batch"
-                 : request.target));
+                 : withoutPassword(request.target)));
         return;
     }
     m_requestQueue.push_front(std::move(request));

@@ -16,6 +16,7 @@
 #include "base/Logger.h"
 #include "base/Translator.h"
 #include "core/downloads/LinkClassification.h"
+#include "core/downloads/LinkPassword.h"
 #include "core/downloads/LinkSubmission.h"
 #include "core/handover/HandOverClient.h"
 #include "core/handover/HandOverRecord.h"
@@ -454,7 +455,7 @@ void takeHandedOverPath(const std::string& text,
 void takeHandedOverLink(const std::string& url, const DownloadOptions& options,
                         const std::function<void(const TaskRequest&)>& pushRequest,
                         UserPrompt& prompt, bool engineOnline) {
-    logLine("FileRelation Info(OnCopyData): Get relation link(" + url + ")");
+    logLine("FileRelation Info(OnCopyData): Get relation link(" + withoutPassword(url) + ")");
     queueHandedOver(url, options, pushRequest, prompt, engineOnline, "link_waits_for_engine");
 }
 

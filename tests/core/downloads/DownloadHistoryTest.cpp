@@ -285,5 +285,22 @@ TEST_F(DownloadHistoryTest, SurvivesAKillDuringWrites) {
     }
 }
 
+TEST_F(DownloadHistoryTest, KeepsLinksWithoutTheirPasswords) {
+    {
+        DownloadHistory history;
+        ASSERT_TRUE(history.open(path));
+        DownloadRow row = finishedRow("ftp", 100);
+        row.link = "ftp://user:hunter2secret@127.0.0.1/f.iso";
+        ASSERT_TRUE(history.record(row));
+        ASSERT_EQ(history.entries().size(), 1u);
+        EXPECT_EQ(history.entries()[0].link, "ftp://user@127.0.0.1/f.iso");
+    }
+    for (const std::string& file : {path, path + "-wal"}) {
+        if (std::filesystem::exists(file)) {
+            EXPECT_EQ(readFile(file).find("hunter2secret"), std::string::npos) << file;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexel

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/downloads/LinkClassification.h"
+#include "core/downloads/LinkPassword.h"
 
 namespace vexel {
 namespace {
@@ -65,6 +66,23 @@ TEST(DecodeThunderLink, Table) {
     };
     for (const auto& [link, expected] : cases) {
         EXPECT_EQ(decodeThunderLink(link), expected) << "link: " << link;
+    }
+}
+
+TEST(WithoutPassword, Table) {
+    const std::pair<std::string_view, std::string_view> kCases[] = {
+        {"ftp://user:secret@host/f.iso", "ftp://user@host/f.iso"},
+        {"HTTPS://u:p%40ss@example.org:8443/a?b=c@d", "HTTPS://u@example.org:8443/a?b=c@d"},
+        {"sftp://:only@host", "sftp://@host"},
+        {"http://a:b@c:d@host/x", "http://a@host/x"},
+        {"ftp://user@host/f", "ftp://user@host/f"},
+        {"http://host:8080/p:q@r", "http://host:8080/p:q@r"},
+        {"http://host/#a:b@c", "http://host/#a:b@c"},
+        {"magnet:?xt=urn:btih:0123&tr=udp://a:b@t", "magnet:?xt=urn:btih:0123&tr=udp://a:b@t"},
+        {"", ""},
+    };
+    for (const auto& [link, kept] : kCases) {
+        EXPECT_EQ(withoutPassword(link), kept) << link;
     }
 }
 

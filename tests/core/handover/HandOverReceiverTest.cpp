@@ -499,5 +499,19 @@ TEST(TakeHandedOverLink, QueuesTheLinkAndSaysWhenItWaits) {
               std::string::npos);
 }
 
+TEST(TakeHandedOverLink, LogsTheLinkWithoutItsPassword) {
+    test::LogCapture log;
+    test::FakeUserPrompt prompt;
+    std::vector<TaskRequest> pushed;
+    takeHandedOverLink(
+        "ftp://user:hunter2secret@127.0.0.1/f.iso", {},
+        [&pushed](const TaskRequest& request) { pushed.push_back(request); }, prompt, true);
+    ASSERT_EQ(pushed.size(), 1u);
+    // The engine still gets what it needs.
+    EXPECT_EQ(pushed[0].target, "ftp://user:hunter2secret@127.0.0.1/f.iso");
+    EXPECT_EQ(log.text().find("hunter2secret"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("Get relation link(ftp://user@127.0.0.1/f.iso)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vexel
