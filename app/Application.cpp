@@ -74,9 +74,7 @@ constexpr int kNoTrayNoticeMs = 15000;
 constexpr int kEngineNoticeMs = 15000;
 // Long enough to read a link and decide.
 constexpr int kLinkOfferMs = 20000;
-// How long a new engine may take to listen, and an engine of an earlier run
-// or one asked to end, to end.
-constexpr auto kEngineListenLimit = std::chrono::seconds(5);
+// How long an engine of an earlier run, or one asked to end, may take to end.
 constexpr auto kEngineEndLimit = std::chrono::seconds(5);
 
 std::string engineEventsUrl(int port) {
@@ -335,10 +333,9 @@ bool Application::startEngine() {
 
     EngineSupervisor::Hooks hooks;
     hooks.beforeStart = [this] { prepareEngineStart(); };
+    hooks.listening = [this](pid_t) { return m_rpc.waitForEngine(std::chrono::milliseconds(0)); };
     hooks.started = [this](pid_t pid) { onEngineStarted(pid); };
-    hooks.exited = [this](const std::string& how, bool restarting) {
-        onEngineExited(how, restarting);
-    };
+    hooks.exited = [this](const EngineSupervisor::Ending& ending) { onEngineExited(ending); };
     hooks.gaveUp = [this](const std::string& lines) { onEngineGaveUp(lines); };
     m_supervisor = std::make_unique<EngineSupervisor>(
         findProgram(EngineProcess::kEngineName, m_paths.exePath), m_paths.confPath,
@@ -391,15 +388,6 @@ std::uint16_t Application::chooseRpcPort() {
 
 void Application::onEngineStarted(pid_t pid) {
     const int port = m_rpc.port();
-    const auto deadline = std::chrono::steady_clock::now() + kEngineListenLimit;
-    while (!m_rpc.waitForEngine(std::chrono::milliseconds(50))) {
-        // An engine that ended at once (a bad option) is not waited for.
-        if (EngineSupervisor::hasEnded(pid) || std::chrono::steady_clock::now() > deadline) {
-            logLine("aria2 error(watch): the engine does not listen on port " +
-                    std::to_string(port));
-            return;
-        }
-    }
     // A foreign aria2 without a secret would accept any token: links go only
     // to the process that was started here.
     if (!isOurEngine(static_cast<std::uint16_t>(port), pid)) {
@@ -415,12 +403,17 @@ void Application::onEngineStarted(pid_t pid) {
     m_worker->setEngineOnline(true);
 }
 
-void Application::onEngineExited(const std::string& howItEnded, bool restarting) {
+void Application::onEngineExited(const EngineSupervisor::Ending& ending) {
     m_worker->setEngineOnline(false);
     showLocalEngineOnline(false);
-    if (restarting) {
-        m_prompt->balloon(translate("engine_stopped") + "\n(" + howItEnded + ")", kEngineNoticeMs);
+    if (!ending.restarting) {
+        return;
     }
+    if (ending.silent) {
+        m_prompt->balloon(translate("engine_silent") + "\n" + ending.lastLines, kEngineNoticeMs);
+        return;
+    }
+    m_prompt->balloon(translate("engine_stopped") + "\n(" + ending.how + ")", kEngineNoticeMs);
 }
 
 void Application::onEngineGaveUp(const std::string& lastLines) {

@@ -19,6 +19,7 @@
 #include "core/downloads/SpeedHistory.h"
 #include "core/downloads/TaskRequest.h"
 #include "core/engine/EngineConfig.h"
+#include "core/engine/EngineSupervisor.h"
 #include "core/handover/HandOverReceiver.h"
 #include "core/rpc/NotificationQueue.h"
 #include "core/rpc/RpcClient.h"
@@ -31,7 +32,6 @@ namespace vexel {
 
 class ClipboardWatch;
 class DesktopNotifier;
-class EngineSupervisor;
 class FileChooserDialog;
 class DownloadsWindow;
 class EngineManager;
@@ -105,7 +105,7 @@ private:
     // The watched engine's hooks. Thread: the supervisor's thread.
     void prepareEngineStart();
     void onEngineStarted(pid_t pid);
-    void onEngineExited(const std::string& howItEnded, bool restarting);
+    void onEngineExited(const EngineSupervisor::Ending& ending);
     void onEngineGaveUp(const std::string& lastLines);
     // The RPC port for the next start: an engine left from an earlier run is
     // stopped, a port held by anything else makes the engine move to a free

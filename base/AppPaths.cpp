@@ -4,11 +4,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "base/RegularFile.h"
 
 namespace vexel {
 
@@ -19,13 +20,6 @@ constexpr const char* kFolderName = "/vexel";
 std::string forwardSlashes(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
-}
-
-std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The double-quoted value after `prefix`, with backslash escapes undone, as
@@ -189,8 +183,8 @@ void AppPaths::chooseDownloadDir(const std::string& dirSetting, const std::strin
             return;
         }
     }
-    const auto desktopChoice =
-        userDirsDownloadDir(readWholeFile(xdgConfigHome(home) + "/user-dirs.dirs"), home);
+    const auto desktopChoice = userDirsDownloadDir(
+        readRegularFile(xdgConfigHome(home) + "/user-dirs.dirs").value_or(""), home);
     downloadDir = forwardSlashes(desktopChoice.value_or(home + "/Downloads"));
 }
 

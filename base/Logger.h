@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -11,7 +10,8 @@
 namespace vexel {
 
 // The program's diagnostic log. Writes only in developer mode; every thread logs
-// through it and one lock keeps each line whole.
+// through it and one lock keeps each line whole. A message is one line: its
+// control characters (line breaks from a link, say) are written escaped.
 class Logger {
 public:
     static constexpr std::uint64_t kDefaultSizeLimit = 10ull * 1024 * 1024;
@@ -32,6 +32,7 @@ public:
 private:
     void rotate();
     void openFile();
+    void closeFile();
     void appendLine(const std::string& line);
 
     mutable std::mutex m_lock;
@@ -39,7 +40,7 @@ private:
     std::uint64_t m_sizeLimit = kDefaultSizeLimit;
     bool m_initialised = false;
     bool m_enabled = false;
-    std::ofstream m_file;
+    int m_fd = -1;
     // The size of the file as far as whole lines were written to it.
     std::uint64_t m_size = 0;
     // Lines written before Init (the language choice comes before the log can

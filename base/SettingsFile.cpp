@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "base/SettingsFile.h"
 #include <climits>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -9,6 +8,7 @@
 #include <strings.h>
 
 #include "base/AtomicFile.h"
+#include "base/RegularFile.h"
 #include "base/TextTrim.h"
 
 namespace vexel {
@@ -45,7 +45,7 @@ std::optional<std::string> keyName(const std::string& line) {
 }
 
 std::vector<std::string> readLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::istringstream in(readRegularFile(path).value_or(std::string()));
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) {

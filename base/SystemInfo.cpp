@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "base/SystemInfo.h"
-#include <fstream>
+#include <sstream>
 #include <string_view>
 
 #include <sys/utsname.h>
 
 #include "base/Logger.h"
+#include "base/RegularFile.h"
 #include "base/Version.h"
 
 namespace vexel {
@@ -23,10 +24,11 @@ std::string unquote(std::string value) {
 }  // namespace
 
 std::optional<std::string> systemName(const std::string& osReleasePath) {
-    std::ifstream in(osReleasePath);
-    if (!in) {
+    const std::optional<std::string> text = readRegularFile(osReleasePath);
+    if (!text) {
         return std::nullopt;
     }
+    std::istringstream in(*text);
     std::string line;
     std::string name;
     while (std::getline(in, line)) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "base/Translator.h"
 #include <cstdlib>
-#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/AppPaths.h"
 #include "base/Logger.h"
@@ -21,8 +23,12 @@ std::string removeSpaces(const std::string& text) {
     return result;
 }
 
+// Only looked at, never opened here: a FIFO in the file's place must not
+// block the start.
 bool fileExists(const std::string& path) {
-    return std::ifstream(path).good();
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), R_OK) == 0;
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "base/AtomicFile.h"
+#include "base/RegularFile.h"
 #include "forwarder/NativeMessageStream.h"
 #include "platform/BrowserExtension.h"
 
@@ -250,7 +250,7 @@ void NativeMessagingHost::loadRecent() {
     if (m_recentFile.empty()) {
         return;
     }
-    std::ifstream file(m_recentFile);
+    std::istringstream file(readRegularFile(m_recentFile).value_or(""));
     std::size_t key = 0;
     std::int64_t at = 0;
     while (file >> key >> at) {

@@ -74,6 +74,14 @@ private:
     ::_exit(127);
 }
 
+// The console file made anew: whatever had its name goes first, so neither a
+// link (the engine would write where it points) nor a FIFO (the open would
+// wait for a reader) is used.
+int createConsoleFile(const std::string& path) {
+    ::unlink(path.c_str());
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
 // What the child wrote before its exec failed; 0 when exec succeeded.
 int readExecError(int errorPipe) {
     int error = 0;
@@ -99,10 +107,8 @@ int EngineProcess::start(const std::string& enginePath, const std::string& confP
     }
     argv.push_back(nullptr);
     const Descriptor input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    const Descriptor output(
-        consolePath.empty()
-            ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
-            : ::open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    const Descriptor output(consolePath.empty() ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
+                                                : createConsoleFile(consolePath));
     if (input.get() < 0 || output.get() < 0) {
         return errno;
     }

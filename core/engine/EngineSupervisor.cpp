@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "base/Logger.h"
+#include "base/RegularFile.h"
 
 namespace vexel {
 
@@ -118,7 +119,7 @@ bool EngineSupervisor::hasEnded(pid_t pid) {
 }
 
 std::string EngineSupervisor::lastConsoleLines(std::size_t count) const {
-    std::ifstream in(m_consolePath);
+    std::istringstream in(readRegularFile(m_consolePath, FileLinks::Refuse).value_or(""));
     std::deque<std::string> lines;
     std::string line;
     while (std::getline(in, line)) {
@@ -145,27 +146,32 @@ std::string EngineSupervisor::describeExit(int status) {
     return "exit code " + std::to_string(WEXITSTATUS(status));
 }
 
+int EngineSupervisor::startEngine() {
+    if (m_hooks.beforeStart) {
+        m_hooks.beforeStart();
+    }
+    EngineProcess process;
+    const int error = process.startLogged(m_enginePath, m_confPath, m_consolePath);
+    if (error != 0) {
+        return error;
+    }
+    {
+        const std::lock_guard guard(m_lock);
+        m_pid = process.pid();
+        m_pidFd = openPidFd(m_pid);
+    }
+    if (m_pidFd < 0) {
+        logLine(std::string("aria2 warning(watch): no pidfd, the exit is polled: ") +
+                std::strerror(errno));
+    }
+    return 0;
+}
+
 // Thread: the supervisor thread.
 void EngineSupervisor::run() {
     bool first = true;
     while (true) {
-        const int error = [this] {
-            if (m_hooks.beforeStart) {
-                m_hooks.beforeStart();
-            }
-            EngineProcess process;
-            const int startError = process.startLogged(m_enginePath, m_confPath, m_consolePath);
-            if (startError == 0) {
-                const std::lock_guard guard(m_lock);
-                m_pid = process.pid();
-                m_pidFd = openPidFd(m_pid);
-            }
-            if (startError == 0 && m_pidFd < 0) {
-                logLine(std::string("aria2 warning(watch): no pidfd, the exit is polled: ") +
-                        std::strerror(errno));
-            }
-            return startError;
-        }();
+        const int error = startEngine();
         if (first) {
             first = false;
             {
@@ -178,31 +184,18 @@ void EngineSupervisor::run() {
                 return;
             }
         }
-        std::string howItEnded = "start failed: " + std::string(std::strerror(error));
-        if (error == 0) {
-            if (m_hooks.started) {
-                m_hooks.started(pid());
-            }
-            const int status = waitForExit(-1, true);
-            if (status < 0) {
-                // Asked to stop while the engine runs: give it the grace time.
-                waitForExit(static_cast<int>(m_grace.count()), false);
-                return;
-            }
-            {
-                const std::lock_guard guard(m_lock);
-                if (m_exitExpected) {
-                    return;
-                }
-            }
-            howItEnded = describeExit(status);
+        Ending ending;
+        ending.how = "start failed: " + std::string(std::strerror(error));
+        if (error == 0 && !watchEngine(ending)) {
+            return;
         }
         const long long delay = recordFailure();
-        logLine("aria2 error(watch): the engine ended: " + howItEnded +
+        ending.restarting = delay >= 0;
+        logLine("aria2 error(watch): the engine ended: " + ending.how +
                 (delay >= 0 ? "; starting it again in " + std::to_string(delay) + " ms"
                             : "; too many failures, it is not started again"));
         if (m_hooks.exited) {
-            m_hooks.exited(howItEnded, delay >= 0);
+            m_hooks.exited(ending);
         }
         if (delay < 0) {
             const std::string lines = lastConsoleLines(kGaveUpLines);
@@ -217,6 +210,79 @@ void EngineSupervisor::run() {
             return;
         }
     }
+}
+
+bool EngineSupervisor::watchEngine(Ending& ending) {
+    const pid_t engine = pid();
+    const Listening listening = waitForListening(engine);
+    if (listening == Listening::Silent) {
+        const long long limitMs = m_timing.listenLimit.count();
+        logLine("aria2 error(watch): the engine (pid " + std::to_string(engine) +
+                ") does not listen " + std::to_string(limitMs) + " ms after its start; ending it");
+        endSilentEngine(engine);
+        ending.how = "no answer within " + std::to_string(limitMs) + " ms";
+        ending.silent = true;
+        ending.lastLines = lastConsoleLines(kGaveUpLines);
+        return !exitExpected();
+    }
+    if (listening == Listening::Yes && m_hooks.started) {
+        m_hooks.started(engine);
+    }
+    const int status = waitForExit(-1, true);
+    if (status < 0) {
+        // Asked to stop while the engine runs: give it the grace time.
+        waitForExit(static_cast<int>(m_grace.count()), false);
+        return false;
+    }
+    if (exitExpected()) {
+        return false;
+    }
+    ending.how = describeExit(status);
+    return true;
+}
+
+EngineSupervisor::Listening EngineSupervisor::waitForListening(pid_t pid) {
+    if (!m_hooks.listening) {
+        return Listening::Yes;
+    }
+    constexpr int kStepMs = 50;
+    int pidFd = -1;
+    {
+        const std::lock_guard guard(m_lock);
+        pidFd = m_pidFd;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + m_timing.listenLimit;
+    while (!m_hooks.listening(pid)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return Listening::Silent;
+        }
+        // The engine's exit and stop() end the wait early (poll skips a
+        // missing pidfd).
+        const int ready = pollReadable({m_wakeFd, pidFd}, kStepMs);
+        if (ready == 0) {
+            return Listening::Stopping;
+        }
+        if (ready == 1 || (pidFd < 0 && hasEnded(pid))) {
+            return Listening::Ended;
+        }
+    }
+    return Listening::Yes;
+}
+
+void EngineSupervisor::endSilentEngine(pid_t pid) {
+    // SIGTERM lets it save what it has; one blocked in a system call (opening
+    // a FIFO) may not end on it.
+    constexpr int kTermGraceMs = 2000;
+    ::kill(pid, SIGTERM);
+    if (waitForExit(kTermGraceMs, false) < 0) {
+        ::kill(pid, SIGKILL);
+        waitForExit(-1, false);
+    }
+}
+
+bool EngineSupervisor::exitExpected() const {
+    const std::lock_guard guard(m_lock);
+    return m_exitExpected;
 }
 
 int EngineSupervisor::waitForExit(int timeoutMs, bool stopWakes) {

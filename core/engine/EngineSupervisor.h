@@ -18,9 +18,10 @@ namespace vexel {
 
 // Keeps the engine running: starts it on a thread of its own, learns of its
 // exit the moment it happens (a pidfd, not the next poll), reaps it and starts
-// it again after a growing pause. After too many failures in a short time it
-// stops trying. The engine is started from that thread, which lives until
-// stop(), so the engine also ends when the program is killed.
+// it again after a growing pause. An engine that does not listen within a
+// limit is ended and counts as failed as well. After too many failures in a
+// short time it stops trying. The engine is started from that thread, which
+// lives until stop(), so the engine also ends when the program is killed.
 class EngineSupervisor {
 public:
     struct Timing {
@@ -31,6 +32,21 @@ public:
         std::chrono::milliseconds failureWindow{std::chrono::minutes(10)};
         // This many unasked exits within the window and no restart follows.
         std::size_t maxFailures = 5;
+        // An engine that does not listen this long after its start is ended
+        // (one blocked opening a FIFO named as its input file, say).
+        std::chrono::milliseconds listenLimit{std::chrono::seconds(10)};
+    };
+
+    // How an engine that was not asked to end ended.
+    struct Ending {
+        // In words of the log: "exit code 28", "signal KILL", "no answer within 10 s".
+        std::string how;
+        // Another start follows.
+        bool restarting = false;
+        // It never listened and was ended here; `lastLines` then holds the
+        // last lines it wrote.
+        bool silent = false;
+        std::string lastLines;
     };
 
     // Thread: every hook runs on the supervisor's thread, never on the
@@ -38,12 +54,15 @@ public:
     struct Hooks {
         // Before every start: the port check and the configuration file.
         std::function<void()> beforeStart;
-        // After every start, with the engine's pid.
+        // Whether the engine started as `pid` listens now: a quick check,
+        // asked again until it does, the engine ends, or the listen limit
+        // passes. Unset: every engine counts as listening at once.
+        std::function<bool(pid_t)> listening;
+        // After every start, once the engine listens, with its pid.
         std::function<void(pid_t)> started;
-        // The engine ended without being asked to: how it ended, in words of
-        // the log ("exit code 28", "signal KILL"); `restarting` tells whether
-        // another start follows.
-        std::function<void(const std::string& howItEnded, bool restarting)> exited;
+        // The engine ended without being asked to, or was ended for not
+        // listening.
+        std::function<void(const Ending&)> exited;
         // Too many failures: no more starts. The last lines the engine wrote.
         std::function<void(const std::string& lastLines)> gaveUp;
     };
@@ -77,9 +96,19 @@ public:
     static std::string describeExit(int status);
 
 private:
+    enum class Listening { Yes, Ended, Stopping, Silent };
+
     void run();
-    // One start of the engine; false when it could not be started.
-    bool startOnce();
+    // One start of the engine: 0, or the errno of the failed start.
+    int startEngine();
+    // Follows a started engine until it ends. True with `ending` filled when
+    // that is a failure; false when the thread is to end (stop(), or an exit
+    // that was asked for).
+    bool watchEngine(Ending& ending);
+    Listening waitForListening(pid_t pid);
+    // Ends an engine that never listened: SIGTERM, then SIGKILL.
+    void endSilentEngine(pid_t pid);
+    bool exitExpected() const;
     // Waits at most `timeoutMs` (-1: no limit) for the engine's exit and reaps
     // it: the wait status, or -1 on timeout or, when `stopWakes`, on stop().
     int waitForExit(int timeoutMs, bool stopWakes);

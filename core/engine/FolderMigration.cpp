@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "base/AtomicFile.h"
+#include "base/RegularFile.h"
 
 namespace vexel {
 
@@ -78,7 +79,7 @@ bool copyBytes(int in, int out) {
 // Across file systems: a synced copy under a temporary name, linked to the
 // target (which fails rather than replace a file), then the original removed.
 int copyAcross(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY);
+    const int in = openRegularFile(from, FileLinks::Refuse);
     if (in < 0) {
         return errno;
     }
@@ -132,13 +133,6 @@ void moveFile(const std::string& from, const std::string& to, Log& log) {
     }
 }
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // aria2.conf with the options that name a file in the old folder pointed at
 // the state folder, where those files now are. A file that stayed behind
 // (its target was taken) keeps its old path, so nothing is lost.
@@ -177,9 +171,16 @@ void moveConf(const std::string& from, const std::string& to, const std::string&
         logKept(from, to, log);
         return;
     }
+    // Read through a link (a file kept elsewhere is copied), never from a
+    // FIFO or device, which would block or never end.
+    const std::optional<std::string> text = readRegularFile(from);
+    if (!text) {
+        logFailed(from, to, errno, log);
+        return;
+    }
     // Written whole under the new name (mode 0600: it holds the RPC secret)
     // before the old one goes; a crash in between leaves both.
-    if (!writeFileAtomically(to, repointedConf(readText(from), oldDir, stateDir, log))) {
+    if (!writeFileAtomically(to, repointedConf(*text, oldDir, stateDir, log))) {
         logFailed(from, to, errno != 0 ? errno : EIO, log);
         return;
     }
@@ -200,11 +201,18 @@ std::vector<std::string> migrateOldFolder(const std::string& oldDir, const std::
     }
     // The files the engine and the log write go first, so aria2.conf never
     // points at a session that is not there yet.
+    // Only regular files: a link would carry on into the new folder, and the
+    // log (appended to) or the engine would then write wherever it points.
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(oldDir, error)) {
         const std::string name = entry.path().filename().string();
-        if (name != kIniName && name != kConfName && entry.is_regular_file(error)) {
+        if (name == kIniName || name == kConfName) {
+            continue;
+        }
+        if (fs::is_regular_file(entry.symlink_status(error))) {
             names.push_back(name);
+        } else {
+            log.push_back("Folder move: kept " + entry.path().string() + ", not a regular file");
         }
     }
     std::sort(names.begin(), names.end());

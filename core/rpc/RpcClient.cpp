@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "core/rpc/RpcClient.h"
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
 #include <iterator>
 #include <optional>
 #include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "base/Base64.h"
 #include "base/Logger.h"
+#include "base/RegularFile.h"
 #include "core/rpc/HttpConnection.h"
 #include "core/rpc/JsonRpc.h"
 
@@ -20,32 +21,19 @@ namespace vexel {
 
 namespace {
 
+// How long one look at the engine's port may wait for the connection.
+constexpr int kConnectWaitMs = 50;
+
 // The file's base64 text, or nothing when it cannot be read.
 std::optional<std::string> readFileBase64(const std::string& path, std::size_t maxBytes,
                                           bool& tooLarge) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return std::nullopt;
+    // A file that cannot fit the request is not read into memory beyond that.
+    const std::optional<std::string> bytes = readRegularFile(path, FileLinks::Follow, maxBytes);
+    if (!bytes) {
+        tooLarge = errno == EFBIG;
+        return tooLarge ? std::optional<std::string>(std::string()) : std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return std::nullopt;
-    }
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        return std::nullopt;
-    }
-    // A file that cannot fit the request is not read into memory at all.
-    if (static_cast<std::uint64_t>(size) > maxBytes) {
-        tooLarge = true;
-        return std::string();
-    }
-    in.seekg(0);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in.read(bytes.data(), size)) {
-        return std::nullopt;
-    }
-    return base64Encode(bytes);
+    return base64Encode(*bytes);
 }
 
 }  // namespace
@@ -400,9 +388,18 @@ bool RpcClient::waitForEngine(std::chrono::milliseconds limit) const {
     ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (true) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool listening = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address),
-                                                    sizeof address) == 0;
+        // Non-blocking: a listener that never accepts (its queue full) would
+        // hold a blocking connect far beyond the limit.
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        bool listening = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address),
+                                              sizeof address) == 0;
+        if (fd >= 0 && !listening && errno == EINPROGRESS) {
+            pollfd entry{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t size = sizeof error;
+            listening = ::poll(&entry, 1, kConnectWaitMs) == 1 &&
+                        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+        }
         if (fd >= 0) {
             ::close(fd);
         }

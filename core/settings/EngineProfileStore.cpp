@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/settings/EngineProfileStore.h"
-#include <fstream>
-#include <sstream>
 
 #include "base/AtomicFile.h"
 #include "base/Logger.h"
+#include "base/RegularFile.h"
 #include "platform/SecretStore.h"
 
 namespace vexel {
@@ -13,15 +12,13 @@ EngineProfileStore::EngineProfileStore(const std::string& settingsFolder, Secret
     : m_path(settingsFolder + "/" + kFileName), m_secrets(secrets) {}
 
 const EngineProfileList& EngineProfileStore::load() {
-    std::ifstream file(m_path, std::ios::binary);
-    if (!file) {
+    const std::optional<std::string> text = readRegularFile(m_path);
+    if (!text) {
         logLine("Engines file not found: only this computer is listed");
         m_list = EngineProfileList();
         return m_list;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    m_list = EngineProfileList::fromJson(text.str());
+    m_list = EngineProfileList::fromJson(*text);
     return m_list;
 }
 

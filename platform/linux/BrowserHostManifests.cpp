@@ -3,13 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include <unistd.h>
 
 #include "base/AtomicFile.h"
+#include "base/RegularFile.h"
 #include "platform/BrowserExtension.h"
 
 namespace vexel {
@@ -66,10 +65,7 @@ std::vector<BrowserHostManifests::Manifest> BrowserHostManifests::manifests() co
 
 bool BrowserHostManifests::installed() const {
     for (const Manifest& each : manifests()) {
-        std::ifstream file(each.path);
-        std::ostringstream content;
-        content << file.rdbuf();
-        if (!file || content.str() != each.content) {
+        if (readRegularFile(each.path) != each.content) {
             return false;
         }
     }

@@ -1,21 +1,53 @@
 // SPDX-License-Identifier: MIT
 #include "platform/linux/SecretFile.h"
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/AtomicFile.h"
 #include "base/Base64.h"
+#include "base/Logger.h"
 #include "base/NameValueLines.h"
+#include "base/RegularFile.h"
 
 namespace vexel {
 
 SecretFile::SecretFile(std::string path) : m_path(std::move(path)) {}
 
+namespace {
+
+// A file others could read is made the owner's alone before it is used: it
+// may have come from a copy or an archive that kept wider modes.
+void keepToOwner(int fd, const std::string& path) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || (info.st_mode & 077) == 0) {
+        return;
+    }
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    const bool tightened = ::fchmod(fd, 0600) == 0;
+    logLine(
+        "secret file warning: " + path + " was open to others (mode " + mode + ")" +
+        (tightened ? "; now 0600" : "; cannot change it: " + std::string(std::strerror(errno))));
+}
+
+}  // namespace
+
 std::map<std::string, std::string> SecretFile::read() const {
     std::map<std::string, std::string> secrets;
-    readNameValueLines(m_path, [&secrets](std::string account, std::string encoded) {
+    // Not through a link: the secrets are this file, kept in the settings folder.
+    const int fd = openRegularFile(m_path, FileLinks::Refuse);
+    if (fd < 0) {
+        return secrets;
+    }
+    keepToOwner(fd, m_path);
+    const std::optional<std::string> text = readWholeDescriptor(fd);
+    ::close(fd);
+    parseNameValueLines(text.value_or(""), [&secrets](std::string account, std::string encoded) {
         secrets[std::move(account)] = base64DecodeLenient(encoded);
     });
     return secrets;

@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/AppPaths.h"
 #include "base/AtomicFile.h"
 #include "base/Logger.h"
+#include "base/RegularFile.h"
 #include "base/Translator.h"
 #include "platform/UserPrompt.h"
 #include "platform/linux/DesktopEntryText.h"
@@ -48,19 +48,12 @@ std::string parentOf(const std::string& path) {
 
 // 0 and the file's content, or the errno value of the failed read.
 int readWhole(const std::string& path, std::string& content) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    std::optional<std::string> text = readRegularFile(path);
+    if (!text) {
         return errno;
     }
-    content.clear();
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
-    const int error = got < 0 ? errno : 0;
-    ::close(fd);
-    return error;
+    content = std::move(*text);
+    return 0;
 }
 
 // 0, or the errno value of the failed write.

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/Logger.h"
 #include "tests/support/Sandbox.h"
@@ -86,6 +88,37 @@ TEST(Logger, RotationReplacesTheOlderFile) {
     EXPECT_NE(older.find("line 27 "), std::string::npos);
     EXPECT_NE(current.find("line 34 "), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(sandbox.path("vexel_log2.txt")));
+}
+
+TEST(Logger, ControlCharactersInAMessageAreEscapedSoItStaysOneLine) {
+    test::Sandbox sandbox;
+    Logger logger;
+    logger.init(sandbox.root(), "vexel_log", true);
+    // A handed-over link that tries to forge an entry of its own.
+    logger.write("add uri: http://x/a\r\n01-01 00:00:00 forged\t\x01\x7f end");
+    const auto lines = linesOf(readFile(sandbox.path("vexel_log.txt")));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(R"(add uri: http://x/a\r\n01-01 00:00:00 forged\t\x01\x7f end)"),
+              std::string::npos)
+        << lines[0];
+}
+
+TEST(Logger, NeitherALinkNorAFifoInTheLogsPlaceIsWritten) {
+    test::Sandbox sandbox;
+    const std::string outside = sandbox.path("outside.txt");
+    test::writeFile(outside, "someone else's file\n");
+    const std::string folder = sandbox.path("state");
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::symlink(outside.c_str(), (folder + "/vexel_log.txt").c_str()), 0);
+    ASSERT_EQ(::mkfifo((folder + "/vexel_fifo.txt").c_str(), 0600), 0);
+    for (const char* name : {"vexel_log", "vexel_fifo"}) {
+        Logger logger;
+        // A FIFO with a reader would take the lines; with none, the open must not wait.
+        logger.init(folder, name, true);
+        logger.write("a line");
+    }
+    EXPECT_EQ(readFile(outside), "someone else's file\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/vexel_log.txt"));
 }
 
 TEST(Logger, ManyThreadsWriteWholeLines) {

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/linux/DesktopSecretStore.h"
+#include "platform/linux/SecretFile.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Sandbox.h"
 
@@ -93,6 +95,33 @@ TEST_F(SecretStoreTest, WithoutSecretServiceAnOwnerOnlyFileHoldsTheSecret) {
     EXPECT_EQ(writer.lookup("engine-2"), "other");
     EXPECT_TRUE(reader.remove("engine-2"));
     EXPECT_FALSE(std::filesystem::exists(m_settings + "/engine-secrets"));
+}
+
+TEST(SecretFileTest, AFileOpenToOthersIsTightenedAndNoLinkOrFifoIsRead) {
+    test::Sandbox sandbox;
+    const std::string path = sandbox.path("engine-secrets");
+    // "secret" in base64.
+    test::writeFile(path, "engine-1=c2VjcmV0\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_EQ(SecretFile(path).lookup("engine-1"), "secret");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // A link to a file elsewhere is not followed, nor its mode changed there.
+    const std::string elsewhere = sandbox.path("elsewhere");
+    test::writeFile(elsewhere, "engine-1=c2VjcmV0\n");
+    ASSERT_EQ(::chmod(elsewhere.c_str(), 0644), 0);
+    const std::string link = sandbox.path("linked-secrets");
+    ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
+    EXPECT_EQ(SecretFile(link).lookup("engine-1"), std::nullopt);
+    ASSERT_EQ(::stat(elsewhere.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+    // A FIFO would keep the lookup waiting for a writer.
+    const std::string fifo = sandbox.path("fifo-secrets");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(SecretFile(fifo).lookup("engine-1"), std::nullopt);
 }
 
 TEST_F(SecretStoreTest, SilentSecretServiceCostsNoMoreThanTheLimit) {

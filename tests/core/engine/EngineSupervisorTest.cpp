@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,21 +34,36 @@ struct Reports {
     std::vector<Clock::time_point> startTimes;
     std::vector<std::string> exits;
     std::vector<bool> restarting;
+    std::vector<EngineSupervisor::Ending> endings;
+    std::vector<pid_t> asked;
     std::string gaveUp;
     bool gaveUpCalled = false;
 
-    EngineSupervisor::Hooks hooks() {
+    // With a port, the engine listens once that port accepts a connection.
+    EngineSupervisor::Hooks hooks(int port = 0) {
         EngineSupervisor::Hooks hooks;
+        if (port != 0) {
+            hooks.listening = [this, port](pid_t pid) {
+                {
+                    const std::lock_guard guard(lock);
+                    if (asked.empty() || asked.back() != pid) {
+                        asked.push_back(pid);
+                    }
+                }
+                return test::waitForPort(port, 1ms);
+            };
+        }
         hooks.started = [this](pid_t pid) {
             const std::lock_guard guard(lock);
             starts.push_back(pid);
             startTimes.push_back(Clock::now());
             changed.notify_all();
         };
-        hooks.exited = [this](const std::string& how, bool again) {
+        hooks.exited = [this](const EngineSupervisor::Ending& ending) {
             const std::lock_guard guard(lock);
-            exits.push_back(how);
-            restarting.push_back(again);
+            exits.push_back(ending.how);
+            restarting.push_back(ending.restarting);
+            endings.push_back(ending);
             changed.notify_all();
         };
         hooks.gaveUp = [this](const std::string& lines) {
@@ -151,6 +168,66 @@ TEST(EngineSupervisorTest, FailuresOutsideTheWindowAreForgotten) {
     ASSERT_TRUE(reports.waitFor([&] { return reports.exits.size() >= 4; }));
     EXPECT_FALSE(reports.gaveUpCalled) << "one failure per window never reaches two";
     supervisor.stop(1s);
+}
+
+TEST(EngineSupervisorTest, EngineThatNeverListensIsEndedAndStartedAgain) {
+    test::Sandbox sandbox;
+    // The engine opens its input file before it listens: a FIFO with no
+    // writer keeps it waiting there for good.
+    const std::string fifo = sandbox.path("download.session");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    test::TestEngine config(sandbox.path("engine"), {{"input-file", fifo}});
+    Reports reports;
+    EngineSupervisor::Timing timing;
+    timing.backOff = {100ms, 100ms};
+    timing.listenLimit = 1s;
+    timing.maxFailures = 3;
+    EngineSupervisor supervisor(engine(), config.confPath(), sandbox.path("console.log"),
+                                reports.hooks(config.rpcPort()), timing);
+    ASSERT_EQ(supervisor.start(), 0);
+    ASSERT_TRUE(reports.waitFor([&] { return reports.exits.size() == 2; }, 20s));
+    EXPECT_TRUE(reports.starts.empty()) << "never reported as started";
+    ASSERT_GE(reports.asked.size(), 2U) << "started again after the first was ended";
+    EXPECT_TRUE(processGone(reports.asked[0])) << "the silent engine was ended and reaped";
+    for (const auto& ending : reports.endings) {
+        EXPECT_TRUE(ending.silent);
+        EXPECT_EQ(ending.how, "no answer within 1000 ms");
+    }
+    EXPECT_EQ(reports.restarting, (std::vector<bool>{true, true}));
+    supervisor.stop(1s);
+    EXPECT_TRUE(processGone(reports.asked.back()));
+}
+
+TEST(EngineSupervisorTest, ListeningEngineIsStartedAndOneThatDiesIsNoSilentOne) {
+    test::Sandbox sandbox;
+    for (const bool refusesOption : {false, true}) {
+        SCOPED_TRACE(refusesOption ? "ends at once" : "listens");
+        std::map<std::string, std::string> options;
+        if (refusesOption) {
+            options["split"] = "bogus";
+        }
+        test::TestEngine config(sandbox.path(refusesOption ? "bad" : "good"), options);
+        Reports reports;
+        EngineSupervisor::Timing timing;
+        timing.backOff = {5s};
+        timing.listenLimit = 5s;
+        EngineSupervisor supervisor(engine(), config.confPath(), sandbox.path("console.log"),
+                                    reports.hooks(config.rpcPort()), timing);
+        const Clock::time_point begun = Clock::now();
+        ASSERT_EQ(supervisor.start(), 0);
+        if (refusesOption) {
+            ASSERT_TRUE(reports.waitFor([&] { return !reports.exits.empty(); }));
+            EXPECT_EQ(reports.exits[0], "exit code 28");
+            EXPECT_FALSE(reports.endings[0].silent);
+            EXPECT_LT(Clock::now() - begun, 4s) << "an engine that ended is not waited for";
+        } else {
+            ASSERT_TRUE(reports.waitFor([&] { return reports.starts.size() == 1; }));
+            EXPECT_TRUE(reports.exits.empty());
+        }
+        EXPECT_TRUE(reports.starts.empty() == refusesOption);
+        // The thread's end takes the engine with it.
+        supervisor.stop(100ms);
+    }
 }
 
 TEST(EngineSupervisorTest, EngineThatCannotStartFailsTheFirstStart) {

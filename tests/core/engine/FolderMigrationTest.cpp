@@ -139,6 +139,52 @@ TEST_F(FolderMigrationTest, AMoveCutShortIsFinishedNextTime) {
     EXPECT_EQ(test::readFile(m_state + "/download.session"), "http://x/f\n gid=1\n");
 }
 
+TEST_F(FolderMigrationTest, LinksAndFifosStayBehindAndALinkedConfIsCopied) {
+    makeOldFolder(m_old);
+    const std::string outside = m_sandbox.path("outside.txt");
+    const std::string kept = m_sandbox.path("kept.conf");
+    test::writeFile(outside, "not Vexel's\n");
+    test::writeFile(kept, m_conf);
+    // The log a link to a file elsewhere, the session a FIFO (its writer
+    // gone), aria2.conf a link to the user's own copy.
+    for (const char* name : {"vexel_log.txt", "download.session", "aria2.conf"}) {
+        fs::remove(m_old + "/" + name);
+    }
+    fs::create_symlink(outside, m_old + "/vexel_log.txt");
+    ASSERT_EQ(::mkfifo((m_old + "/download.session").c_str(), 0600), 0);
+    fs::create_symlink(kept, m_old + "/aria2.conf");
+
+    const std::string log = joined(migrateOldFolder(m_old, m_config, m_state));
+
+    EXPECT_TRUE(fs::is_symlink(m_old + "/vexel_log.txt"));
+    EXPECT_TRUE(fs::is_fifo(m_old + "/download.session"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_state + "/vexel_log.txt")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_state + "/download.session")));
+    EXPECT_THAT(log, HasSubstr("kept " + m_old + "/vexel_log.txt, not a regular file"));
+    EXPECT_THAT(log, HasSubstr("kept " + m_old + "/download.session, not a regular file"));
+    EXPECT_EQ(test::readFile(outside), "not Vexel's\n");
+    // The conf is a file of its own now, owner-only; the session stayed, so
+    // the engine is still pointed at it.
+    EXPECT_FALSE(fs::is_symlink(m_config + "/aria2.conf"));
+    EXPECT_EQ(fs::status(m_config + "/aria2.conf").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_THAT(test::readFile(m_config + "/aria2.conf"),
+                HasSubstr("input-file=" + m_old + "/download.session\n"));
+}
+
+TEST_F(FolderMigrationTest, AFifoInPlaceOfTheConfStaysBehind) {
+    makeOldFolder(m_old);
+    fs::remove(m_old + "/aria2.conf");
+    ASSERT_EQ(::mkfifo((m_old + "/aria2.conf").c_str(), 0600), 0);
+
+    const std::string log = joined(migrateOldFolder(m_old, m_config, m_state));
+
+    EXPECT_TRUE(fs::is_fifo(m_old + "/aria2.conf"));
+    EXPECT_FALSE(fs::exists(m_config + "/aria2.conf"));
+    EXPECT_THAT(log, HasSubstr("cannot move " + m_old + "/aria2.conf"));
+    EXPECT_TRUE(fs::exists(m_state + "/download.session")) << "the other files still move";
+}
+
 TEST_F(FolderMigrationTest, MovesAcrossFileSystems) {
     struct stat shm {};
     struct stat tmp {};

@@ -122,8 +122,8 @@ TEST(RpcClientBodyTest, BodiesUpToTheirBufferAreSentLargerOnesAreNot) {
     EXPECT_EQ(bodies[0].size(), RpcClient::kLinkRequestBufferSize - 1);
     EXPECT_EQ(bodies[1].size(), 2097248u);
     const std::string text = log.text();
-    EXPECT_NE(text.find("rpc error(addUri): error occur! recv msg:\n\n"), std::string::npos);
-    EXPECT_NE(text.find("rpc error(addTorrent): error occur! recv msg:\n\n"), std::string::npos);
+    EXPECT_NE(text.find("rpc error(addUri): error occur! recv msg:\\n\n"), std::string::npos);
+    EXPECT_NE(text.find("rpc error(addTorrent): error occur! recv msg:\\n\n"), std::string::npos);
 
     // The shutdown body has 300 bytes; a long secret that would not fit is not sent.
     const std::size_t shutdownFrame = body("aria2.shutdown", R"("token:")").size() + 1;
@@ -178,15 +178,15 @@ TEST_P(RpcClientAnswerTest, JudgedByStructure) {
                    "rpc info(shutdownEngine):  shutdown aria2 successfully\n",
                }
              : std::vector<std::string>{
-                   "rpc error(changeGlobalOption): error occur! recv msg:\n" + answer + "\n",
-                   "rpc error(getGlobalStat): error occur! recv msg:\n" + answer + "\n",
-                   "rpc error(getGlobalOption): no result field in response message! recv msg:\n" +
+                   "rpc error(changeGlobalOption): error occur! recv msg:\\n" + answer + "\n",
+                   "rpc error(getGlobalStat): error occur! recv msg:\\n" + answer + "\n",
+                   "rpc error(getGlobalOption): no result field in response message! recv msg:\\n" +
                        answer + "\n",
-                   "rpc error(shutdownEngine): error occur! recv msg:\n" + answer + "\n",
+                   "rpc error(shutdownEngine): error occur! recv msg:\\n" + answer + "\n",
                };
     if (c.add != AddStatus::Added) {
         for (const char* name : {"addUri", "addTorrent"}) {
-            lines.push_back(std::string("rpc error(") + name + "): error occur! recv msg:\n" +
+            lines.push_back(std::string("rpc error(") + name + "): error occur! recv msg:\\n" +
                             answer + "\n");
         }
     }

@@ -297,11 +297,11 @@ TEST_F(RpcClientEngineTest, WrongSecretChangesNothing) {
     EXPECT_TRUE(wrong.getGlobalOption().is_null());
 
     const std::string text = log.text();
-    for (const char* start : {"rpc error(addUri): error occur! recv msg:\n{",
-                              "rpc error(addTorrent): error occur! recv msg:\n{",
-                              "rpc error(changeGlobalOption): error occur! recv msg:\n{",
+    for (const char* start : {"rpc error(addUri): error occur! recv msg:\\n{",
+                              "rpc error(addTorrent): error occur! recv msg:\\n{",
+                              "rpc error(changeGlobalOption): error occur! recv msg:\\n{",
                               "rpc error(getGlobalOption): no result field in response message! "
-                              "recv msg:\n{"}) {
+                              "recv msg:\\n{"}) {
         EXPECT_NE(text.find(start), std::string::npos) << start << "\nin:\n" << text;
     }
     EXPECT_NE(text.find("Unauthorized"), std::string::npos);
@@ -359,13 +359,13 @@ TEST(RpcClientNoEngineTest, EveryOperationFailsAtOnceWithAnEmptyAnswer) {
     EXPECT_EQ(rpc.connectionsOpened(), 0);
 
     const std::string text = log.text();
-    for (const char* line : {"rpc error(addUri): error occur! recv msg:\n\n",
-                             "rpc error(addTorrent): error occur! recv msg:\n\n",
-                             "rpc error(changeGlobalOption): error occur! recv msg:\n\n",
-                             "rpc error(getGlobalStat): error occur! recv msg:\n\n",
+    for (const char* line : {"rpc error(addUri): error occur! recv msg:\\n\n",
+                             "rpc error(addTorrent): error occur! recv msg:\\n\n",
+                             "rpc error(changeGlobalOption): error occur! recv msg:\\n\n",
+                             "rpc error(getGlobalStat): error occur! recv msg:\\n\n",
                              "rpc error(getGlobalOption): no result field in response message! "
-                             "recv msg:\n\n",
-                             "rpc error(shutdownEngine): error occur! recv msg:\n\n"}) {
+                             "recv msg:\\n\n",
+                             "rpc error(shutdownEngine): error occur! recv msg:\\n\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
     }
 }
