@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "core/downloads/DownloadHistory.h"
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <utility>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "base/Logger.h"
 #include "core/downloads/LinkPassword.h"
@@ -117,6 +119,13 @@ bool fileIsBroken(int error) {
     }
 }
 
+// SQLite opens the file and its log without O_NONBLOCK: a FIFO in either
+// place would keep it waiting for good.
+bool regularOrMissing(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? S_ISREG(info.st_mode) : errno == ENOENT;
+}
+
 void moveAside(const std::string& path) {
     std::error_code ignored;
     std::filesystem::rename(path, path + ".broken", ignored);
@@ -143,6 +152,12 @@ bool DownloadHistory::open(const std::string& path) {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) {
         std::filesystem::create_directories(folder, ignored);
+    }
+    if (!regularOrMissing(path) || !regularOrMissing(path + "-wal") ||
+        !regularOrMissing(path + "-shm")) {
+        logLine("History error(open): " + path +
+                " or its log is not a regular file; moved aside as " + path + ".broken");
+        moveAside(path);
     }
     int error = SQLITE_OK;
     if (openFile(path, error)) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,6 +215,18 @@ TEST_F(DownloadHistoryTest, AnUnusableFileIsMovedAsideAndANewOneMade) {
         EXPECT_TRUE(history.record(finishedRow("fresh", 1)));
         EXPECT_EQ(gidsOf(history.entries()), std::vector<std::string>{"fresh"});
         EXPECT_EQ(pragma(path, "PRAGMA integrity_check"), "ok");
+    }
+
+    // A FIFO in the file's or its log's place: SQLite would wait on it for good.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        SCOPED_TRACE(std::string("a FIFO at history.sqlite") + suffix);
+        std::filesystem::remove_all(sandbox.path("state"));
+        std::filesystem::create_directories(sandbox.path("state/vexel"));
+        ASSERT_EQ(::mkfifo((path + suffix).c_str(), 0600), 0);
+        DownloadHistory history;
+        ASSERT_TRUE(history.open(path));
+        EXPECT_TRUE(history.record(finishedRow("fresh", 1)));
+        EXPECT_EQ(gidsOf(history.entries()), std::vector<std::string>{"fresh"});
     }
 
     // A folder that cannot be made: no history, and no call fails hard.
