@@ -77,6 +77,8 @@ std::string Delivery::handOver(const HandOverTarget& target) {
                 return translate("open_window_not_found");
             }
             break;
+        case HandOverClient::Result::NoAnswer:
+            return translate("open_no_answer");
         case HandOverClient::Result::Refused:
             break;
     }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "core/handover/HandOverClient.h"
 #include <cerrno>
+#include <optional>
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -28,11 +30,12 @@ bool sendAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// The receiver's one-byte answer; a refusal when none comes in time.
-char readReply(int fd, std::chrono::milliseconds limit) {
+// The receiver's one-byte answer, a refusal when it closed without one;
+// nothing when none came in time.
+std::optional<char> readReply(int fd, std::chrono::milliseconds limit) {
     pollfd watched{fd, POLLIN, 0};
     if (::poll(&watched, 1, static_cast<int>(limit.count())) <= 0) {
-        return kHandOverRefused;
+        return std::nullopt;
     }
     char reply = kHandOverRefused;
     return ::read(fd, &reply, 1) == 1 ? reply : kHandOverRefused;
@@ -53,6 +56,10 @@ int HandOverClient::connectToReceiver() const {
     if (fd < 0) {
         return -1;
     }
+    // A main program that is stopped never reads: a record longer than the
+    // socket holds would wait for it for ever.
+    const timeval sendLimit{kReplyTimeLimit.count() / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
         return -1;
@@ -98,10 +105,15 @@ HandOverClient::Result HandOverClient::sendRecord(const std::string& record) con
     if (fd < 0) {
         return Result::NoReceiver;
     }
+    // Cut short, the record is refused by the receiver as short.
     const bool sent = sendAll(fd, record) && ::shutdown(fd, SHUT_WR) == 0;
-    const char reply = sent ? readReply(fd, kReplyTimeLimit) : kHandOverRefused;
+    const std::optional<char> reply =
+        sent ? readReply(fd, kReplyTimeLimit) : std::optional(kHandOverRefused);
     ::close(fd);
-    return reply == kHandOverAccepted ? Result::Accepted : Result::Refused;
+    if (!reply) {
+        return Result::NoAnswer;
+    }
+    return *reply == kHandOverAccepted ? Result::Accepted : Result::Refused;
 }
 
 }  // namespace vexel

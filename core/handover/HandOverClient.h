@@ -15,9 +15,12 @@ class HandOverClient {
 public:
     enum class Result {
         Accepted,
-        // The main program took the connection but refused the record, or did
-        // not answer in time; or the path was too long to send.
+        // The main program took the connection but refused the record, or the
+        // record could not be sent whole; or the path was too long to send.
         Refused,
+        // The record was sent but no answer came in time: the main program is
+        // stuck, and may still take it once it runs on.
+        NoAnswer,
         // Nothing accepts connections on the socket.
         NoReceiver,
     };
@@ -26,9 +29,10 @@ public:
 
     explicit HandOverClient(std::string socketPath);
 
-    // Sends `path` and waits for the main program's answer. A path the record
-    // cannot carry (empty, or longer than kHandOverMaxPathBytes) is refused
-    // without connecting.
+    // Sends `path` and waits for the main program's answer; each step gives up
+    // after kReplyTimeLimit without progress. A path the record cannot carry
+    // (empty, or longer than kHandOverMaxPathBytes) is refused without
+    // connecting.
     Result send(const std::string& path) const;
     // Sends a link (see isHandOverLink); one the record cannot carry (another
     // scheme, or longer than kHandOverMaxLinkBytes) is refused without
