@@ -161,9 +161,11 @@ Application::StartResult Application::start() {
     if (m_preventSleep) {
         m_sleepInhibitor->acquire();
     }
-    startEngineManager();
     startNotifyThread();
     startWorker();
+    // After this computer's services: should the process run out of threads,
+    // engines of other machines go without, not the program.
+    startEngineManager();
     setThreadLanguage();
     startClipboardWatch();
     // The desktop session is ending: the same sequence as an exit, before the

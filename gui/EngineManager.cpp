@@ -85,7 +85,18 @@ void EngineManager::load() {
     }
     logLine("Engines: " + std::to_string(m_remotes.size()) + " of other machines, current " +
             m_store.currentId());
+    tellLeftOut(m_store.list().leftOut());
     refreshWindow();
+}
+
+void EngineManager::tellLeftOut(std::size_t count) {
+    if (count == 0) {
+        return;
+    }
+    const QString text = QString::fromStdString(translate("engines_left_out"))
+                             .arg(count)
+                             .arg(EngineProfileList::kRemoteLimit);
+    m_prompt.balloon(text.toStdString(), kStateNoticeMs);
 }
 
 void EngineManager::stop() {

@@ -79,6 +79,8 @@ private:
     };
 
     void onStatus(const std::string& id, const RemoteEngineStatus& status);
+    // Says how many engines of the file were past the most kept.
+    void tellLeftOut(std::size_t count);
     // Says once per change what the user has to do about a state.
     void tellState(const Remote& remote, EngineState before);
     // Trust on first use: the fingerprint shown for the user to accept.

@@ -43,6 +43,8 @@ void EngineProfileDialog::buildControls() {
         return widget;
     };
     m_name = named(new QLineEdit(QString::fromStdString(m_profile.name), this), "name");
+    // UTF-16 units: never more characters than the list takes.
+    m_name->setMaxLength(static_cast<int>(EngineProfile::kNameLimit));
     m_host = named(new QLineEdit(QString::fromStdString(m_profile.host), this), "host");
     m_port = named(new QSpinBox(this), "port");
     m_port->setRange(1, 65535);

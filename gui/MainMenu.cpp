@@ -2,6 +2,7 @@
 #include "gui/MainMenu.h"
 
 #include <QActionGroup>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QVariant>
 
@@ -13,11 +14,23 @@ namespace {
 
 const char* const kEngineIndex = "engineIndex";
 
+// About this many average characters of a name are shown; a wider one is
+// cut in the middle, where two similar names differ least often.
+constexpr int kEngineNameChars = 40;
+
+QString menuText(const QString& name, const QFontMetrics& metrics) {
+    const QString shown =
+        metrics.elidedText(name, Qt::ElideMiddle, kEngineNameChars * metrics.averageCharWidth());
+    // A name's "&" is shown, not taken as a shortcut mark.
+    return QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 void addEngineMenu(QMenu& menu, const std::vector<MenuEngine>& engines) {
     QMenu* submenu = menu.addMenu(QString::fromStdString(translate("menu_engine")));
     auto* group = new QActionGroup(submenu);
+    const QFontMetrics metrics = submenu->fontMetrics();
     for (std::size_t index = 0; index < engines.size(); ++index) {
-        QAction* action = submenu->addAction(engines[index].name);
+        QAction* action = submenu->addAction(menuText(engines[index].name, metrics));
         action->setCheckable(true);
         action->setChecked(engines[index].current);
         action->setActionGroup(group);

@@ -2,7 +2,8 @@
 // Prints what keeping engines of other machines costs this process: resident
 // memory and threads with one engine and with five, each a live aria2c over
 // TLS (its certificate trusted through a CA file made by openssl), watched
-// and listened to as the program does; and the CPU the five take while idle.
+// and listened to as the program does; the CPU the five take while idle; and
+// memory and threads with as many engines as the program keeps at most.
 // Figures only, no verdict.
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <sys/resource.h>
 
 #include "core/engine/RemoteEngine.h"
+#include "core/settings/EngineProfileList.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeUserPrompt.h"
 #include "tests/support/Sandbox.h"
@@ -117,6 +119,22 @@ int main() {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count() / 60;
     std::printf("five idle engines: %.1f ms CPU per minute (watch every 10 s, events kept open)\n",
                 (processCpuMs() - cpuStart) / minutes);
+
+    // Up to the most the program keeps, the others away (nothing listens on
+    // port 9): what a full engines file costs whatever it lists.
+    const long threadsFive = statusField("Threads");
+    vexel::EngineEndpoint away;
+    away.port = 9;
+    while (remotes.size() < vexel::EngineProfileList::kRemoteLimit) {
+        remotes.push_back(std::make_unique<vexel::RemoteEngine>(
+            "away" + std::to_string(remotes.size()), away, "secret", prompt, false));
+        remotes.back()->start();
+    }
+    std::this_thread::sleep_for(3s);
+    printFigures("the most kept, those added away");
+    std::printf("threads per engine: %.1f\n",
+                static_cast<double>(statusField("Threads") - threadsFive) /
+                    static_cast<double>(remotes.size() - kEngines));
     for (auto& remote : remotes) {
         remote->stop();
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/engine/RemoteEngine.h"
 #include <cstdlib>
+#include <system_error>
 #include <utility>
 
 #include "base/Logger.h"
@@ -72,10 +73,27 @@ void RemoteEngine::setStatusHandler(StatusHandler handler) {
     m_statusHandler = std::move(handler);
 }
 
-void RemoteEngine::start() {
-    m_worker->start();
-    m_listener->start();
-    m_watchThread = std::thread([this] { watchLoop(); });
+bool RemoteEngine::start() {
+    try {
+        m_worker->start();
+        m_listener->start();
+        m_watchThread = std::thread([this] { watchLoop(); });
+        return true;
+    } catch (const std::system_error& error) {
+        // Out of threads: this engine goes without, the program goes on.
+        logLine("Remote engine " + m_name + ": not started: " + error.what());
+    }
+    stop();
+    RemoteEngineStatus failed;
+    failed.state = EngineState::NotStarted;
+    {
+        const std::lock_guard guard(m_lock);
+        m_status = failed;
+    }
+    if (m_statusHandler) {
+        m_statusHandler(failed);
+    }
+    return false;
 }
 
 void RemoteEngine::stop() {
@@ -99,6 +117,10 @@ void RemoteEngine::stop() {
 }
 
 void RemoteEngine::pushRequest(const TaskRequest& request) {
+    if (!m_worker) {
+        logLine("Remote engine " + m_name + " is not running: a request was dropped");
+        return;
+    }
     m_worker->pushRequest(request);
 }
 

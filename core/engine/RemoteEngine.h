@@ -56,7 +56,9 @@ public:
 
     // Set before start().
     void setStatusHandler(StatusHandler handler);
-    void start();
+    // False when a thread could not be started: the engine is then
+    // NotStarted, runs no thread and drops what it is sent.
+    bool start();
     // Ends the watch, the listener and the worker; what is still queued is
     // dropped. Waits for the threads.
     void stop();

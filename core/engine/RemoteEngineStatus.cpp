@@ -19,6 +19,8 @@ const char* engineStateKey(EngineState state) {
             return "engine_state_certificate_unknown";
         case EngineState::HandshakeFailed:
             return "engine_state_handshake_failed";
+        case EngineState::NotStarted:
+            return "engine_state_not_started";
     }
     return "engine_state_offline";
 }

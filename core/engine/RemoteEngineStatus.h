@@ -23,6 +23,9 @@ enum class EngineState {
     // The TLS handshake failed: an untrusted certificate, a wrong host name,
     // or no TLS on the other side.
     HandshakeFailed,
+    // Its threads could not be started (the process limit): it is not asked
+    // until the engines are read again.
+    NotStarted,
 };
 
 struct RemoteEngineStatus {

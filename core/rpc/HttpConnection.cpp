@@ -4,11 +4,13 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/write.hpp>
+#include <exception>
 #include <string_view>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "base/Logger.h"
 #include "core/rpc/HttpResponseParser.h"
 #include "core/rpc/TlsLibrary.h"
 #include "core/rpc/TlsModule.h"
@@ -124,13 +126,20 @@ HttpConnection::Outcome HttpConnection::connectSocket(Clock::time_point deadline
     Tcp::resolver::results_type addresses;
     ErrorCode error;
     bool done = false;
-    resolver.async_resolve(m_endpoint.host, std::to_string(m_endpoint.port),
-                           Tcp::resolver::numeric_service,
-                           [&](const ErrorCode& result, Tcp::resolver::results_type found) {
-                               error = result;
-                               addresses = std::move(found);
-                               done = true;
-                           });
+    try {
+        resolver.async_resolve(m_endpoint.host, std::to_string(m_endpoint.port),
+                               Tcp::resolver::numeric_service,
+                               [&](const ErrorCode& result, Tcp::resolver::results_type found) {
+                                   error = result;
+                                   addresses = std::move(found);
+                                   done = true;
+                               });
+    } catch (const std::exception& failure) {
+        // Asio resolves on a thread it starts at the first request and throws
+        // when none can start (the process limit): no connection this time.
+        logLine(std::string("rpc error(connect): ") + failure.what());
+        return Outcome::Refused;
+    }
     if (!runUntil(done, deadline, &resolver)) {
         return Outcome::TimedOut;
     }

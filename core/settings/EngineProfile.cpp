@@ -65,12 +65,28 @@ std::optional<std::string> normalisedFingerprint(const std::string& text) {
     return digits;
 }
 
+std::string boundedName(const std::string& name) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        // Every byte but a continuation byte starts a character.
+        const bool starts = (static_cast<unsigned char>(name[at]) & 0xC0) != 0x80;
+        if (starts && ++characters > EngineProfile::kNameLimit) {
+            return name.substr(0, at);
+        }
+    }
+    return name;
+}
+
 const char* problemTextKey(EngineProfileProblem problem) {
     switch (problem) {
         case EngineProfileProblem::EmptyName:
             return "engine_name_empty";
+        case EngineProfileProblem::LongName:
+            return "engine_name_long";
         case EngineProfileProblem::DuplicateName:
             return "engine_name_taken";
+        case EngineProfileProblem::TooManyEngines:
+            return "engine_too_many";
         case EngineProfileProblem::EmptyHost:
             return "engine_host_empty";
         case EngineProfileProblem::BadHost:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -12,7 +13,10 @@ enum class EngineTrust { SystemCAs, CertificateFile, PinnedFingerprint };
 // Why a profile cannot be saved as it is.
 enum class EngineProfileProblem {
     EmptyName,
+    LongName,
     DuplicateName,
+    // A new engine past the most that are kept.
+    TooManyEngines,
     EmptyHost,
     BadHost,
     BadPort,
@@ -25,6 +29,9 @@ enum class EngineProfileProblem {
 struct EngineProfile {
     static constexpr const char* kLocalId = "local";
     static constexpr int kDefaultPort = 6800;
+    // Characters (code points) of a name: menus, the tooltip and notices
+    // show it whole.
+    static constexpr std::size_t kNameLimit = 64;
 
     std::string id;
     std::string name;
@@ -54,6 +61,9 @@ bool isValidHost(const std::string& host);
 // 64 hex digits, colons between them allowed; the normalised form is lower
 // case without colons. Nothing when it is not a SHA-256 fingerprint.
 std::optional<std::string> normalisedFingerprint(const std::string& text);
+// `name` cut after EngineProfile::kNameLimit characters, at a character's
+// end; `name` is UTF-8.
+std::string boundedName(const std::string& name);
 // The problem's key in the language files.
 const char* problemTextKey(EngineProfileProblem problem);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/settings/EngineProfileList.h"
 #include <algorithm>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include <unistd.h>
@@ -29,15 +30,38 @@ std::string newId() {
     return "engine-" + SecretGenerator::generate(kAlphabet, 12);
 }
 
+// The port only as an integer from 0 to 65535, so that a larger number cannot
+// wrap into a port nobody wrote; 0 is left to validate().
+std::optional<int> portFromJson(const nlohmann::json& entry) {
+    const auto port = entry.find("port");
+    if (port == entry.end()) {
+        return EngineProfile::kDefaultPort;
+    }
+    constexpr std::uint64_t kLargest = 65535;
+    if (port->is_number_unsigned() && port->get<std::uint64_t>() <= kLargest) {
+        return static_cast<int>(port->get<std::uint64_t>());
+    }
+    return std::nullopt;
+}
+
 std::optional<EngineProfile> profileFromJson(const nlohmann::json& entry) {
     if (!entry.is_object()) {
+        return std::nullopt;
+    }
+    const std::optional<int> port = portFromJson(entry);
+    if (!port) {
         return std::nullopt;
     }
     EngineProfile profile;
     profile.id = entry.value("id", std::string());
     profile.name = entry.value("name", std::string());
+    if (const std::string bounded = boundedName(profile.name); bounded != profile.name) {
+        logLine("Engines file: a name longer than " + std::to_string(EngineProfile::kNameLimit) +
+                " characters was cut");
+        profile.name = bounded;
+    }
     profile.host = entry.value("host", std::string());
-    profile.port = entry.value("port", EngineProfile::kDefaultPort);
+    profile.port = *port;
     profile.tls = entry.value("tls", false);
     const std::string trust = entry.value("trust", std::string(kTrustNames[0]));
     const auto* named = std::find(std::begin(kTrustNames), std::end(kTrustNames), trust);
@@ -63,13 +87,11 @@ EngineProfileList EngineProfileList::fromJson(const std::string& text) {
     }
     try {
         for (const auto& entry : document["engines"]) {
-            const std::optional<EngineProfile> profile = profileFromJson(entry);
-            const bool known = profile && list.find(profile->id) != nullptr;
-            if (!profile || profile->id.empty() || known || list.validate(*profile)) {
-                logLine("Engines file: an entry was left out");
-                continue;
-            }
-            list.m_profiles.push_back(*profile);
+            list.addFromJson(entry);
+        }
+        if (list.m_leftOut > 0) {
+            logLine("Engines file: " + std::to_string(list.m_leftOut) + " engines past the first " +
+                    std::to_string(kRemoteLimit) + " were left out");
         }
         list.setCurrentId(document.value("current", std::string(EngineProfile::kLocalId)));
     } catch (const nlohmann::json::exception&) {
@@ -78,6 +100,21 @@ EngineProfileList EngineProfileList::fromJson(const std::string& text) {
         return EngineProfileList();
     }
     return list;
+}
+
+void EngineProfileList::addFromJson(const nlohmann::json& entry) {
+    // This computer's profile is first in the list, not in the file.
+    if (m_profiles.size() > kRemoteLimit) {
+        ++m_leftOut;
+        return;
+    }
+    const std::optional<EngineProfile> profile = profileFromJson(entry);
+    const bool known = profile && find(profile->id) != nullptr;
+    if (!profile || profile->id.empty() || known || validate(*profile)) {
+        logLine("Engines file: an entry was left out");
+        return;
+    }
+    m_profiles.push_back(*profile);
 }
 
 std::string EngineProfileList::toJson() const {
@@ -115,8 +152,15 @@ bool EngineProfileList::setCurrentId(const std::string& id) {
 
 std::optional<EngineProfileProblem> EngineProfileList::validate(
     const EngineProfile& profile) const {
+    // A new one; this computer's profile is not counted.
+    if (find(profile.id) == nullptr && m_profiles.size() > kRemoteLimit) {
+        return EngineProfileProblem::TooManyEngines;
+    }
     if (profile.name.find_first_not_of(" \t") == std::string::npos) {
         return EngineProfileProblem::EmptyName;
+    }
+    if (boundedName(profile.name) != profile.name) {
+        return EngineProfileProblem::LongName;
     }
     const bool taken = std::any_of(m_profiles.begin(), m_profiles.end(), [&](const auto& each) {
         return each.id != profile.id && each.name == profile.name;

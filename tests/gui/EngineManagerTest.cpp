@@ -127,6 +127,28 @@ TEST_F(EngineManagerTest, FirstConnectionShowsTheFingerprintAndOnceAcceptedTheEn
               EngineProfile::kLocalId);
 }
 
+TEST_F(EngineManagerTest, EnginesPastTheLimitAreLeftOutWithOneNotice) {
+    std::filesystem::create_directories(m_sandbox.path("settings"));
+    std::string entries;
+    for (int i = 1; i <= 40; ++i) {
+        entries += (i > 1 ? "," : "") + std::string(R"({"id": "e)") + std::to_string(i) +
+                   R"(", "name": "Engine )" + std::to_string(i) +
+                   R"(", "host": "127.0.0.1", "port": 9})";
+    }
+    test::writeFile(m_store.path(), R"({"current": "e40", "engines": [)" + entries + "]}");
+    m_manager.load();
+    EXPECT_EQ(m_manager.remoteCount(), EngineProfileList::kRemoteLimit);
+    EXPECT_FALSE(m_manager.remoteIsCurrent()) << "the current engine was left out";
+    const std::string notice =
+        "The engines file lists 8 engines past the first 32; they were left out. Vexel keeps 32 "
+        "engines of other machines at most.";
+    std::size_t told = 0;
+    for (const auto& shown : m_prompt.balloons()) {
+        told += shown.text == notice ? 1 : 0;
+    }
+    EXPECT_EQ(told, 1u);
+}
+
 TEST_F(EngineManagerTest, TheTooltipSaysTheLocalTotalsWithOneEngineOrMany) {
     std::filesystem::create_directories(m_sandbox.path("settings"));
     m_store.load();

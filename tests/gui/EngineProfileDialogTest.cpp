@@ -214,6 +214,30 @@ TEST_F(EngineProfileDialogTest, EntryProblemsAreShownAndNothingIsAdded) {
     EXPECT_EQ(list(*dialog).count(), 2);
 }
 
+TEST_F(EngineProfileDialogTest, NamesAreBoundAndAFullListTakesNoMore) {
+    EngineProfileList full = m_store->list();
+    for (std::size_t i = 0; i < EngineProfileList::kRemoteLimit; ++i) {
+        EngineProfile engine;
+        engine.name = "Engine " + std::to_string(i);
+        engine.host = "127.0.0.1";
+        ASSERT_TRUE(full.add(engine));
+    }
+    ASSERT_TRUE(m_store->save(full));
+    auto dialog = shown();
+    click(*dialog, "engineAdd");
+    EngineProfileDialog* added = profileDialog(*dialog);
+    ASSERT_NE(added, nullptr);
+    const std::string pasted(10 * 1024 * 1024, 'n');
+    fill(*added, pasted.c_str(), "127.0.0.1");
+    EXPECT_EQ(added->findChild<QLineEdit*>("name")->text().size(), 64);
+    click(*added, "save");
+    EXPECT_TRUE(added->isVisible());
+    EXPECT_EQ(added->findChild<QLabel*>("problem")->text().toStdString(),
+              translate("engine_too_many"));
+    added->reject();
+    EXPECT_EQ(list(*dialog).count(), 33);
+}
+
 TEST_F(EngineProfileDialogTest, EditingWithAnEmptySecretKeepsTheStoredOne) {
     const std::string id = seeded("127.0.0.1");
     auto dialog = shown();

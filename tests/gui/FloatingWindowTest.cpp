@@ -327,6 +327,29 @@ TEST(MainMenu, EnginesOfOtherMachinesGetASubmenuAndDisableTheLocalFolderEntry) {
     EXPECT_EQ(buildMainMenu(true, true, nullptr, {{"This computer", true}})->actions().size(), 7);
 }
 
+// The engine submenu stays narrow whatever the names, shows short ones as they
+// are, "&" included, and keeps both ends of a long one.
+TEST(MainMenu, EngineNamesStayNarrowAndShowTheirAmpersands) {
+    loadLanguage("en.dat");
+    const QString wide(64, QChar(0xFF37));  // FULLWIDTH W: the widest text a name can be
+    const QString longName = QStringLiteral("Start ") + QString(58, QLatin1Char('W')) + "End";
+    const auto menu =
+        buildMainMenu(true, true, nullptr,
+                      {{"This computer", true}, {wide, false}, {longName, false}, {"A&B", false}});
+    QMenu* engines = menu->actions().front()->menu();
+    ASSERT_NE(engines, nullptr);
+    const QList<QAction*> shown = engines->actions();
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0]->text(), QStringLiteral("This computer"));
+    EXPECT_EQ(shown[3]->text(), QStringLiteral("A&&B")) << "shown as A&B, not as a shortcut";
+    EXPECT_TRUE(shown[2]->text().startsWith(QStringLiteral("Start")));
+    EXPECT_TRUE(shown[2]->text().endsWith(QStringLiteral("End")));
+    EXPECT_LT(shown[2]->text().size(), longName.size());
+    // 64 full-width letters alone are about 128 average characters wide.
+    const int width = engines->sizeHint().width();
+    EXPECT_LT(width, 60 * engines->fontMetrics().averageCharWidth()) << width;
+}
+
 // Against a dark and a light panel, the icon's outer edge at every tray size
 // differs clearly from the panel: walking in from each side, the first two
 // pixels that are not the panel's (the outline and the disc) include one with

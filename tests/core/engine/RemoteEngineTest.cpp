@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -8,7 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "base/Translator.h"
 #include "core/engine/NamedEnginePrompt.h"
@@ -189,6 +193,40 @@ TEST_F(RemoteEngineTest, WrongSecretIsItsOwnStateAndAskedOncePerBackOffStep) {
     EXPECT_LE(asked, 2 + static_cast<long>(seconds / 0.8) + 2);
     const std::lock_guard guard(seenLock);
     EXPECT_EQ(seen, std::vector<EngineState>{EngineState::WrongSecret});
+}
+
+// Run as nobody with a process limit of one, where no thread can start: the
+// engine says NotStarted, drops what it is sent and stops, and the process goes
+// on. Exit code 0 when it did all that.
+int startWithoutThreads() {
+    constexpr uid_t kNobody = 65534;
+    const rlimit oneProcess{1, 1};
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0 ||
+        ::setrlimit(RLIMIT_NPROC, &oneProcess) != 0) {
+        return 2;
+    }
+    test::FakeUserPrompt prompt;
+    EngineEndpoint endpoint;
+    endpoint.port = 9;
+    RemoteEngine remote("NAS", endpoint, "secret", prompt, false);
+    std::vector<EngineState> told;
+    remote.setStatusHandler(
+        [&](const RemoteEngineStatus& status) { told.push_back(status.state); });
+    if (remote.start() || remote.status().state != EngineState::NotStarted ||
+        told != std::vector<EngineState>{EngineState::NotStarted}) {
+        return 3;
+    }
+    remote.pushRequest({TaskKind::Add, "http://example.invalid/file.bin"});
+    remote.stop();
+    return 0;
+}
+
+TEST(RemoteEngineThreadsTest, EngineWhoseThreadsCannotStartFailsAloneWithoutAnAbort) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a process limit binds only another user than root";
+    }
+    EXPECT_EXIT(std::_Exit(startWithoutThreads()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -17,6 +17,18 @@ namespace vexel {
 namespace {
 
 const std::string kPin = "AB:CD:" + std::string(60, 'e');
+// 64 times "é": 128 bytes, 64 characters.
+const std::string kTwoByteName = [] {
+    std::string name;
+    for (int i = 0; i < 64; ++i) {
+        name += "\xc3\xa9";
+    }
+    return name;
+}();
+
+std::string enginesFile(const std::string& entries) {
+    return R"({"current": "local", "engines": [)" + entries + "]}";
+}
 
 EngineProfile remote(const std::string& name, const std::string& host) {
     EngineProfile profile;
@@ -63,6 +75,9 @@ TEST(EngineProfileTest, ValidationGivesTheReason) {
         {"IPv6", remote("a", "fd00::2"), std::nullopt},
         {"bracketed IPv6", remote("a", "[fd00::2]"), std::nullopt},
         {"blank name", remote("  ", "h"), EngineProfileProblem::EmptyName},
+        {"64 characters", remote(std::string(64, 'n'), "h"), std::nullopt},
+        {"64 two-byte characters", remote(kTwoByteName, "h"), std::nullopt},
+        {"65 characters", remote(std::string(65, 'n'), "h"), EngineProfileProblem::LongName},
         {"taken name", remote("NAS", "h"), EngineProfileProblem::DuplicateName},
         {"local name", remote("This computer", "h"), EngineProfileProblem::DuplicateName},
         {"no host", remote("a", ""), EngineProfileProblem::EmptyHost},
@@ -130,6 +145,78 @@ TEST(EngineProfileTest, ThisComputerStaysFirstAndFixed) {
     ASSERT_TRUE(list.setCurrentId(*id));
     ASSERT_TRUE(list.remove(*id));
     EXPECT_EQ(list.currentId(), EngineProfile::kLocalId);
+}
+
+// A port is an integer from 1 to 65535 as written: a larger one is not
+// wrapped into range, and neither text nor a fraction is taken for one.
+TEST(EngineProfileTest, PortsOutsideTheRangeAreRefusedHoweverWritten) {
+    const std::pair<const char*, std::optional<int>> ports[] = {
+        {R"("port": 1,)", 1},
+        {R"("port": 65535,)", 65535},
+        {"", EngineProfile::kDefaultPort},
+        {R"("port": 4295014096,)", std::nullopt},   // 2^32 + 46800
+        {R"("port": -4294960496,)", std::nullopt},  // 6800 - 2^32
+        {R"("port": 18446744073709551615,)", std::nullopt},
+        {R"("port": 65536,)", std::nullopt},
+        {R"("port": 0,)", std::nullopt},
+        {R"("port": -1,)", std::nullopt},
+        {R"("port": 6800.5,)", std::nullopt},
+        {R"("port": 1e300,)", std::nullopt},
+        {R"("port": "6800",)", std::nullopt},
+        {R"("port": null,)", std::nullopt},
+    };
+    for (const auto& [member, kept] : ports) {
+        const EngineProfileList list = EngineProfileList::fromJson(enginesFile(
+            std::string(R"({"id": "e1", "name": "NAS", )") + member + R"( "host": "nas"})"));
+        const EngineProfile* nas = list.find("e1");
+        EXPECT_EQ(nas != nullptr, kept.has_value()) << member;
+        if (nas != nullptr && kept) {
+            EXPECT_EQ(nas->port, *kept) << member;
+        }
+    }
+}
+
+TEST(EngineProfileTest, LongNamesAreCutWhenRead) {
+    const std::pair<std::string, std::string> names[] = {
+        {std::string(10 * 1024 * 1024, 'n'), std::string(64, 'n')},
+        {kTwoByteName + "\xc3\xa9tc", kTwoByteName},
+        {kTwoByteName, kTwoByteName},
+    };
+    for (const auto& [name, kept] : names) {
+        test::LogCapture log;
+        const EngineProfileList list = EngineProfileList::fromJson(
+            enginesFile(R"({"id": "e1", "host": "nas", "name": ")" + name + R"("})"));
+        ASSERT_NE(list.find("e1"), nullptr) << kept;
+        EXPECT_EQ(list.find("e1")->name, kept);
+        EXPECT_EQ(log.text().find("was cut") != std::string::npos, name != kept) << log.text();
+    }
+}
+
+TEST(EngineProfileTest, ThirtyTwoEnginesOfOtherMachinesAreKeptAtMost) {
+    std::string entries;
+    for (int i = 1; i <= 1000; ++i) {
+        entries += (i > 1 ? "," : "") + std::string(R"({"id": "e)") + std::to_string(i) +
+                   R"(", "name": "Engine )" + std::to_string(i) + R"(", "host": "nas"})";
+    }
+    test::LogCapture log;
+    EngineProfileList list = EngineProfileList::fromJson(enginesFile(entries));
+    ASSERT_EQ(list.profiles().size(), EngineProfileList::kRemoteLimit + 1);
+    EXPECT_EQ(list.profiles().back().id, "e32") << "the first ones are kept";
+    EXPECT_EQ(list.leftOut(), 968u);
+    EXPECT_NE(log.text().find("Engines file: 968 engines past the first 32 were left out"),
+              std::string::npos)
+        << log.text();
+
+    // A new one is refused with the reason; those kept can still change.
+    EXPECT_EQ(list.validate(remote("Another", "h")), EngineProfileProblem::TooManyEngines);
+    EXPECT_FALSE(list.add(remote("Another", "h")));
+    EngineProfile renamed = *list.find("e5");
+    renamed.name = "Renamed";
+    EXPECT_TRUE(list.update(renamed));
+    ASSERT_TRUE(list.remove("e1"));
+    EXPECT_TRUE(list.add(remote("Another", "h")));
+    // Written back, the list is what was kept.
+    EXPECT_EQ(EngineProfileList::fromJson(list.toJson()).profiles(), list.profiles());
 }
 
 class EngineProfileStoreTest : public ::testing::Test {
@@ -204,7 +291,7 @@ TEST_F(EngineProfileStoreTest, BrokenFilesGiveThisComputer) {
         {"not an object", "[1, 2]"},
         {"engines not a list", R"({"engines": {"id": "e1"}})"},
         {"wrong member type",
-         R"({"engines": [{"id": "e1", "name": "A", "host": "h", "port": "x"}]})"},
+         R"({"engines": [{"id": "e1", "name": "A", "host": "h", "tls": "yes"}]})"},
         {"binary", "\x01\x02\xff"},
     };
     for (const auto& [label, text] : files) {
