@@ -2,10 +2,16 @@
 #include "core/tls/TlsTrust.h"
 #include <array>
 #include <boost/asio/ssl/host_name_verification.hpp>
+#include <cerrno>
+#include <cstring>
+#include <string>
 
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/rpc/CertificateFingerprint.h"
 
@@ -34,6 +40,24 @@ std::string certificateFingerprint(X509* certificate) {
     return text;
 }
 
+// The CA file opened without blocking and only when it is a regular file:
+// OpenSSL's own open would wait for good on a FIFO in its place, and with it
+// the engine's thread. The descriptor, or -1 with `error` set.
+int openCaFile(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = "not a regular file";
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 TlsTrust::TlsTrust(const EngineEndpoint& endpoint)
@@ -45,7 +69,13 @@ bool TlsTrust::configure(boost::asio::ssl::context& context, std::string& error)
     if (m_endpoint.trust == CertificateTrust::SystemCas) {
         context.set_default_verify_paths(result);
     } else if (m_endpoint.trust == CertificateTrust::CaFile) {
-        context.load_verify_file(m_endpoint.caFile, result);
+        const int fd = openCaFile(m_endpoint.caFile, error);
+        if (fd < 0) {
+            return false;
+        }
+        // Read through the descriptor that was checked, not the name again.
+        context.load_verify_file("/proc/self/fd/" + std::to_string(fd), result);
+        ::close(fd);
         // The file may hold the server's own certificate rather than its CA:
         // a trusted certificate ends the chain wherever it stands.
         X509_STORE_set_flags(SSL_CTX_get_cert_store(context.native_handle()),

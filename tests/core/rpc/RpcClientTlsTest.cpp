@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/rpc/CertificateFingerprint.h"
 #include "core/rpc/NotificationListener.h"
@@ -94,6 +95,15 @@ TEST_F(RpcClientTlsTest, PickedCaOrCertificateFileIsTrusted) {
     byName.initial(first.engine.secret(), endpoint);
     EXPECT_FALSE(byName.getGlobalStat().is_object());
     EXPECT_EQ(byName.lastTransport().outcome, TransportOutcome::HandshakeFailed);
+
+    // A FIFO in the file's place is refused, not waited on for a writer.
+    const std::string fifo = sandbox.path("ca-fifo.pem");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    RpcClient byFifo{5s};
+    endpoint = first.endpoint(CertificateTrust::CaFile);
+    endpoint.caFile = fifo;
+    byFifo.initial(first.engine.secret(), endpoint);
+    EXPECT_FALSE(byFifo.getGlobalStat().is_object());
 }
 
 TEST_F(RpcClientTlsTest, FirstUseShowsTheFingerprintWithoutSendingAnything) {
