@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/AsciiCase.h"
-#include "core/settings/CurlLibrary.h"
+#include "platform/linux/CurlLibrary.h"
 #include "forwarder/BrowserCookie.h"
 
 namespace vexel {

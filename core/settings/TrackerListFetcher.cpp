@@ -6,7 +6,7 @@
 #include <curl/curl.h>
 
 #include "base/Logger.h"
-#include "core/settings/CurlLibrary.h"
+#include "platform/linux/CurlLibrary.h"
 
 namespace vexel {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/settings/CurlLibrary.h"
+#include "platform/linux/CurlLibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "core/settings/CurlLibrary.h"
+#include "platform/linux/CurlLibrary.h"
 #include "core/settings/TrackerListFetcher.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Sandbox.h"
