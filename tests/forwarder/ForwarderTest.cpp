@@ -284,11 +284,19 @@ using test::framesIn;
 // answered without being added twice.
 TEST_F(ForwarderTest, BrowserHostHandsLinksOverWithWhatTheBrowserKnew) {
     startReceiver();
-    test::writeFile(
-        m_sandbox.path("in"),
-        frame(R"({"type":"add","url":"http://127.0.0.1/k","referer":"http://127.0.0.1/",)"
-              R"("cookie":"a=b","userAgent":"Agent/1","fileName":"k 下载.bin"})") +
-            frame(R"({"type":"add","url":"file:///etc/passwd"})"));
+    // A link with a cookie is followed before it is handed over: a server
+    // must answer, and its answer is no redirect.
+    const int port = test::freeTcpPort();
+    test::ChildProcess server({"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1",
+                               std::to_string(port), "--directory", m_sandbox.path(".")},
+                              m_sandbox.path("http.log"));
+    ASSERT_TRUE(test::waitForPort(port, 10s));
+    const std::string link = "http://127.0.0.1:" + std::to_string(port) + "/k";
+    test::writeFile(m_sandbox.path("in"),
+                    frame(R"({"type":"add","url":")" + link +
+                          R"(","referer":"http://127.0.0.1/",)"
+                          R"("cookie":"a=b","userAgent":"Agent/1","fileName":"k 下载.bin"})") +
+                        frame(R"({"type":"add","url":"file:///etc/passwd"})"));
     const auto run = [&](const std::vector<std::string>& arguments) {
         std::vector<std::string> argv{"sh", "-c", "exec \"$0\" \"$@\" <\"$IN\" >\"$OUT\"",
                                       m_forwarder};
@@ -310,7 +318,7 @@ TEST_F(ForwarderTest, BrowserHostHandsLinksOverWithWhatTheBrowserKnew) {
     EXPECT_EQ(answers[0], R"({"ok":true})");
 
     const std::lock_guard guard(m_lock);
-    ASSERT_EQ(m_paths, std::vector<std::string>{"http://127.0.0.1/k"});
+    ASSERT_EQ(m_paths, std::vector<std::string>{link});
     EXPECT_EQ(m_kinds[0], HandOverKind::Link);
     DownloadOptions expected;
     expected.referer = "http://127.0.0.1/";
