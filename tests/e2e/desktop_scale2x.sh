@@ -37,7 +37,13 @@ xdotool mousemove --sync $((menu_x + menu_width / 2)) $((menu_y + menu_height / 
 dialog=$(wait_window "Add new download" 10) || fail "the add-download dialog did not open"
 sleep 0.5
 import -window root "$ARTIFACTS/scale2x_add_download.png"
-xdotool key --window "$dialog" Escape
+# The dialog may be gone by the key's release, which X then refuses.
+xdotool key --window "$dialog" Escape 2>/dev/null || true
+for _ in $(seq 50); do
+    xdotool getwindowname "$dialog" >/dev/null 2>&1 || break
+    sleep 0.1
+done
+xdotool getwindowname "$dialog" >/dev/null 2>&1 && fail "Escape did not close the add-download dialog"
 stop_vexel
 
 # The desktop's font resolution alone scales the program the same way.
