@@ -258,7 +258,9 @@ TEST_F(ForwarderTest, MainProgramThatNeverAcceptsIsNotFound) {
     // A stand-in main program: it holds the single-instance lock, as a running
     // vexel does, but never opens the hand-over socket.
     const std::string lock = runtimeDir() + "/vexel.lock";
-    test::ChildProcess neverAccepts({"flock", "--exclusive", lock, "sleep", "60"});
+    // No fork: the lock holder is the process the test ends, not a parent
+    // waiting for its sleep to run out.
+    test::ChildProcess neverAccepts({"flock", "--no-fork", "--exclusive", lock, "sleep", "60"});
     ASSERT_TRUE(heldByAnother(lock, 10s));
 
     // The wait is the same as for a start (10 s), and once only: the next
