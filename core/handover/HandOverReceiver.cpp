@@ -69,14 +69,14 @@ std::uint32_t longestText(std::optional<HandOverKind> kind) {
     return *kind == HandOverKind::Link ? kHandOverMaxLinkBytes : kHandOverMaxPathBytes;
 }
 
-// A Download record's link and options, checked as a Link record's link is;
-// nothing, with `reason` set, when the object is not one.
 // A browser's record, once taken, becomes one engine request: its link and
 // options (no longer than the record once parsed) with the request around
 // them. What is taken here must fit it, or the browser would hear "ok" for a
 // link the engine never gets.
 static_assert(kHandOverMaxDownloadBytes + 64 * 1024 <= RpcClient::kLinkRequestBufferSize);
 
+// A Download record's link and options, checked as a Link record's link is;
+// nothing, with `reason` set, when the object is not one.
 std::optional<HandOverReceiver::Record> downloadOf(const std::string& text, std::string& reason) {
     const nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
     const auto url = object.is_object() ? object.find("url") : object.end();

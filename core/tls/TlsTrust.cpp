@@ -42,7 +42,9 @@ std::string certificateFingerprint(X509* certificate) {
 
 // The CA file opened without blocking and only when it is a regular file:
 // OpenSSL's own open would wait for good on a FIFO in its place, and with it
-// the engine's thread. The descriptor, or -1 with `error` set.
+// the engine's thread. The base layer's openRegularFile does the same but
+// logs through the program's logger, which this module does not link. The
+// descriptor, or -1 with `error` set.
 int openCaFile(const std::string& path, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {

@@ -10,9 +10,7 @@ if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
 fi
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/handover_lib.sh"
-prepare_desktop
-start_vexel
-wait_socket 20 || fail "vexel opened no hand-over socket"
+start_receiving_vexel
 wait_engine_answers || fail "the engine does not answer"
 
 # start_server NAME [FROM=TO ...]: a recording server; sets PORT.

@@ -18,9 +18,7 @@ if [ ! -x /usr/lib/chromium/chromium ]; then
 fi
 [ -d "$browser_dir/node_modules/playwright-core" ] \
     || fail "no playwright-core in $browser_dir/node_modules: run scripts/install-deps.sh test"
-prepare_desktop
-start_vexel
-wait_socket 20 || fail "vexel opened no hand-over socket"
+start_receiving_vexel
 wait_engine_answers || fail "the engine does not answer"
 
 # every_download: the first link of every download the engine knows, one a line.

@@ -8,9 +8,7 @@ if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
 fi
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/handover_lib.sh"
-prepare_desktop
-start_vexel
-wait_socket 20 || fail "vexel opened no hand-over socket"
+start_receiving_vexel
 
 # Holds 200 connections open until each is answered, then says how.
 /usr/bin/python3 - "$XDG_RUNTIME_DIR/vexel/handover.sock" >"$SANDBOX/idle.out" 2>&1 <<'PY' &

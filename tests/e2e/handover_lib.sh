@@ -191,6 +191,14 @@ prepare_desktop() {
     start_notification_mock "${1:-}"
 }
 
+# start_receiving_vexel: the prepared desktop and a vexel on it, once its
+# hand-over socket is open.
+start_receiving_vexel() {
+    prepare_desktop
+    start_vexel
+    wait_socket 20 || fail "vexel opened no hand-over socket"
+}
+
 # click_at WINDOW X Y WIDTH HEIGHT: a left click at point X, Y of a window
 # taken as WIDTH x HEIGHT parts.
 click_at() {
