@@ -34,21 +34,40 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]}" >"$build/fuzz-build.l
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/artifacts"
-status=0
-for target in "${targets[@]}"; do
+
+# fuzz TARGET: runs one target for its time; its result goes to TARGET.result.
+fuzz() {
+    local target=$1
     # New inputs go to a scratch folder; the committed seeds are only read.
-    scratch=$build/corpus/$target
+    local scratch=$build/corpus/$target log=$build/$target.log result=$build/$target.result
     mkdir -p "$scratch" "$root/tests/fuzz/corpus/$target"
-    log=$build/$target.log
-    echo "== $target (${seconds}s)"
     if "$build/bin/$target" -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 \
         -max_len="$max_len" -artifact_prefix="$build/artifacts/$target-" \
         "$scratch" "$root/tests/fuzz/corpus/$target" >"$log" 2>&1; then
-        grep -E '^(Done|#[0-9]+.*DONE)' "$log" | tail -n 1 || true
+        { grep -E '^(Done|#[0-9]+.*DONE)' "$log" | tail -n 1 || true; } >"$result"
     else
+        echo "FAIL: $target found a fault; see $log and $build/artifacts/" >"$result"
+        grep -E -A25 '(ERROR:|runtime error:|deadly signal|==ERROR)' "$log" | head -n 60 >>"$result" ||
+            tail -n 40 "$log" >>"$result"
+    fi
+}
+
+# Each fuzzer runs on one core, so as many run at once as there are jobs; a
+# fuzzer's random seed fixes its inputs, not its neighbours.
+for target in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    rm -f "$build/$target.result"
+    fuzz "$target" &
+done
+wait
+status=0
+for target in "${targets[@]}"; do
+    echo "== $target (${seconds}s)"
+    if grep -q '^FAIL: ' "$build/$target.result" 2>/dev/null; then
         status=1
-        echo "FAIL: $target found a fault; see $log and $build/artifacts/" >&2
-        grep -E -A25 '(ERROR:|runtime error:|deadly signal|==ERROR)' "$log" | head -n 60 >&2 || tail -n 40 "$log" >&2
+        cat "$build/$target.result" >&2
+    else
+        cat "$build/$target.result" 2>/dev/null || { status=1; echo "FAIL: $target left no result" >&2; }
     fi
 done
 exit $status

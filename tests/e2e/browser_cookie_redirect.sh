@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A browser's cookie goes only to the host it was set for, also when the link
 # redirects to another one: vexel-open as the extension's native-messaging
-# host, a server on 127.0.0.1 that redirects to a second one reached as
-# "localhost", and the running vexel's engine fetching what is handed over.
+# host, a server on 127.0.0.1 that redirects to a second one on 127.0.0.2 (a
+# name would need a resolver, which a private network does not have), and the
+# running vexel's engine fetching what is handed over.
 # A link the host answers "ok" for reaches the engine, however long its
 # cookie.
 if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
@@ -13,11 +14,11 @@ source "$(dirname "$0")/handover_lib.sh"
 start_receiving_vexel
 wait_engine_answers || fail "the engine does not answer"
 
-# start_server NAME [FROM=TO ...]: a recording server; sets PORT.
+# start_server NAME ADDRESS [FROM=TO ...]: a recording server; sets PORT.
 start_server() {
-    local name=$1
-    shift
-    /usr/bin/python3 "$(dirname "$0")/redirect_server.py" "$SANDBOX/$name.port" \
+    local name=$1 address=$2
+    shift 2
+    /usr/bin/python3 "$(dirname "$0")/redirect_server.py" "$address" "$SANDBOX/$name.port" \
         "$SANDBOX/$name.log" "$@" &
     pids+=($!)
     for _ in $(seq 50); do
@@ -27,10 +28,10 @@ start_server() {
     PORT=$(cat "$SANDBOX/$name.port" 2>/dev/null) || fail "the $name server did not start"
     touch "$SANDBOX/$name.log"
 }
-start_server other
+start_server other 127.0.0.2
 other=$PORT
-start_server first "/away.bin=http://localhost:$other/landed.bin" \
-    "/bare.bin=http://localhost:$other/landed-bare.bin" "/near.bin=/kept.bin"
+start_server first 127.0.0.1 "/away.bin=http://127.0.0.2:$other/landed.bin" \
+    "/bare.bin=http://127.0.0.2:$other/landed-bare.bin" "/near.bin=/kept.bin"
 first=$PORT
 
 /usr/bin/python3 - "$BIN/vexel-open" "$first" >"$SANDBOX/host.out" 2>&1 <<'PY' \

@@ -26,7 +26,7 @@ export DISPLAY=$display WAYLAND_DISPLAY=wayland-0
 for auth in "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*; do
     XAUTHORITY=$auth xdpyinfo >/dev/null 2>&1 && export XAUTHORITY=$auth && break
 done
-xdpyinfo >/dev/null 2>&1 || fail "XWayland does not answer on $DISPLAY"
+xdpyinfo >/dev/null 2>&1 || fail "XWayland does not answer on $DISPLAY: $(cat "$SANDBOX/mutter.log")"
 # The user chose no platform: the program picks one itself.
 unset QT_QPA_PLATFORM
 start_notification_mock

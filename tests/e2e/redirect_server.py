@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 # A small HTTP server for the whole-program tests that records the Cookie
-# header of every request. Arguments: PORT_FILE LOG [FROM=TO ...]: a GET of
-# FROM answers 302 to TO; any other path answers 200 with bytes of its name.
-# The chosen port is written to PORT_FILE.
+# header of every request. Arguments: ADDRESS PORT_FILE LOG [FROM=TO ...]: it
+# listens on ADDRESS; a GET of FROM answers 302 to TO; any other path answers
+# 200 with bytes of its name. The chosen port is written to PORT_FILE.
 import http.server
 import sys
 
-port_file, log_path = sys.argv[1], sys.argv[2]
-redirects = dict(arg.split("=", 1) for arg in sys.argv[3:])
+address, port_file, log_path = sys.argv[1], sys.argv[2], sys.argv[3]
+redirects = dict(arg.split("=", 1) for arg in sys.argv[4:])
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -31,7 +31,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server = http.server.ThreadingHTTPServer((address, 0), Handler)
 with open(port_file, "w") as out:
     out.write(str(server.server_address[1]))
 server.serve_forever()
