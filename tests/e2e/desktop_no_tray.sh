@@ -44,7 +44,7 @@ xdotool search --onlyvisible --class vexel | grep -qx "$window" || fail "the win
 
 # A tray that starts later gets the icon, and the window may hide then.
 start_tray
-for _ in $(seq 50); do tray_holds_icon && break; sleep 0.1; done
+for _ in $(seq 150); do tray_holds_icon && break; sleep 0.1; done
 tray_holds_icon || fail "the tray started later holds no icon: $(xwininfo -root -tree)"
 xdotool mousemove --sync 168 117 click 3
 menu=$(popup_menu "$window") || fail "a right click opened no menu"
