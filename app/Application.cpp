@@ -24,6 +24,7 @@
 #include "core/downloads/LinkPassword.h"
 #include "core/downloads/Worker.h"
 #include "core/engine/EngineProcess.h"
+#include "core/engine/EngineRegistry.h"
 #include "core/engine/LocalEngine.h"
 #include "core/engine/FolderMigration.h"
 #include "core/handover/HandOverClient.h"
@@ -201,8 +202,8 @@ void Application::shutdown() {
     }
     m_fileChoosers.clear();
     // Links still waiting for an engine of another machine are not kept.
-    if (m_engines) {
-        m_engines->stop();
+    if (m_registry) {
+        m_registry->stop();
     }
     if (m_localEngine) {
         m_localEngine->shutdown();
@@ -403,14 +404,16 @@ void Application::showLocalEngineOnline(bool online) {
 void Application::startEngineManager() {
     m_secrets = std::make_unique<DesktopSecretStore>(m_paths.configDir);
     m_engineProfiles = std::make_unique<EngineProfileStore>(m_paths.configDir, *m_secrets);
+    m_registry = std::make_unique<EngineRegistry>(*m_prompt, m_developerMode);
+    m_registry->setLocal(&m_localEngine->session());
     m_engines =
-        std::make_unique<EngineManager>(*m_engineProfiles, *m_prompt, *m_window, m_developerMode);
+        std::make_unique<EngineManager>(*m_engineProfiles, *m_registry, *m_prompt, *m_window);
     reloadEngines();
 }
 
 void Application::reloadEngines() {
     m_engines->load();
-    m_localEngine->session().prompt().setNamed(m_engines->remoteCount() > 0);
+    m_localEngine->session().prompt().setNamed(m_registry->remoteCount() > 0);
 }
 
 void Application::startClipboardWatch() {
@@ -504,7 +507,8 @@ void Application::onMenuCommand(MenuCommand command) {
 }
 
 void Application::addDownloadCommand() {
-    if (const auto request = askForDownloads({}, m_engines->currentRemoteName(), m_window.get())) {
+    if (const auto request = askForDownloads(
+            {}, QString::fromStdString(m_registry->currentRemoteName()), m_window.get())) {
         pushRequest(*request);
     }
 }
@@ -584,14 +588,15 @@ void Application::onHandOver(const std::string& text) {
 }
 
 bool Application::currentEngineOnline() const {
-    if (m_engines && m_engines->remoteIsCurrent()) {
-        return m_engines->currentRemoteOnline();
+    if (m_registry) {
+        return m_registry->currentOnline();
     }
     return m_localEngine && m_localEngine->session().online();
 }
 
 void Application::pushRequest(const TaskRequest& request) {
-    if (m_engines && m_engines->pushRequest(request)) {
+    if (m_registry) {
+        m_registry->pushRequest(request);
         return;
     }
     if (m_localEngine) {

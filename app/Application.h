@@ -32,6 +32,7 @@ class FileChooserDialog;
 class DownloadsWindow;
 class EngineManager;
 class EngineProfileStore;
+class EngineRegistry;
 class FileManager;
 class FloatingWindow;
 class InstanceLock;
@@ -170,6 +171,9 @@ private:
     std::unique_ptr<StatusPoll> m_statusPoll;
     std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<EngineProfileStore> m_engineProfiles;
+    // The engines of other machines and which engine is current; goes after
+    // the manager that shows them.
+    std::unique_ptr<EngineRegistry> m_registry;
     // Stopped before the worker: its engines' threads post to this thread.
     std::unique_ptr<EngineManager> m_engines;
     // Finished and failed downloads; outlives the worker and the downloads
