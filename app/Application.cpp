@@ -23,15 +23,12 @@
 #include "core/downloads/LinkBatch.h"
 #include "core/downloads/LinkPassword.h"
 #include "core/downloads/Worker.h"
-#include "core/engine/EngineConfig.h"
-#include "core/engine/EnginePortCheck.h"
 #include "core/engine/EngineProcess.h"
-#include "core/engine/EngineSupervisor.h"
+#include "core/engine/EngineRegistry.h"
+#include "core/engine/LocalEngine.h"
 #include "core/engine/FolderMigration.h"
-#include "core/engine/NamedEnginePrompt.h"
 #include "core/handover/HandOverClient.h"
 #include "core/handover/HandOverReceiver.h"
-#include "core/rpc/NotificationListener.h"
 #include "core/settings/EngineProfileStore.h"
 #include "core/status/SpeedSampler.h"
 #include "core/status/StatusPoll.h"
@@ -61,7 +58,6 @@
 #include "platform/dbus/LogindPowerControl.h"
 #include "platform/dbus/LogindSleepInhibitor.h"
 #include "platform/linux/DesktopSecretStore.h"
-#include "platform/linux/ListeningProcess.h"
 #include "platform/linux/XdgDesktopIntegration.h"
 
 namespace vexel {
@@ -70,16 +66,8 @@ namespace {
 
 // The no-tray notice stays a while: it says where the program is.
 constexpr int kNoTrayNoticeMs = 15000;
-// Notices about the engine itself stay as long.
-constexpr int kEngineNoticeMs = 15000;
 // Long enough to read a link and decide.
 constexpr int kLinkOfferMs = 20000;
-// How long an engine of an earlier run, or one asked to end, may take to end.
-constexpr auto kEngineEndLimit = std::chrono::seconds(5);
-
-std::string engineEventsUrl(int port) {
-    return "ws://127.0.0.1:" + std::to_string(port) + "/jsonrpc";
-}
 
 std::string homeFolder() {
     const char* home = std::getenv("HOME");
@@ -102,7 +90,8 @@ Application::Application()
       m_prompt(std::make_unique<QtUserPrompt>(m_window.get(), *m_notifier)),
       m_power(std::make_unique<LogindPowerControl>()),
       m_statusPoll(std::make_unique<StatusPoll>(
-          [this] { return m_rpc.getGlobalStat(); }, *m_power, m_autoShutdown,
+          [this] { return m_localEngine->session().rpc().getGlobalStat(); }, *m_power,
+          m_autoShutdown,
           [this](const std::string& text) {
               QMetaObject::invokeMethod(
                   this,
@@ -161,8 +150,6 @@ Application::StartResult Application::start() {
     if (m_preventSleep) {
         m_sleepInhibitor->acquire();
     }
-    startNotifyThread();
-    startWorker();
     // After this computer's services: should the process run out of threads,
     // engines of other machines go without, not the program.
     startEngineManager();
@@ -208,9 +195,6 @@ void Application::shutdown() {
         settings.writeInt("windowtop", m_window->y());
         settings.writeInt("windowleft", m_window->x());
     }
-    if (m_worker && m_worker->engineOnline()) {
-        m_worker->saveEngineOptions();
-    }
     m_upnp.deletePortMapping();
     // Closed without a decision: their downloads stay paused in the session.
     for (auto& [gid, chooser] : m_fileChoosers) {
@@ -218,23 +202,11 @@ void Application::shutdown() {
     }
     m_fileChoosers.clear();
     // Links still waiting for an engine of another machine are not kept.
-    if (m_engines) {
-        m_engines->stop();
+    if (m_registry) {
+        m_registry->stop();
     }
-    if (m_worker) {
-        // The requests queued before run first; the wait has no limit.
-        m_worker->pushRequest(TaskRequest{TaskKind::Exit, {}});
-        m_worker->join();
-    }
-    // Nobody takes engine events any more; stopped first so it does not log
-    // the engine closing the connection after the last line.
-    if (m_notificationListener) {
-        m_notificationListener->stop();
-    }
-    if (m_supervisor) {
-        m_supervisor->expectExit();
-        m_rpc.shutdownEngine();
-        m_supervisor->stop(kEngineEndLimit);
+    if (m_localEngine) {
+        m_localEngine->shutdown();
     }
     m_tray->remove();
     logLine("Vexel: exit");
@@ -305,138 +277,37 @@ void Application::mapPorts(const SettingsFile& settings) {
 }
 
 bool Application::startEngine() {
-    m_engineConfig = EngineConfigInput{m_paths.confPath,
-                                       m_paths.stateDir,
-                                       m_paths.engineLogPath,
-                                       m_paths.downloadDir,
-                                       static_cast<int>(m_listenPort),
-                                       static_cast<int>(m_dhtListenPort),
-                                       m_developerMode};
-    EngineConfigInput config = m_engineConfig;
-    m_rpcSecret = EngineConfig::prepare(config);
-    m_paths.downloadDir = config.downloadDir;
+    const EngineConfigInput config{m_paths.confPath,
+                                   m_paths.stateDir,
+                                   m_paths.engineLogPath,
+                                   m_paths.downloadDir,
+                                   static_cast<int>(m_listenPort),
+                                   static_cast<int>(m_dhtListenPort),
+                                   m_developerMode};
+    m_localEngine = std::make_unique<LocalEngine>(
+        *m_prompt, config,
+        LocalEngine::Paths{findProgram(EngineProcess::kEngineName, m_paths.exePath),
+                           m_paths.stateDir + "/aria2-console.log"});
+    m_localEngine->prepare();
+    m_paths.downloadDir = m_localEngine->downloadDir();
     checkDownloadDir();
-    if (!m_rpc.initial(m_rpcSecret)) {
-        logLine("rpc error: initial vexel rpc client failed");
-        showMessageBox(nullptr, translate("error"), translate("error"), MessageIcon::Error);
-        return false;
-    }
-    m_notificationListener = std::make_unique<NotificationListener>(
-        m_notifications, engineEventsUrl(RpcClient::kDefaultPort));
-    // Named once engines of other machines are kept beside this one.
-    m_localPrompt = std::make_unique<NamedEnginePrompt>(
-        *m_prompt, translate("engine_this_computer"), NamedEnginePrompt::Files::Here);
-    m_localPrompt->setNamed(false);
-    m_worker = std::make_unique<Worker>(m_rpc, *m_localPrompt, m_notifications, m_paths.confPath,
-                                        m_developerMode);
-    // Links handed over at start-up wait until the engine answers as ours.
-    m_worker->setEngineOnline(false);
-    m_notifications.setOnEvent([this] { m_worker->wake(); });
-
-    EngineSupervisor::Hooks hooks;
-    hooks.beforeStart = [this] { prepareEngineStart(); };
-    hooks.listening = [this](pid_t) { return m_rpc.waitForEngine(std::chrono::milliseconds(0)); };
-    hooks.started = [this](pid_t pid) { onEngineStarted(pid); };
-    hooks.exited = [this](const EngineSupervisor::Ending& ending) { onEngineExited(ending); };
-    hooks.gaveUp = [this](const std::string& lines) { onEngineGaveUp(lines); };
-    m_supervisor = std::make_unique<EngineSupervisor>(
-        findProgram(EngineProcess::kEngineName, m_paths.exePath), m_paths.confPath,
-        m_paths.stateDir + "/aria2-console.log", std::move(hooks));
-    if (m_supervisor->start() != 0) {
+    m_localEngine->setOnlineHandler([this](bool online) { showLocalEngineOnline(online); });
+    Worker& worker = *m_localEngine->session().worker();
+    worker.setStatusPoll([this] { return pollStatus(); });
+    worker.setHistory(&m_history);
+    worker.setChooseFiles(
+        SettingsFile(m_paths.iniPath).readInt(ConfigDialog::kChooseFilesKey, 0) != 0);
+    worker.setFileChoiceHandler([this](const FileChoice& choice) {
+        // Thread: the worker thread; the dialog is made on the UI thread.
+        QMetaObject::invokeMethod(
+            this, [this, choice] { showFileChooser(choice); }, Qt::QueuedConnection);
+    });
+    if (!m_localEngine->start()) {
         showMessageBox(nullptr, translate("initial_rpc_failed"), translate("error"),
                        MessageIcon::Error);
         return false;
     }
     return true;
-}
-
-void Application::prepareEngineStart() {
-    const std::uint16_t port = chooseRpcPort();
-    EngineConfigInput config = m_engineConfig;
-    config.rpcPort = port;
-    EngineConfig::prepare(config);
-    if (port != m_rpc.port()) {
-        m_rpc.setPort(port);
-        m_notificationListener->reconnect(engineEventsUrl(port));
-    }
-}
-
-std::uint16_t Application::chooseRpcPort() {
-    const auto current = static_cast<std::uint16_t>(m_rpc.port());
-    EnginePortCheck check = checkEnginePort(current, m_paths.confPath, ::getuid());
-    if (check.holder == EnginePortCheck::Holder::OurStray) {
-        logLine("aria2 info(startEngine): an engine of an earlier run holds port " +
-                std::to_string(current) + " (pid " + std::to_string(check.pid) + "); stopping it");
-        // It saves its session as it ends, so its downloads come back.
-        stopProcess(check.pid, kEngineEndLimit);
-        check = checkEnginePort(current, m_paths.confPath, ::getuid());
-    }
-    if (check.holder == EnginePortCheck::Holder::Free) {
-        return current;
-    }
-    const std::optional<std::uint16_t> port = freeLoopbackPort(current);
-    if (!port) {
-        logLine("aria2 error(startEngine): no free port for the engine");
-        return current;
-    }
-    logLine("aria2 warning(startEngine): port " + std::to_string(current) +
-            " is held by another program; the engine uses port " + std::to_string(*port));
-    if (!std::exchange(m_portMoveTold, true)) {
-        m_prompt->balloon(translate("engine_port_taken") + " " + std::to_string(*port) + ".",
-                          kEngineNoticeMs);
-    }
-    return *port;
-}
-
-void Application::onEngineStarted(pid_t pid) {
-    const int port = m_rpc.port();
-    // A foreign aria2 without a secret would accept any token: links go only
-    // to the process that was started here.
-    if (!isOurEngine(static_cast<std::uint16_t>(port), pid)) {
-        logLine("aria2 error(watch): port " + std::to_string(port) +
-                " is answered by another process, not the engine started (pid " +
-                std::to_string(pid) + "); nothing is sent to it");
-        return;
-    }
-    logLine("aria2 info(watch): the engine (pid " + std::to_string(pid) + ") answers on port " +
-            std::to_string(port));
-    m_notificationListener->reconnect(engineEventsUrl(port));
-    showLocalEngineOnline(true);
-    m_worker->setEngineOnline(true);
-}
-
-void Application::onEngineExited(const EngineSupervisor::Ending& ending) {
-    m_worker->setEngineOnline(false);
-    showLocalEngineOnline(false);
-    if (!ending.restarting) {
-        return;
-    }
-    if (ending.silent) {
-        m_prompt->balloon(translate("engine_silent") + "\n" + ending.lastLines, kEngineNoticeMs);
-        return;
-    }
-    m_prompt->balloon(translate("engine_stopped") + "\n(" + ending.how + ")", kEngineNoticeMs);
-}
-
-void Application::onEngineGaveUp(const std::string& lastLines) {
-    m_prompt->balloon(translate("engine_gave_up") + "\n" + lastLines, kEngineNoticeMs);
-}
-
-void Application::startNotifyThread() {
-    m_notificationListener->start();
-}
-
-void Application::startWorker() {
-    m_worker->setStatusPoll([this] { return pollStatus(); });
-    m_worker->setHistory(&m_history);
-    m_worker->setChooseFiles(
-        SettingsFile(m_paths.iniPath).readInt(ConfigDialog::kChooseFilesKey, 0) != 0);
-    m_worker->setFileChoiceHandler([this](const FileChoice& choice) {
-        // Thread: the worker thread; the dialog is made on the UI thread.
-        QMetaObject::invokeMethod(
-            this, [this, choice] { showFileChooser(choice); }, Qt::QueuedConnection);
-    });
-    m_worker->start();
 }
 
 void Application::placeWindow() {
@@ -468,13 +339,11 @@ void Application::activateFrontEnd() {
         return;
     }
     // No front-end installed: the own downloads list, once the engine runs.
-    if (m_rpc.port() == 0) {
+    if (!m_localEngine) {
         return;
     }
     // The list shows live speeds: the status poll resumes with it.
-    if (m_worker) {
-        m_worker->wake();
-    }
+    m_localEngine->session().wake();
     downloadsWindow().showAndRaise();
 }
 
@@ -491,7 +360,7 @@ void Application::connectNotificationActions() {
 }
 
 void Application::showFailedDownloads() {
-    if (m_rpc.port() == 0) {
+    if (!m_localEngine) {
         return;
     }
     downloadsWindow().showFailed();
@@ -499,7 +368,7 @@ void Application::showFailedDownloads() {
 
 DownloadsWindow& Application::downloadsWindow() {
     if (!m_downloads) {
-        m_downloads = std::make_unique<DownloadsWindow>(m_rpc, &m_history);
+        m_downloads = std::make_unique<DownloadsWindow>(m_localEngine->session().rpc(), &m_history);
         m_downloads->setSettingsPath(m_paths.iniPath);
         // Thread note: runs on the downloads window's refresh thread; it
         // reads the settings file and nothing of this object but copies.
@@ -535,14 +404,16 @@ void Application::showLocalEngineOnline(bool online) {
 void Application::startEngineManager() {
     m_secrets = std::make_unique<DesktopSecretStore>(m_paths.configDir);
     m_engineProfiles = std::make_unique<EngineProfileStore>(m_paths.configDir, *m_secrets);
+    m_registry = std::make_unique<EngineRegistry>(*m_prompt, m_developerMode);
+    m_registry->setLocal(&m_localEngine->session());
     m_engines =
-        std::make_unique<EngineManager>(*m_engineProfiles, *m_prompt, *m_window, m_developerMode);
+        std::make_unique<EngineManager>(*m_engineProfiles, *m_registry, *m_prompt, *m_window);
     reloadEngines();
 }
 
 void Application::reloadEngines() {
     m_engines->load();
-    m_localPrompt->setNamed(m_engines->remoteCount() > 0);
+    m_localEngine->session().prompt().setNamed(m_registry->remoteCount() > 0);
 }
 
 void Application::startClipboardWatch() {
@@ -636,7 +507,8 @@ void Application::onMenuCommand(MenuCommand command) {
 }
 
 void Application::addDownloadCommand() {
-    if (const auto request = askForDownloads({}, m_engines->currentRemoteName(), m_window.get())) {
+    if (const auto request = askForDownloads(
+            {}, QString::fromStdString(m_registry->currentRemoteName()), m_window.get())) {
         pushRequest(*request);
     }
 }
@@ -650,14 +522,14 @@ void Application::addDroppedLinks(const QStringList& lines) {
 // The downloads window lists this computer's engine: what is added there
 // goes to it, whichever engine the floating window shows.
 void Application::addToLocalEngine(const QStringList& lines) {
-    if (const auto request = askForDownloads(lines, {}, m_downloads.get()); request && m_worker) {
-        m_worker->pushRequest(*request);
+    if (const auto request = askForDownloads(lines, {}, m_downloads.get())) {
+        m_localEngine->session().pushRequest(*request);
     }
 }
 
 void Application::addDroppedToLocalEngine(const QStringList& lines) {
-    if (const auto request = droppedRequest(lines); request && m_worker) {
-        m_worker->pushRequest(*request);
+    if (const auto request = droppedRequest(lines)) {
+        m_localEngine->session().pushRequest(*request);
     }
 }
 
@@ -716,18 +588,19 @@ void Application::onHandOver(const std::string& text) {
 }
 
 bool Application::currentEngineOnline() const {
-    if (m_engines && m_engines->remoteIsCurrent()) {
-        return m_engines->currentRemoteOnline();
+    if (m_registry) {
+        return m_registry->currentOnline();
     }
-    return m_worker && m_worker->engineOnline();
+    return m_localEngine && m_localEngine->session().online();
 }
 
 void Application::pushRequest(const TaskRequest& request) {
-    if (m_engines && m_engines->pushRequest(request)) {
+    if (m_registry) {
+        m_registry->pushRequest(request);
         return;
     }
-    if (m_worker) {
-        m_worker->pushRequest(request);
+    if (m_localEngine) {
+        m_localEngine->session().pushRequest(request);
     }
 }
 
@@ -752,13 +625,13 @@ void Application::showFileChooser(const FileChoice& choice) {
 
 void Application::openSettings() {
     XdgDesktopIntegration integration(m_paths.exePath, *m_prompt);
-    SettingsCommand command(SettingsContext{m_rpc,
+    SettingsCommand command(SettingsContext{m_localEngine->session().rpc(),
                                             integration,
                                             *m_sleepInhibitor,
                                             *m_prompt,
                                             m_paths.iniPath,
                                             m_paths.confPath,
-                                            m_rpcSecret,
+                                            m_localEngine->secret(),
                                             m_developerMode,
                                             m_upnpStatus,
                                             m_autoShutdown,
@@ -773,15 +646,13 @@ void Application::openSettings() {
             reloadEngines();
         }
         applyClipboardSetting();
-        if (m_worker) {
-            m_worker->setChooseFiles(
+        if (Worker* worker = m_localEngine->session().worker()) {
+            worker->setChooseFiles(
                 SettingsFile(m_paths.iniPath).readInt(ConfigDialog::kChooseFilesKey, 0) != 0);
         }
     }
     // Changed limits or options show in the next poll.
-    if (m_worker) {
-        m_worker->wake();
-    }
+    m_localEngine->session().wake();
 }
 
 void Application::useTipsCommand() {

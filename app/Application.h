@@ -18,11 +18,7 @@
 #include "core/downloads/FileChoice.h"
 #include "core/downloads/SpeedHistory.h"
 #include "core/downloads/TaskRequest.h"
-#include "core/engine/EngineConfig.h"
-#include "core/engine/EngineSupervisor.h"
 #include "core/handover/HandOverReceiver.h"
-#include "core/rpc/NotificationQueue.h"
-#include "core/rpc/RpcClient.h"
 #include "core/status/GlobalStatus.h"
 #include "core/status/MenuEntries.h"
 #include "core/status/SpeedSampler.h"
@@ -36,19 +32,18 @@ class FileChooserDialog;
 class DownloadsWindow;
 class EngineManager;
 class EngineProfileStore;
+class EngineRegistry;
 class FileManager;
 class FloatingWindow;
 class InstanceLock;
+class LocalEngine;
 class LogindPowerControl;
 class LogindSleepInhibitor;
-class NamedEnginePrompt;
-class NotificationListener;
 class QtUserPrompt;
 class SecretStore;
 class SettingsFile;
 class StatusPoll;
 class TrayIcon;
-class Worker;
 
 // The program: owns every long-lived object of a run, runs the start-up and
 // shutdown sequences and carries out the menu's commands. The floating window
@@ -98,21 +93,9 @@ private:
     void showRunningCopy();
     void mapPorts(const SettingsFile& settings);
     void showAbout();
-    // Prepares the configuration file, sets up the worker and the event
-    // listener and starts the watched engine. False after a fatal failure was
-    // shown.
+    // Prepares this computer's engine and starts it. False after a fatal
+    // failure was shown.
     bool startEngine();
-    // The watched engine's hooks. Thread: the supervisor's thread.
-    void prepareEngineStart();
-    void onEngineStarted(pid_t pid);
-    void onEngineExited(const EngineSupervisor::Ending& ending);
-    void onEngineGaveUp(const std::string& lastLines);
-    // The RPC port for the next start: an engine left from an earlier run is
-    // stopped, a port held by anything else makes the engine move to a free
-    // one. Thread: the supervisor's thread.
-    std::uint16_t chooseRpcPort();
-    void startNotifyThread();
-    void startWorker();
     void placeWindow();
     void activateFrontEnd();
     void addTrayIcon();
@@ -173,15 +156,6 @@ private:
     std::uint32_t m_listenPort = 4388;
     std::uint32_t m_dhtListenPort = 5800;
     int m_upnpStatus = -5;
-    RpcClient m_rpc;
-    std::string m_rpcSecret;
-    // What every start of the engine prepares its file from; read by the
-    // supervisor's thread only once it runs.
-    EngineConfigInput m_engineConfig;
-    // Supervisor thread only: the user heard of a moved port this run.
-    bool m_portMoveTold = false;
-    NotificationQueue m_notifications;
-    std::unique_ptr<NotificationListener> m_notificationListener;
     bool m_preventSleep = false;
     // Held while sleep prevention is on.
     std::unique_ptr<LogindSleepInhibitor> m_sleepInhibitor;
@@ -192,13 +166,14 @@ private:
     std::unique_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<ClipboardWatch> m_clipboardWatch;
     std::unique_ptr<QtUserPrompt> m_prompt;
-    // What the local engine's worker tells the user, through m_prompt.
-    std::unique_ptr<NamedEnginePrompt> m_localPrompt;
     std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<LogindPowerControl> m_power;
     std::unique_ptr<StatusPoll> m_statusPoll;
     std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<EngineProfileStore> m_engineProfiles;
+    // The engines of other machines and which engine is current; goes after
+    // the manager that shows them.
+    std::unique_ptr<EngineRegistry> m_registry;
     // Stopped before the worker: its engines' threads post to this thread.
     std::unique_ptr<EngineManager> m_engines;
     // Finished and failed downloads; outlives the worker and the downloads
@@ -207,12 +182,10 @@ private:
     // User-interface thread only.
     SpeedHistory m_speedHistory;
     SpeedSampler m_speedSampler{m_speedHistory};
-    // Joined before the objects it uses go.
-    std::unique_ptr<Worker> m_worker;
-    // Stopped before the worker and the listener it reports to go.
-    std::unique_ptr<EngineSupervisor> m_supervisor;
+    // Its threads are joined before the objects they use go.
+    std::unique_ptr<LocalEngine> m_localEngine;
     // Opened when no web front-end is installed; its refresh thread uses
-    // m_rpc, so it goes before it.
+    // the local engine's client, so it goes before it.
     std::unique_ptr<DownloadsWindow> m_downloads;
     // Open file choosers by gid; each deletes itself once closed.
     std::map<std::string, QPointer<FileChooserDialog>> m_fileChoosers;

@@ -8,7 +8,7 @@
 
 #include "base/Logger.h"
 #include "base/Translator.h"
-#include "core/engine/RemoteEngine.h"
+#include "core/engine/EngineRegistry.h"
 #include "core/settings/EngineProfileStore.h"
 #include "core/status/EngineSummary.h"
 #include "core/status/FormatSpeed.h"
@@ -43,12 +43,19 @@ QString replaced(const std::string& key, const std::string& name) {
 
 }  // namespace
 
-EngineManager::EngineManager(EngineProfileStore& store, UserPrompt& prompt, FloatingWindow& window,
-                             bool developerMode)
-    : m_store(store), m_prompt(prompt), m_window(window), m_developerMode(developerMode) {}
+EngineManager::EngineManager(EngineProfileStore& store, EngineRegistry& registry,
+                             UserPrompt& prompt, FloatingWindow& window)
+    : m_store(store), m_registry(registry), m_prompt(prompt), m_window(window) {
+    m_registry.setStatusHandler([this](const std::string& id, const RemoteEngineStatus& status) {
+        QMetaObject::invokeMethod(
+            this, [this, id, status] { onStatus(id, status); }, Qt::QueuedConnection);
+    });
+}
 
 EngineManager::~EngineManager() {
-    stop();
+    // Its engines' threads post to this object.
+    m_registry.stop();
+    m_registry.setStatusHandler({});
 }
 
 EngineEndpoint EngineManager::endpointOf(const EngineProfile& profile) {
@@ -63,26 +70,20 @@ EngineEndpoint EngineManager::endpointOf(const EngineProfile& profile) {
 }
 
 void EngineManager::load() {
-    stop();
+    m_registry.stop();
+    m_remotes.clear();
     m_store.load();
+    std::vector<EngineRegistry::Remote> engines;
     for (const EngineProfile& profile : m_store.list().profiles()) {
         if (profile.isLocal()) {
             continue;
         }
-        Remote remote{profile, nullptr, {}};
-        remote.engine = std::make_unique<RemoteEngine>(profile.name, endpointOf(profile),
-                                                       m_store.secret(profile.id).value_or(""),
-                                                       m_prompt, m_developerMode);
-        const std::string id = profile.id;
-        remote.engine->setStatusHandler([this, id](const RemoteEngineStatus& status) {
-            QMetaObject::invokeMethod(
-                this, [this, id, status] { onStatus(id, status); }, Qt::QueuedConnection);
-        });
-        m_remotes.push_back(std::move(remote));
+        m_remotes.push_back({profile, {}});
+        engines.push_back({profile.id, profile.name, endpointOf(profile),
+                           m_store.secret(profile.id).value_or("")});
     }
-    for (Remote& remote : m_remotes) {
-        remote.engine->start();
-    }
+    m_registry.setCurrent(m_store.currentId());
+    m_registry.load(engines);
     logLine("Engines: " + std::to_string(m_remotes.size()) + " of other machines, current " +
             m_store.currentId());
     tellLeftOut(m_store.list().leftOut());
@@ -99,51 +100,22 @@ void EngineManager::tellLeftOut(std::size_t count) {
     m_prompt.balloon(text.toStdString(), kStateNoticeMs);
 }
 
-void EngineManager::stop() {
-    for (Remote& remote : m_remotes) {
-        remote.engine->stop();
-    }
-    m_remotes.clear();
-}
-
-bool EngineManager::pushRequest(const TaskRequest& request) {
-    const Remote* current = currentRemote();
-    // A file choice belongs to the download this computer's engine paused.
-    if (current == nullptr || request.kind == TaskKind::ChooseFiles) {
-        return false;
-    }
-    current->engine->pushRequest(request);
-    return true;
-}
-
-bool EngineManager::remoteIsCurrent() const {
-    return currentRemote() != nullptr;
-}
-
-bool EngineManager::currentRemoteOnline() const {
-    const Remote* current = currentRemote();
-    return current != nullptr && current->status.state == EngineState::Online;
-}
-
-QString EngineManager::currentRemoteName() const {
-    const Remote* current = currentRemote();
-    return current != nullptr ? QString::fromStdString(current->profile.name) : QString();
-}
-
 void EngineManager::switchTo(int index) {
     const auto& profiles = m_store.list().profiles();
     if (index < 0 || index >= static_cast<int>(profiles.size())) {
         return;
     }
-    if (!m_store.setCurrentId(profiles[static_cast<std::size_t>(index)].id)) {
+    const std::string& id = profiles[static_cast<std::size_t>(index)].id;
+    if (!m_store.setCurrentId(id)) {
         logLine("Engines: the current engine could not be kept in the engines file");
     }
+    m_registry.setCurrent(id);
     refreshWindow();
 }
 
 void EngineManager::showLocalSpeed(const std::string& text) {
     m_localSpeed = text;
-    if (!remoteIsCurrent()) {
+    if (!m_registry.remoteIsCurrent()) {
         m_window.showSpeedText(text);
     }
     refreshWindow();

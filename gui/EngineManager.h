@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QString>
 
-#include "core/downloads/TaskRequest.h"
 #include "core/engine/RemoteEngineStatus.h"
 #include "core/rpc/EngineEndpoint.h"
 #include "core/settings/EngineProfile.h"
@@ -22,38 +21,26 @@ class QMessageBox;
 namespace vexel {
 
 class EngineProfileStore;
+class EngineRegistry;
 class FloatingWindow;
-class RemoteEngine;
 class UserPrompt;
 
-// The engines the user keeps, side by side: this computer's (driven by the
-// program's own worker) and those of other machines, each a RemoteEngine. It
-// knows which one is current, so links go there and the floating window shows
-// its speed, keeps the window's engine menu and tooltip, and tells the user
-// what needs them: a certificate to accept, a refused secret, a changed
+// Shows the engines the user keeps: loads them from the engines file into the
+// registry (which runs them and sends links to the current one), keeps the
+// floating window's engine menu, speed and tooltip, and tells the user what
+// needs them: a certificate to accept, a refused secret, a changed
 // certificate. User-interface thread only.
 class EngineManager : public QObject {
     Q_OBJECT
 
 public:
-    EngineManager(EngineProfileStore& store, UserPrompt& prompt, FloatingWindow& window,
-                  bool developerMode);
+    EngineManager(EngineProfileStore& store, EngineRegistry& registry, UserPrompt& prompt,
+                  FloatingWindow& window);
     ~EngineManager() override;
 
-    // Reads the list and starts an engine for each profile of another
-    // machine; those running from before are stopped first.
+    // Reads the list and has the registry start an engine for each profile of
+    // another machine; those running from before are stopped first.
     void load();
-    // Stops every engine of another machine; queued links are dropped.
-    void stop();
-
-    // True when an engine of another machine is current and took the request;
-    // false leaves it to this computer's worker.
-    bool pushRequest(const TaskRequest& request);
-    bool remoteIsCurrent() const;
-    std::size_t remoteCount() const { return m_remotes.size(); }
-    bool currentRemoteOnline() const;
-    // The current engine's name when it is one of another machine, else empty.
-    QString currentRemoteName() const;
     // Makes the profile at `index` of the list current, and remembers it.
     void switchTo(int index);
 
@@ -74,7 +61,6 @@ public:
 private:
     struct Remote {
         EngineProfile profile;
-        std::unique_ptr<RemoteEngine> engine;
         RemoteEngineStatus status;
     };
 
@@ -92,9 +78,9 @@ private:
     void refreshWindow();
 
     EngineProfileStore& m_store;
+    EngineRegistry& m_registry;
     UserPrompt& m_prompt;
     FloatingWindow& m_window;
-    const bool m_developerMode;
     std::vector<Remote> m_remotes;
     std::string m_localSpeed;
     std::optional<GlobalStatus> m_localTotals;

@@ -7,7 +7,6 @@
 #include "base/Logger.h"
 #include "core/downloads/Worker.h"
 #include "core/engine/ReconnectBackOff.h"
-#include "core/rpc/NotificationListener.h"
 #include "core/status/StatusPoll.h"
 
 namespace vexel {
@@ -52,17 +51,12 @@ RemoteEngine::RemoteEngine(std::string name, const EngineEndpoint& endpoint,
     : m_name(std::move(name)),
       m_timing(timing),
       m_eventsUrl(endpoint.eventsUrl()),
-      m_prompt(prompt, m_name, NamedEnginePrompt::Files::Elsewhere) {
-    m_rpc.initial(secret, endpoint);
-    m_listener = std::make_unique<NotificationListener>(m_events, endpoint);
-    // No configuration file: the engine's options are its own machine's.
-    m_worker = std::make_unique<Worker>(m_rpc, m_prompt, m_events, std::string(), developerMode);
-    m_worker->setEngineOnline(false);
-    m_worker->setStatusPoll([this] { return status().active > 0; });
-    m_events.setOnEvent([this] {
-        m_worker->wake();
-        wake();
-    });
+      // No configuration file: the engine's options are its own machine's.
+      m_session(prompt, m_name, NamedEnginePrompt::Files::Elsewhere, std::string(),
+                developerMode) {
+    m_session.connectTo(secret, endpoint);
+    m_session.worker()->setStatusPoll([this] { return status().active > 0; });
+    m_session.setOnEvent([this] { wake(); });
 }
 
 RemoteEngine::~RemoteEngine() {
@@ -75,8 +69,7 @@ void RemoteEngine::setStatusHandler(StatusHandler handler) {
 
 bool RemoteEngine::start() {
     try {
-        m_worker->start();
-        m_listener->start();
+        m_session.start();
         m_watchThread = std::thread([this] { watchLoop(); });
         return true;
     } catch (const std::system_error& error) {
@@ -105,23 +98,16 @@ void RemoteEngine::stop() {
     if (m_watchThread.joinable()) {
         m_watchThread.join();
     }
-    m_listener->stop();
-    if (m_worker) {
-        // Links that never reached the engine stay unsent; the worker's exit
-        // does not wait for an engine that is away.
-        m_worker->setEngineOnline(false);
-        m_worker->pushRequest(TaskRequest(TaskKind::Exit));
-        m_worker->join();
-        m_worker.reset();
-    }
+    // Links that never reached the engine stay unsent.
+    m_session.stop(EngineSession::Queued::Drop);
 }
 
 void RemoteEngine::pushRequest(const TaskRequest& request) {
-    if (!m_worker) {
+    if (m_session.worker() == nullptr) {
         logLine("Remote engine " + m_name + " is not running: a request was dropped");
         return;
     }
-    m_worker->pushRequest(request);
+    m_session.pushRequest(request);
 }
 
 void RemoteEngine::wake() {
@@ -144,7 +130,7 @@ void RemoteEngine::watchLoop() {
         m_wakeRequested = false;
         lock.unlock();
         const RemoteEngineStatus seen = probe();
-        if (seen.state == EngineState::Online && !m_listener->connected()) {
+        if (seen.state == EngineState::Online && !m_session.eventsConnected()) {
             awaitEvents();
         }
         std::chrono::milliseconds pause = take(seen);
@@ -161,11 +147,11 @@ void RemoteEngine::watchLoop() {
 void RemoteEngine::awaitEvents() {
     // The channel's own retries may be seconds apart by now, and a link sent
     // before it is open could finish with no one told.
-    m_listener->reconnect(m_eventsUrl);
+    m_session.reconnectEvents(m_eventsUrl);
     constexpr std::chrono::milliseconds kStep{50};
     std::unique_lock lock(m_lock);
     for (auto waited = std::chrono::milliseconds::zero();
-         waited < m_timing.eventsWait && !m_listener->connected(); waited += kStep) {
+         waited < m_timing.eventsWait && !m_session.eventsConnected(); waited += kStep) {
         if (m_wakeUp.wait_for(lock, kStep, [this] { return m_stopping; })) {
             return;
         }
@@ -174,9 +160,9 @@ void RemoteEngine::awaitEvents() {
 
 RemoteEngineStatus RemoteEngine::probe() {
     RemoteEngineStatus seen;
-    const nlohmann::json stats = m_rpc.getGlobalStat();
+    const nlohmann::json stats = m_session.rpc().getGlobalStat();
     if (!stats.is_object()) {
-        const RpcClient::CertificateCheck transport = m_rpc.lastTransport();
+        const RpcClient::CertificateCheck transport = m_session.rpc().lastTransport();
         seen.state = stateOfFailure(transport.outcome);
         if (seen.state == EngineState::CertificateChanged ||
             seen.state == EngineState::CertificateUnknown) {
@@ -200,10 +186,10 @@ std::chrono::milliseconds RemoteEngine::take(const RemoteEngineStatus& seen) {
     }
     if (seen.state != before.state) {
         logLine("Remote engine " + m_name + ": " + engineStateKey(seen.state));
-        m_worker->setEngineOnline(seen.state == EngineState::Online);
+        m_session.setOnline(seen.state == EngineState::Online);
     }
     if (seen.active > 0 && before.active == 0) {
-        m_worker->wake();
+        m_session.wake();
     }
     if (seen != before && m_statusHandler) {
         m_statusHandler(seen);

@@ -10,22 +10,17 @@
 #include <thread>
 
 #include "core/downloads/TaskRequest.h"
-#include "core/engine/NamedEnginePrompt.h"
+#include "core/engine/EngineSession.h"
 #include "core/engine/RemoteEngineStatus.h"
 #include "core/rpc/EngineEndpoint.h"
-#include "core/rpc/NotificationQueue.h"
-#include "core/rpc/RpcClient.h"
 
 namespace vexel {
 
-class NotificationListener;
 class UserPrompt;
-class Worker;
 
 // An aria2 engine on another machine that the program drives but did not
-// start: its requests (through a worker of its own, so links wait while it is
-// away), its events (a listener of its own, whose notices name the engine), and
-// a watch thread that keeps its state and speeds.
+// start: a session of its own (so links wait while it is away, and its notices
+// name the engine), and a watch thread that keeps its state and speeds.
 //
 // The watch asks for the engine's statistics once a second while it has
 // work, every idle interval while it has none, and after a growing pause while
@@ -59,8 +54,8 @@ public:
     // False when a thread could not be started: the engine is then
     // NotStarted, runs no thread and drops what it is sent.
     bool start();
-    // Ends the watch, the listener and the worker; what is still queued is
-    // dropped. Waits for the threads.
+    // Ends the watch and the session; what is still queued is dropped. Waits
+    // for the threads.
     void stop();
 
     // Queued for the engine; sent once it answers. Any thread.
@@ -71,7 +66,7 @@ public:
     const std::string& name() const { return m_name; }
     RemoteEngineStatus status() const;
     // How many requests the engine was sent so far, the watch's included.
-    long requestsSent() const { return m_rpc.requestsSent(); }
+    long requestsSent() const { return m_session.rpc().requestsSent(); }
 
 private:
     void watchLoop();
@@ -86,11 +81,7 @@ private:
     const std::string m_name;
     const Timing m_timing;
     const std::string m_eventsUrl;
-    RpcClient m_rpc;
-    NotificationQueue m_events;
-    NamedEnginePrompt m_prompt;
-    std::unique_ptr<NotificationListener> m_listener;
-    std::unique_ptr<Worker> m_worker;
+    EngineSession m_session;
     StatusHandler m_statusHandler;
 
     mutable std::mutex m_lock;

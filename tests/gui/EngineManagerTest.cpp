@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "base/Translator.h"
+#include "core/engine/EngineRegistry.h"
 #include "core/settings/EngineProfileStore.h"
 #include "gui/EngineManager.h"
 #include "gui/FloatingWindow.h"
@@ -94,7 +95,8 @@ protected:
     EngineProfileStore m_store{m_sandbox.path("settings"), m_secrets};
     test::FakeUserPrompt m_prompt;
     FloatingWindow m_window;
-    EngineManager m_manager{m_store, m_prompt, m_window, false};
+    EngineRegistry m_registry{m_prompt, false};
+    EngineManager m_manager{m_store, m_registry, m_prompt, m_window};
 };
 
 TEST_F(EngineManagerTest, FirstConnectionShowsTheFingerprintAndOnceAcceptedTheEngineIsUsed) {
@@ -114,15 +116,15 @@ TEST_F(EngineManagerTest, FirstConnectionShowsTheFingerprintAndOnceAcceptedTheEn
     EXPECT_EQ(kept.find(m_remote.engine.secret()), std::string::npos);
 
     // Links go to the current engine; this computer's once it is chosen again.
-    EXPECT_TRUE(m_manager.pushRequest({TaskKind::Add, "http://127.0.0.1:9/file.bin"}));
-    EXPECT_TRUE(m_manager.remoteIsCurrent());
+    EXPECT_TRUE(m_registry.pushRequest({TaskKind::Add, "http://127.0.0.1:9/file.bin"}));
+    EXPECT_TRUE(m_registry.remoteIsCurrent());
     const QString summary = m_manager.summary();
     EXPECT_TRUE(summary.startsWith(QStringLiteral("This computer: "))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("\u25B8 NAS: "))) << summary.toStdString();
     EXPECT_EQ(m_window.toolTip(), summary);
     m_manager.switchTo(0);
-    EXPECT_FALSE(m_manager.remoteIsCurrent());
-    EXPECT_FALSE(m_manager.pushRequest({TaskKind::Add, "http://127.0.0.1:9/file.bin"}));
+    EXPECT_FALSE(m_registry.remoteIsCurrent());
+    EXPECT_FALSE(m_registry.pushRequest({TaskKind::Add, "http://127.0.0.1:9/file.bin"}));
     EXPECT_EQ(EngineProfileStore(m_sandbox.path("settings"), m_secrets).load().currentId(),
               EngineProfile::kLocalId);
 }
@@ -137,8 +139,8 @@ TEST_F(EngineManagerTest, EnginesPastTheLimitAreLeftOutWithOneNotice) {
     }
     test::writeFile(m_store.path(), R"({"current": "e40", "engines": [)" + entries + "]}");
     m_manager.load();
-    EXPECT_EQ(m_manager.remoteCount(), EngineProfileList::kRemoteLimit);
-    EXPECT_FALSE(m_manager.remoteIsCurrent()) << "the current engine was left out";
+    EXPECT_EQ(m_registry.remoteCount(), EngineProfileList::kRemoteLimit);
+    EXPECT_FALSE(m_registry.remoteIsCurrent()) << "the current engine was left out";
     const std::string notice =
         "The engines file lists 8 engines past the first 32; they were left out. Vexel keeps 32 "
         "engines of other machines at most.";
