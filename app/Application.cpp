@@ -146,7 +146,7 @@ Application::StartResult Application::start() {
     logFolderMove();
     m_history.open(m_paths.stateDir + "/history.sqlite");
     logProgramInformation();
-    m_window->setShowWidget(settings.readInt("isshowwidget", 1) != 0);
+    m_window->setStaysShown(settings.readInt("isshowwidget", 1) != 0);
     mapPorts(settings);
     addTrayIcon();
     placeWindow();
@@ -382,8 +382,8 @@ std::uint16_t Application::chooseRpcPort() {
     logLine("aria2 warning(startEngine): port " + std::to_string(current) +
             " is held by another program; the engine uses port " + std::to_string(*port));
     if (!std::exchange(m_portMoveTold, true)) {
-        m_prompt->balloon(translate("engine_port_taken") + " " + std::to_string(*port) + ".",
-                          kEngineNoticeMs);
+        m_prompt->notify(translate("engine_port_taken") + " " + std::to_string(*port) + ".",
+                         kEngineNoticeMs);
     }
     return *port;
 }
@@ -412,14 +412,14 @@ void Application::onEngineExited(const EngineSupervisor::Ending& ending) {
         return;
     }
     if (ending.silent) {
-        m_prompt->balloon(translate("engine_silent") + "\n" + ending.lastLines, kEngineNoticeMs);
+        m_prompt->notify(translate("engine_silent") + "\n" + ending.lastLines, kEngineNoticeMs);
         return;
     }
-    m_prompt->balloon(translate("engine_stopped") + "\n(" + ending.how + ")", kEngineNoticeMs);
+    m_prompt->notify(translate("engine_stopped") + "\n(" + ending.how + ")", kEngineNoticeMs);
 }
 
 void Application::onEngineGaveUp(const std::string& lastLines) {
-    m_prompt->balloon(translate("engine_gave_up") + "\n" + lastLines, kEngineNoticeMs);
+    m_prompt->notify(translate("engine_gave_up") + "\n" + lastLines, kEngineNoticeMs);
 }
 
 void Application::startNotifyThread() {
@@ -579,7 +579,7 @@ void Application::addTrayIcon() {
     // screen so the program can be reached; a tray that starts later still
     // gets the icon.
     logLine("tray info(addTrayIcon): the desktop has no tray; the floating window stays shown");
-    m_window->setShowWidget(true);
+    m_window->setStaysShown(true);
     m_notifier->notify(QString::fromStdString(translate("no_tray_notice")), kNoTrayNoticeMs);
 }
 
@@ -620,8 +620,8 @@ void Application::onMenuCommand(MenuCommand command) {
         case MenuCommand::Config:
             openSettings();
             break;
-        case MenuCommand::Widget:
-            m_window->toggleWidget(m_paths.iniPath);
+        case MenuCommand::ShowHideWindow:
+            m_window->toggleShown(m_paths.iniPath);
             break;
         case MenuCommand::UseTips:
             useTipsCommand();
