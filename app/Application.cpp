@@ -135,7 +135,7 @@ Application::StartResult Application::start() {
     logFolderMove();
     m_history.open(m_paths.stateDir + "/history.sqlite");
     logProgramInformation();
-    m_window->setShowWidget(settings.readInt("isshowwidget", 1) != 0);
+    m_window->setStaysShown(settings.readInt("isshowwidget", 1) != 0);
     mapPorts(settings);
     addTrayIcon();
     placeWindow();
@@ -450,7 +450,7 @@ void Application::addTrayIcon() {
     // screen so the program can be reached; a tray that starts later still
     // gets the icon.
     logLine("tray info(addTrayIcon): the desktop has no tray; the floating window stays shown");
-    m_window->setShowWidget(true);
+    m_window->setStaysShown(true);
     m_notifier->notify(QString::fromStdString(translate("no_tray_notice")), kNoTrayNoticeMs);
 }
 
@@ -491,8 +491,8 @@ void Application::onMenuCommand(MenuCommand command) {
         case MenuCommand::Config:
             openSettings();
             break;
-        case MenuCommand::Widget:
-            m_window->toggleWidget(m_paths.iniPath);
+        case MenuCommand::ShowHideWindow:
+            m_window->toggleShown(m_paths.iniPath);
             break;
         case MenuCommand::UseTips:
             useTipsCommand();

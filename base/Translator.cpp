@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "base/Translator.h"
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +23,22 @@ std::string removeSpaces(const std::string& text) {
         }
     }
     return result;
+}
+
+// Keys renamed to say what they mean on this system; a language file that still
+// uses the earlier name (a user's own translation, say) keeps its text.
+constexpr std::pair<std::string_view, std::string_view> kRenamedKeys[] = {
+    {"open_registry_failed", "desktop_settings_open_failed"},
+    {"cannot_find_exectable_program", "program_file_not_found"},
+};
+
+std::string currentKeyName(std::string key) {
+    for (const auto& [earlier, current] : kRenamedKeys) {
+        if (key == earlier) {
+            return std::string(current);
+        }
+    }
+    return key;
 }
 
 // Only looked at, never opened here: a FIFO in the file's place must not
@@ -74,7 +92,7 @@ bool Translator::loadLanguage(const std::string& exeDir,
 
 bool Translator::loadFile(const std::string& path) {
     return readNameValueLines(path, [this](const std::string& rawKey, std::string value) {
-        std::string key = removeSpaces(rawKey);
+        std::string key = currentKeyName(removeSpaces(rawKey));
         if (!key.empty() && !value.empty()) {
             m_translations.emplace(std::move(key), std::move(value));
         }

@@ -284,8 +284,8 @@ void ConfigDialog::start() {
         const QSize desktop = screen->geometry().size();
         move(desktop.width() / 2 - width() / 2, desktop.height() / 2 - height() / 2);
     }
-    m_values.torrentAssociation = m_integration.checkFileRelation();
-    m_values.magnetAssociation = m_integration.checkMagnetRelation();
+    m_values.torrentAssociation = m_integration.isTorrentAssociated();
+    m_values.magnetAssociation = m_integration.isMagnetAssociated();
     m_values.upnpEnabled = settings.readInt("upnp", 1) != 0;
     m_values.browserIntegration = m_integration.checkBrowserIntegration();
     m_values.watchClipboard = settings.readInt("iswatchclipboard", 0) != 0;
@@ -339,17 +339,17 @@ void ConfigDialog::confirm() {
     m_values.uploadLimit = limitOf(m_uploadBox);
     const SettingsFile settings(m_iniPath);
     settings.writeInt("isstartariang", m_values.popWindow ? 1 : 0);
-    const bool associated = m_integration.checkFileRelation();
+    const bool associated = m_integration.isTorrentAssociated();
     if (m_values.torrentAssociation && !associated) {
-        m_integration.createFileRelation();
+        m_integration.associateTorrentFiles();
     } else if (!m_values.torrentAssociation && associated) {
-        m_integration.deleteFileRelation();
+        m_integration.dissociateTorrentFiles();
     }
-    const bool magnetAssociated = m_integration.checkMagnetRelation();
+    const bool magnetAssociated = m_integration.isMagnetAssociated();
     if (m_values.magnetAssociation && !magnetAssociated) {
-        m_integration.createMagnetRelation();
+        m_integration.associateMagnetLinks();
     } else if (!m_values.magnetAssociation && magnetAssociated) {
-        m_integration.deleteMagnetRelation();
+        m_integration.dissociateMagnetLinks();
     }
     settings.writeInt("upnp", m_values.upnpEnabled ? 1 : 0);
     settings.writeInt(kChooseFilesKey, m_values.chooseFiles ? 1 : 0);

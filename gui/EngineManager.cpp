@@ -97,7 +97,7 @@ void EngineManager::tellLeftOut(std::size_t count) {
     const QString text = QString::fromStdString(translate("engines_left_out"))
                              .arg(count)
                              .arg(EngineProfileList::kRemoteLimit);
-    m_prompt.balloon(text.toStdString(), kStateNoticeMs);
+    m_prompt.notify(text.toStdString(), kStateNoticeMs);
 }
 
 void EngineManager::switchTo(int index) {
@@ -180,26 +180,25 @@ void EngineManager::tellState(const Remote& remote, EngineState before) {
     const std::string& name = remote.profile.name;
     switch (remote.status.state) {
         case EngineState::WrongSecret:
-            m_prompt.balloon(replaced("engine_wrong_secret_notice", name).toStdString(),
-                             kStateNoticeMs);
+            m_prompt.notify(replaced("engine_wrong_secret_notice", name).toStdString(),
+                            kStateNoticeMs);
             break;
         case EngineState::CertificateChanged:
-            m_prompt.balloon(replaced("engine_certificate_changed_notice", name).toStdString(),
-                             kStateNoticeMs);
+            m_prompt.notify(replaced("engine_certificate_changed_notice", name).toStdString(),
+                            kStateNoticeMs);
             break;
         case EngineState::CertificateUnknown:
             offerCertificate(remote);
             break;
         case EngineState::Offline:
             if (before == EngineState::Online) {
-                m_prompt.balloon(replaced("engine_offline_notice", name).toStdString(),
-                                 kStateNoticeMs);
+                m_prompt.notify(replaced("engine_offline_notice", name).toStdString(),
+                                kStateNoticeMs);
             }
             break;
         case EngineState::Online:
             if (before != EngineState::Connecting) {
-                m_prompt.balloon(replaced("engine_back_online", name).toStdString(),
-                                 kStateNoticeMs);
+                m_prompt.notify(replaced("engine_back_online", name).toStdString(), kStateNoticeMs);
             }
             break;
         default:

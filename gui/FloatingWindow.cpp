@@ -82,15 +82,15 @@ QString FloatingWindow::speedText() const {
     return m_look ? m_look->speedText() : QString();
 }
 
-void FloatingWindow::toggleWidget(const std::string& iniPath) {
-    m_showWidget = !m_showWidget;
-    setVisible(m_showWidget);
-    SettingsFile(iniPath).writeText("isshowwidget", m_showWidget ? "1" : "0");
+void FloatingWindow::toggleShown(const std::string& iniPath) {
+    m_staysShown = !m_staysShown;
+    setVisible(m_staysShown);
+    SettingsFile(iniPath).writeText("isshowwidget", m_staysShown ? "1" : "0");
 }
 
 void FloatingWindow::showAndRaise(const std::string& iniPath) {
-    if (!m_showWidget) {
-        toggleWidget(iniPath);
+    if (!m_staysShown) {
+        toggleShown(iniPath);
     }
     show();
     raise();
@@ -115,7 +115,7 @@ void FloatingWindow::updateToolTip() {
 
 void FloatingWindow::showMenu() {
     activateWindow();
-    const auto choice = runMainMenu(m_showWidget, hideAllowed(), QCursor::pos(), this, m_engines);
+    const auto choice = runMainMenu(m_staysShown, hideAllowed(), QCursor::pos(), this, m_engines);
     if (!choice) {
         return;
     }
@@ -129,7 +129,7 @@ void FloatingWindow::showMenu() {
 void FloatingWindow::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     look().paint(painter, size());
-    if (!m_showWidget) {
+    if (!m_staysShown) {
         QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
     }
 }

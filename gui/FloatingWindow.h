@@ -40,10 +40,10 @@ public:
 
     // The "isshowwidget" choice: while false the window hides whenever it
     // would paint.
-    bool showWidget() const { return m_showWidget; }
-    void setShowWidget(bool shown) { m_showWidget = shown; }
+    bool staysShown() const { return m_staysShown; }
+    void setStaysShown(bool shown) { m_staysShown = shown; }
     // Hides or shows the window and stores the choice in the Settings file.
-    void toggleWidget(const std::string& iniPath);
+    void toggleShown(const std::string& iniPath);
     // Asked before the window hides itself (a minimize, the menu's hide entry):
     // without a tray, a hidden window would leave nothing on screen.
     void setHideAllowed(std::function<bool()> allowed) { m_hideAllowed = std::move(allowed); }
@@ -90,7 +90,7 @@ private:
     FloatingWindowLook& look();
 
     std::unique_ptr<FloatingWindowLook> m_look;
-    bool m_showWidget = true;
+    bool m_staysShown = true;
     std::function<bool()> m_hideAllowed = [] { return true; };
     // Set while the window is dragged by hand because the window system
     // cannot move it.

@@ -40,8 +40,8 @@ void paintBackground(QPainter& painter, const QSize& client) {
     painter.restore();
 }
 
-// The face the speed text has always used, sized by its cell height and its
-// average character width.
+// The speed text's face, sized by its cell height and its average character
+// width so the text fills the window's fixed size.
 QFont speedFont(Language language) {
     const bool chinese = language == Language::Chinese;
     const int cellHeight = chinese ? 20 : 23;

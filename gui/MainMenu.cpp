@@ -51,16 +51,16 @@ bool remoteIsCurrent(const std::vector<MenuEngine>& engines) {
 
 }  // namespace
 
-std::unique_ptr<QMenu> buildMainMenu(bool showWidget, bool canHide, QWidget* parent,
+std::unique_ptr<QMenu> buildMainMenu(bool windowShown, bool canHide, QWidget* parent,
                                      const std::vector<MenuEngine>& engines) {
     auto menu = std::make_unique<QMenu>(parent);
     if (engines.size() > 1) {
         addEngineMenu(*menu, engines);
     }
-    for (const MenuEntry& entry : menuEntries(showWidget)) {
+    for (const MenuEntry& entry : menuEntries(windowShown)) {
         QAction* action = menu->addAction(QString::fromStdString(translate(entry.textKey)));
         action->setData(static_cast<int>(entry.command));
-        if (entry.command == MenuCommand::Widget && showWidget && !canHide) {
+        if (entry.command == MenuCommand::ShowHideWindow && windowShown && !canHide) {
             action->setEnabled(false);
         }
         if (entry.command == MenuCommand::OpenFolder && remoteIsCurrent(engines)) {
@@ -70,9 +70,9 @@ std::unique_ptr<QMenu> buildMainMenu(bool showWidget, bool canHide, QWidget* par
     return menu;
 }
 
-std::optional<MenuChoice> runMainMenu(bool showWidget, bool canHide, const QPoint& at,
+std::optional<MenuChoice> runMainMenu(bool windowShown, bool canHide, const QPoint& at,
                                       QWidget* parent, const std::vector<MenuEngine>& engines) {
-    const auto menu = buildMainMenu(showWidget, canHide, parent, engines);
+    const auto menu = buildMainMenu(windowShown, canHide, parent, engines);
     const QAction* chosen = menu->exec(at);
     if (chosen == nullptr) {
         return std::nullopt;

@@ -33,13 +33,13 @@ struct MenuChoice {
 // than one engine, a submenu switches between them; while an engine on
 // another machine is the current one, the download folder entry (a folder of
 // this computer) is disabled.
-std::unique_ptr<QMenu> buildMainMenu(bool showWidget, bool canHide = true,
+std::unique_ptr<QMenu> buildMainMenu(bool windowShown, bool canHide = true,
                                      QWidget* parent = nullptr,
                                      const std::vector<MenuEngine>& engines = {});
 
 // Shows the menu at `at` and waits for the choice; nothing when it was closed
 // without one. User-interface thread only.
-std::optional<MenuChoice> runMainMenu(bool showWidget, bool canHide, const QPoint& at,
+std::optional<MenuChoice> runMainMenu(bool windowShown, bool canHide, const QPoint& at,
                                       QWidget* parent, const std::vector<MenuEngine>& engines);
 
 }  // namespace vexel

@@ -9,7 +9,7 @@
 #include <QThread>
 #include <QWidget>
 
-#include "core/status/BalloonText.h"
+#include "core/status/NotificationText.h"
 #include "gui/MessageBox.h"
 #include "platform/dbus/DesktopNotifier.h"
 
@@ -92,8 +92,8 @@ void QtUserPrompt::showMessage(const std::string& text, const std::string& capti
         Qt::QueuedConnection);
 }
 
-void QtUserPrompt::balloon(const std::string& text, int timeoutMs) {
-    const QString shown = QString::fromStdString(cutBalloonText(text));
+void QtUserPrompt::notify(const std::string& text, int timeoutMs) {
+    const QString shown = QString::fromStdString(cutNotificationText(text));
     DesktopNotifier* notifier = &m_notifier;
     QMetaObject::invokeMethod(
         m_owner, [notifier, shown, timeoutMs] { notifier->notify(shown, timeoutMs); },
@@ -102,7 +102,7 @@ void QtUserPrompt::balloon(const std::string& text, int timeoutMs) {
 
 void QtUserPrompt::downloadNotice(const DownloadNotice& notice) {
     DownloadNotice shown = notice;
-    shown.text = cutBalloonText(notice.text);
+    shown.text = cutNotificationText(notice.text);
     DesktopNotifier* notifier = &m_notifier;
     QMetaObject::invokeMethod(
         m_owner, [notifier, shown] { notifier->notifyDownload(shown); }, Qt::QueuedConnection);

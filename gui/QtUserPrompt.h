@@ -27,7 +27,7 @@ public:
     void showMessage(const std::string& text, const std::string& caption,
                      MessageStyle style) override;
     // Thread: any thread.
-    void balloon(const std::string& text, int timeoutMs) override;
+    void notify(const std::string& text, int timeoutMs) override;
     // Thread: any thread.
     void downloadNotice(const DownloadNotice& notice) override;
 

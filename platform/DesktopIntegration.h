@@ -16,14 +16,14 @@ public:
     virtual bool enableAutostart() = 0;
     virtual bool disableAutostart() = 0;
     // True when .torrent files open with this copy's forwarder.
-    virtual bool checkFileRelation() = 0;
-    virtual void createFileRelation() = 0;
-    virtual void deleteFileRelation() = 0;
+    virtual bool isTorrentAssociated() = 0;
+    virtual void associateTorrentFiles() = 0;
+    virtual void dissociateTorrentFiles() = 0;
     // True when magnet links open with this copy's forwarder. Switching it off
     // gives the links back to the handler that had them before.
-    virtual bool checkMagnetRelation() = 0;
-    virtual void createMagnetRelation() = 0;
-    virtual void deleteMagnetRelation() = 0;
+    virtual bool isMagnetAssociated() = 0;
+    virtual void associateMagnetLinks() = 0;
+    virtual void dissociateMagnetLinks() = 0;
     // True when the browsers' native-messaging host manifests run this
     // copy's forwarder, so the browser extension can hand links over.
     virtual bool checkBrowserIntegration() = 0;

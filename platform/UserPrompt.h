@@ -47,11 +47,11 @@ public:
     virtual void showMessage(const std::string& text, const std::string& caption,
                              MessageStyle style) = 0;
     // Returns at once; the notice stays for timeoutMs milliseconds.
-    virtual void balloon(const std::string& text, int timeoutMs) = 0;
+    virtual void notify(const std::string& text, int timeoutMs) = 0;
     // A finished or failed download; returns at once. Where the desktop has
-    // no richer notices it is a plain balloon.
+    // no richer notices it is a plain notification.
     virtual void downloadNotice(const DownloadNotice& notice) {
-        balloon(notice.text, notice.timeoutMs);
+        notify(notice.text, notice.timeoutMs);
     }
 };
 

@@ -38,7 +38,7 @@ public:
     void showMessage(const std::string& text, const std::string&, vexel::MessageStyle) override {
         std::fprintf(stderr, "message box: %s\n", text.c_str());
     }
-    void balloon(const std::string&, int) override {}
+    void notify(const std::string&, int) override {}
 };
 
 // Every download the engine lists: active, waiting, or stopped (a link to a
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     // The failed pushes left one notice each, shown one a second; the idle
     // figure is taken once they are dropped.
     std::this_thread::sleep_for(2s);
-    while (notifications.takeNextWithBalloon()) {
+    while (notifications.takeNextWithNotification()) {
     }
     std::this_thread::sleep_for(2s);
     const double cpuBefore = cpuSeconds();

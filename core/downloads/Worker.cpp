@@ -23,7 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kBalloonTimeoutMs = 3000;
+constexpr int kNotificationTimeoutMs = 3000;
 // As long as the hand-over's own notices.
 constexpr int kHandOverNoticeMs = 5000;
 
@@ -268,7 +268,7 @@ bool Worker::executeRequest(TaskRequest& request) {
         case Submission::Outcome::Added:
             m_sessionChanged = true;
             if (request.handedOver) {
-                m_prompt.balloon(translate(handedOverNoticeKey(request.target)), kHandOverNoticeMs);
+                m_prompt.notify(translate(handedOverNoticeKey(request.target)), kHandOverNoticeMs);
             }
             if (chooseFiles) {
                 awaitFileChoice(request.target, submission.gid);
@@ -323,7 +323,7 @@ bool Worker::addBatch(TaskRequest& request) {
         notice.timeoutMs = kHandOverNoticeMs;
         m_prompt.downloadNotice(notice);
     } else {
-        m_prompt.balloon(batchSummary(counts), kHandOverNoticeMs);
+        m_prompt.notify(batchSummary(counts), kHandOverNoticeMs);
     }
     return true;
 }
@@ -381,12 +381,12 @@ void Worker::tellRefused(const std::string& reason) {
     DownloadNotice notice;
     notice.kind = NoticeKind::Failed;
     notice.text = translate("download_error") + (reason.empty() ? "" : "\n" + reason);
-    notice.timeoutMs = kBalloonTimeoutMs;
+    notice.timeoutMs = kNotificationTimeoutMs;
     m_prompt.downloadNotice(notice);
 }
 
 void Worker::showNextNotification() {
-    const std::optional<EngineNotification> next = m_notifications.takeNextWithBalloon();
+    const std::optional<EngineNotification> next = m_notifications.takeNextWithNotification();
     if (!next) {
         return;
     }
@@ -408,8 +408,8 @@ void Worker::showNextNotification() {
         m_history->recordStatus(status);
     }
     DownloadNotice notice;
-    notice.text = translate(*balloonTextKey(next->event));
-    notice.timeoutMs = kBalloonTimeoutMs;
+    notice.text = translate(*notificationTextKey(next->event));
+    notice.timeoutMs = kNotificationTimeoutMs;
     notice.kind = failed ? NoticeKind::Failed : NoticeKind::Finished;
     if (!failed) {
         notice.path = downloadPath(status);

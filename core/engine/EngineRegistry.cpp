@@ -26,9 +26,9 @@ void EngineRegistry::setStatusHandler(StatusHandler handler) {
 void EngineRegistry::load(const std::vector<Remote>& remotes) {
     stop();
     for (const Remote& remote : remotes) {
-        Entry entry{remote, std::make_unique<RemoteEngine>(remote.name, remote.endpoint,
-                                                           remote.secret, m_prompt,
-                                                           m_developerMode)};
+        Entry entry{remote,
+                    std::make_unique<RemoteEngine>(remote.name, remote.endpoint, remote.secret,
+                                                   m_prompt, m_developerMode)};
         entry.engine->setStatusHandler([this, id = remote.id](const RemoteEngineStatus& status) {
             if (m_statusHandler) {
                 m_statusHandler(id, status);

@@ -10,8 +10,8 @@ namespace vexel {
 EngineSession::EngineSession(UserPrompt& prompt, std::string name, NamedEnginePrompt::Files files,
                              std::string confPath, bool developerMode)
     : m_prompt(prompt, std::move(name), files),
-      m_worker(std::make_unique<Worker>(m_rpc, m_prompt, m_events, std::move(confPath),
-                                        developerMode)) {
+      m_worker(
+          std::make_unique<Worker>(m_rpc, m_prompt, m_events, std::move(confPath), developerMode)) {
     // Links handed over before the engine answers as the one meant wait.
     m_worker->setEngineOnline(false);
     m_events.setOnEvent([this] {

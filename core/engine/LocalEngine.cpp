@@ -109,8 +109,8 @@ std::uint16_t LocalEngine::chooseRpcPort() {
     logLine("aria2 warning(startEngine): port " + std::to_string(current) +
             " is held by another program; the engine uses port " + std::to_string(*port));
     if (!std::exchange(m_portMoveTold, true)) {
-        m_prompt.balloon(translate("engine_port_taken") + " " + std::to_string(*port) + ".",
-                         kEngineNoticeMs);
+        m_prompt.notify(translate("engine_port_taken") + " " + std::to_string(*port) + ".",
+                        kEngineNoticeMs);
     }
     return *port;
 }
@@ -139,14 +139,14 @@ void LocalEngine::onExited(const EngineSupervisor::Ending& ending) {
         return;
     }
     if (ending.silent) {
-        m_prompt.balloon(translate("engine_silent") + "\n" + ending.lastLines, kEngineNoticeMs);
+        m_prompt.notify(translate("engine_silent") + "\n" + ending.lastLines, kEngineNoticeMs);
         return;
     }
-    m_prompt.balloon(translate("engine_stopped") + "\n(" + ending.how + ")", kEngineNoticeMs);
+    m_prompt.notify(translate("engine_stopped") + "\n(" + ending.how + ")", kEngineNoticeMs);
 }
 
 void LocalEngine::onGaveUp(const std::string& lastLines) {
-    m_prompt.balloon(translate("engine_gave_up") + "\n" + lastLines, kEngineNoticeMs);
+    m_prompt.notify(translate("engine_gave_up") + "\n" + lastLines, kEngineNoticeMs);
 }
 
 void LocalEngine::tellOnline(bool online) {

@@ -17,8 +17,8 @@ void NamedEnginePrompt::showMessage(const std::string& text, const std::string& 
     m_prompt.showMessage(named(text), caption, style);
 }
 
-void NamedEnginePrompt::balloon(const std::string& text, int timeoutMs) {
-    m_prompt.balloon(named(text), timeoutMs);
+void NamedEnginePrompt::notify(const std::string& text, int timeoutMs) {
+    m_prompt.notify(named(text), timeoutMs);
 }
 
 void NamedEnginePrompt::downloadNotice(const DownloadNotice& notice) {

@@ -25,7 +25,7 @@ public:
                              MessageStyle style) override;
     void showMessage(const std::string& text, const std::string& caption,
                      MessageStyle style) override;
-    void balloon(const std::string& text, int timeoutMs) override;
+    void notify(const std::string& text, int timeoutMs) override;
     void downloadNotice(const DownloadNotice& notice) override;
 
 private:

@@ -40,7 +40,7 @@ constexpr std::chrono::milliseconds kGraceBeforeDrop{500};
 // Once the process has no file descriptor left, accepting rests this long
 // rather than waking poll again at once.
 constexpr std::chrono::milliseconds kAcceptRest{100};
-constexpr int kBalloonTimeoutMs = 5000;
+constexpr int kNotificationTimeoutMs = 5000;
 static_assert(kHandOverMaxLinkBytes + 1 == kLinkBufferSize);
 // A sender hears the answer to every record taken here: it waits longer than a
 // record may take from its connection on, since no peer waits to be accepted.
@@ -427,7 +427,7 @@ void queueHandedOver(const std::string& target, const DownloadOptions& options,
                      bool engineOnline, const char* waitsKey) {
     pushRequest(TaskRequest{TaskKind::Add, target, true, options});
     if (!engineOnline) {
-        prompt.balloon(translate(waitsKey), kBalloonTimeoutMs);
+        prompt.notify(translate(waitsKey), kNotificationTimeoutMs);
     }
 }
 
@@ -447,7 +447,7 @@ void takeHandedOverPath(const std::string& text,
                             "metalink_waits_for_engine");
             return;
         default:
-            prompt.balloon(translate("get_cannot_recognise_task"), kBalloonTimeoutMs);
+            prompt.notify(translate("get_cannot_recognise_task"), kNotificationTimeoutMs);
             return;
     }
 }

@@ -27,7 +27,7 @@ std::string withoutQuotes(std::string text) {
 
 }  // namespace
 
-std::optional<std::string> balloonTextKey(EngineEvent event) {
+std::optional<std::string> notificationTextKey(EngineEvent event) {
     switch (event) {
         case EngineEvent::DownloadComplete:
             return "download_finished_prompt";

@@ -23,8 +23,8 @@ struct EngineNotification {
     EngineEvent event = EngineEvent::DownloadStart;
 };
 
-// The text key of the balloon an event shows, or nothing for events without one.
-std::optional<std::string> balloonTextKey(EngineEvent event);
+// The text key of the notification an event shows, or nothing for events without one.
+std::optional<std::string> notificationTextKey(EngineEvent event);
 
 // Reads one WebSocket message of the engine. Nothing for a notification of
 // another kind; nothing with `error` set when the message is not a JSON-RPC

@@ -99,8 +99,8 @@ nlohmann::json JsonRpc::call(std::string_view method, nlohmann::json params) {
 }
 
 std::string JsonRpc::requestBody(const nlohmann::json& request) {
-    // The engine has always received this member order and spacing, and the
-    // body size limits are counted on it; a JSON object keeps no order.
+    // Written by hand because a JSON object keeps no member order: the body
+    // size limits are counted on this exact order and spacing.
     std::string body = "{";
     for (const char* member : {"jsonrpc", "method", "params", "id"}) {
         if (body.size() > 1) {

@@ -8,8 +8,8 @@
 namespace vexel {
 
 // The small JSON-RPC 2.0 message layer between the program and the engine:
-// requests built as JSON values and written in the exact form the engine has
-// always received, and the kind of each message that comes back.
+// requests built as JSON values and written in one fixed form (member order
+// and spacing), and the kind of each message that comes back.
 class JsonRpc {
 public:
     enum class Kind { Invalid, Request, Notification, Response, Error };

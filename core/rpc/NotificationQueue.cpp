@@ -9,7 +9,7 @@ void NotificationQueue::setOnEvent(std::function<void()> onEvent) {
 }
 
 void NotificationQueue::push(EngineNotification notification) {
-    if (balloonTextKey(notification.event)) {
+    if (notificationTextKey(notification.event)) {
         const std::lock_guard guard(m_lock);
         m_queue.push_back(std::move(notification));
     }
@@ -19,7 +19,7 @@ void NotificationQueue::push(EngineNotification notification) {
     }
 }
 
-std::optional<EngineNotification> NotificationQueue::takeNextWithBalloon() {
+std::optional<EngineNotification> NotificationQueue::takeNextWithNotification() {
     const std::lock_guard guard(m_lock);
     if (m_queue.empty()) {
         return std::nullopt;

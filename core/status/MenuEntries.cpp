@@ -3,13 +3,13 @@
 
 namespace vexel {
 
-std::array<MenuEntry, 7> menuEntries(bool showWidget) {
+std::array<MenuEntry, 7> menuEntries(bool windowShown) {
     return {{
         {"add_download", MenuCommand::AddDownload},
         {"open_folder", MenuCommand::OpenFolder},
         {"resource_nav", MenuCommand::ResourceNav},
         {"config", MenuCommand::Config},
-        {showWidget ? "hide_widget" : "show_widget", MenuCommand::Widget},
+        {windowShown ? "hide_widget" : "show_widget", MenuCommand::ShowHideWindow},
         {"use_tips", MenuCommand::UseTips},
         {"exit", MenuCommand::Exit},
     }};

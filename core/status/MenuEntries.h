@@ -5,18 +5,19 @@
 
 namespace vexel {
 
-// The commands of the program's menu, with the numbers they have always had.
+// The commands of the program's menu. Their values live only in this run's
+// menu actions; nothing stores or sends them.
 enum class MenuCommand {
-    Exit = 2,
-    OpenFolder = 1129,
-    UseTips = 1130,
-    AddDownload = 1131,
-    Config = 1132,
-    Widget = 2036,
-    ResourceNav = 2037,
+    Exit,
+    OpenFolder,
+    UseTips,
+    AddDownload,
+    Config,
+    ShowHideWindow,
+    ResourceNav,
     // Only from the engine submenu, shown when engines of other machines are
     // kept.
-    SwitchEngine = 2038,
+    SwitchEngine,
 };
 
 struct MenuEntry {
@@ -24,8 +25,8 @@ struct MenuEntry {
     MenuCommand command;
 };
 
-// The seven items of the menu in their order; the widget item offers hiding
+// The seven items of the menu in their order; the show-or-hide item offers hiding
 // while the floating window is shown and showing while it is hidden.
-std::array<MenuEntry, 7> menuEntries(bool showWidget);
+std::array<MenuEntry, 7> menuEntries(bool windowShown);
 
 }  // namespace vexel

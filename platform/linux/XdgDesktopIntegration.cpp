@@ -175,7 +175,7 @@ std::string XdgDesktopIntegration::readReg() {
         return {};
     }
     if (error != 0) {
-        showError("open_registry_failed");
+        showError("desktop_settings_open_failed");
         logLine("Reg error(readReg): open registry failed" + codeText(error));
         return {};
     }
@@ -194,13 +194,13 @@ bool XdgDesktopIntegration::isAutostart() {
 bool XdgDesktopIntegration::enableAutostart() {
     struct stat info {};
     if (::stat(m_exePath.c_str(), &info) != 0) {
-        showError("cannot_find_exectable_program");
+        showError("program_file_not_found");
         logLine("Reg error(enableAutostart): cannot find exectable program");
         return false;
     }
     const std::string path = autostartPath();
     if (const int error = makeFolder(parentOf(path)); error != 0) {
-        showError("open_registry_failed");
+        showError("desktop_settings_open_failed");
         logLine("Reg error(enableAutostart): open registry failed" + codeText(error));
         return false;
     }
@@ -215,7 +215,7 @@ bool XdgDesktopIntegration::enableAutostart() {
 bool XdgDesktopIntegration::disableAutostart() {
     const std::string path = autostartPath();
     if (const int error = folderState(parentOf(path)); error != 0) {
-        showError("open_registry_failed");
+        showError("desktop_settings_open_failed");
         logLine("Reg error(disableAutostart): open registry failed" + codeText(error));
         return false;
     }
@@ -227,31 +227,31 @@ bool XdgDesktopIntegration::disableAutostart() {
     return true;
 }
 
-bool XdgDesktopIntegration::checkFileRelation() {
-    return checkRelation(kTorrentType, "checkFileRelation");
+bool XdgDesktopIntegration::isTorrentAssociated() {
+    return isAssociated(kTorrentType, "checkFileRelation");
 }
 
-void XdgDesktopIntegration::createFileRelation() {
-    createRelation(kTorrentType);
+void XdgDesktopIntegration::associateTorrentFiles() {
+    associate(kTorrentType);
 }
 
-void XdgDesktopIntegration::deleteFileRelation() {
-    deleteRelation(kTorrentType, "deleteFileRelation");
+void XdgDesktopIntegration::dissociateTorrentFiles() {
+    dissociate(kTorrentType, "deleteFileRelation");
 }
 
-bool XdgDesktopIntegration::checkMagnetRelation() {
-    return checkRelation(kMagnetType, "checkMagnetRelation");
+bool XdgDesktopIntegration::isMagnetAssociated() {
+    return isAssociated(kMagnetType, "checkMagnetRelation");
 }
 
-void XdgDesktopIntegration::createMagnetRelation() {
-    createRelation(kMagnetType);
+void XdgDesktopIntegration::associateMagnetLinks() {
+    associate(kMagnetType);
 }
 
-void XdgDesktopIntegration::deleteMagnetRelation() {
-    deleteRelation(kMagnetType, "deleteMagnetRelation");
+void XdgDesktopIntegration::dissociateMagnetLinks() {
+    dissociate(kMagnetType, "deleteMagnetRelation");
 }
 
-bool XdgDesktopIntegration::checkRelation(const char* type, const char* caller) {
+bool XdgDesktopIntegration::isAssociated(const char* type, const char* caller) {
     std::string defaults;
     if (const int error = readWhole(mimeAppsPath(), defaults); error != 0) {
         logLine(std::string("Reg warning(") + caller + "): open registry failed" + codeText(error));
@@ -268,8 +268,8 @@ bool XdgDesktopIntegration::checkRelation(const char* type, const char* caller) 
     return DesktopEntryText::value(entry, kEntryGroup, "Exec") == openCommand();
 }
 
-void XdgDesktopIntegration::createRelation(const char* type) {
-    if (m_exePath.empty() || checkRelation(type, "createRelation")) {
+void XdgDesktopIntegration::associate(const char* type) {
+    if (m_exePath.empty() || isAssociated(type, "createRelation")) {
         return;
     }
     const auto fail = [this] {
@@ -315,14 +315,14 @@ void XdgDesktopIntegration::createRelation(const char* type) {
     }
 }
 
-void XdgDesktopIntegration::deleteRelation(const char* type, const char* caller) {
+void XdgDesktopIntegration::dissociate(const char* type, const char* caller) {
     const std::string handler = handlerPath();
     const auto failed = [caller, this](const char* textKey, const std::string& what, int error) {
         showError(textKey);
         logLine(std::string("Reg error(") + caller + "): " + what + codeText(error));
     };
     if (const int error = folderState(parentOf(handler)); error != 0) {
-        failed("open_registry_failed", "open registry failed", error);
+        failed("desktop_settings_open_failed", "open registry failed", error);
         return;
     }
     std::string defaults;
@@ -347,7 +347,7 @@ void XdgDesktopIntegration::deleteRelation(const char* type, const char* caller)
         return;
     }
     if (readError != 0) {
-        failed("open_registry_failed", "open registry failed(p1)", readError);
+        failed("desktop_settings_open_failed", "open registry failed(p1)", readError);
         return;
     }
     if (!isOurs(DesktopEntryText::value(defaults, kDefaultsGroup, type))) {

@@ -42,12 +42,12 @@ public:
     bool isAutostart() override;
     bool enableAutostart() override;
     bool disableAutostart() override;
-    bool checkFileRelation() override;
-    void createFileRelation() override;
-    void deleteFileRelation() override;
-    bool checkMagnetRelation() override;
-    void createMagnetRelation() override;
-    void deleteMagnetRelation() override;
+    bool isTorrentAssociated() override;
+    void associateTorrentFiles() override;
+    void dissociateTorrentFiles() override;
+    bool isMagnetAssociated() override;
+    void associateMagnetLinks() override;
+    void dissociateMagnetLinks() override;
     bool checkBrowserIntegration() override;
     void enableBrowserIntegration() override;
     void disableBrowserIntegration() override;
@@ -66,10 +66,11 @@ private:
     std::string autostartEntry(bool hidden) const;
     std::string handlerEntry(const std::vector<std::string>& types,
                              const std::optional<std::string>& previousMagnet) const;
-    // `caller` names the public function in log lines.
-    bool checkRelation(const char* type, const char* caller);
-    void createRelation(const char* type);
-    void deleteRelation(const char* type, const char* caller);
+    // `caller` is the step's name in log lines ("checkFileRelation", ...):
+    // people grep the log for these labels, so they stay as they are.
+    bool isAssociated(const char* type, const char* caller);
+    void associate(const char* type);
+    void dissociate(const char* type, const char* caller);
 
     std::string m_exePath;
     UserPrompt& m_prompt;

@@ -52,6 +52,20 @@ TEST(Translator, ReadsTheLanguageFileFormat) {
     }
 }
 
+TEST(Translator, ReadsRenamedKeysUnderTheirCurrentNames) {
+    const Translator earlier = loaded(
+        "open_registry_failed=cannot open\n"
+        "cannot_find_exectable_program=no program\n");
+    EXPECT_EQ(earlier.translate("desktop_settings_open_failed"), "cannot open");
+    EXPECT_EQ(earlier.translate("program_file_not_found"), "no program");
+
+    // Both names in one file: the first line wins, as for any repeated key.
+    const Translator both = loaded(
+        "desktop_settings_open_failed=current\n"
+        "open_registry_failed=earlier\n");
+    EXPECT_EQ(both.translate("desktop_settings_open_failed"), "current");
+}
+
 TEST(Translator, ChoosesTheLanguageFromTheLocale) {
     test::Sandbox sandbox;
     Logger::global().init(sandbox.root(), "vexel_log", true);
@@ -109,9 +123,9 @@ TEST(Translator, ShippedFilesDefineEveryKey) {
         "prompt",
         "create_config_folder_failed",
         "initial_rpc_failed",
-        "open_registry_failed",
+        "desktop_settings_open_failed",
         "write_registry_failed",
-        "cannot_find_exectable_program",
+        "program_file_not_found",
         "operation_failed",
         "all_changes_will_be_dropped",
         "waiting",

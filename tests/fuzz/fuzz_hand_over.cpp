@@ -26,7 +26,7 @@ public:
         return vexel::MessageAnswer::Ok;
     }
     void showMessage(const std::string&, const std::string&, vexel::MessageStyle) override {}
-    void balloon(const std::string&, int) override {}
+    void notify(const std::string&, int) override {}
 };
 
 std::mutex pathsLock;

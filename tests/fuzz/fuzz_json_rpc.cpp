@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vexel::JsonRpc::parse(text);
     std::string error;
     if (const auto notification = vexel::parseEngineNotification(text, error)) {
-        vexel::balloonTextKey(notification->event);
+        vexel::notificationTextKey(notification->event);
     }
     const std::string quoted = vexel::JsonRpc::write(std::string(text));
     const auto back = nlohmann::json::parse(quoted, nullptr, false, false);

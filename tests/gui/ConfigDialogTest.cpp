@@ -242,8 +242,8 @@ TEST_F(ConfigDialogTest, ConfirmSwitchesAutostartAssociationAndBrowserIntegratio
     click(*dialog, ConfigDialog::kConfirm);
     EXPECT_EQ(dialog->values().uploadLimit, "0");
     EXPECT_TRUE(m_integration.isAutostart());
-    EXPECT_TRUE(m_integration.checkFileRelation());
-    EXPECT_FALSE(m_integration.checkMagnetRelation());
+    EXPECT_TRUE(m_integration.isTorrentAssociated());
+    EXPECT_FALSE(m_integration.isMagnetAssociated());
     const std::string firefoxManifest =
         m_sandbox.path("home/.mozilla/native-messaging-hosts/io.github.vexel.vexel.json");
     EXPECT_THAT(test::readFile(firefoxManifest), HasSubstr(m_sandbox.path("opt/vexel-open")));
@@ -255,8 +255,8 @@ TEST_F(ConfigDialogTest, ConfirmSwitchesAutostartAssociationAndBrowserIntegratio
     EXPECT_FALSE(control<QCheckBox>(*magnet, ConfigDialog::kMagnetAssociation)->isChecked());
     control<QCheckBox>(*magnet, ConfigDialog::kMagnetAssociation)->setChecked(true);
     click(*magnet, ConfigDialog::kConfirm);
-    EXPECT_TRUE(m_integration.checkMagnetRelation());
-    EXPECT_TRUE(m_integration.checkFileRelation());
+    EXPECT_TRUE(m_integration.isMagnetAssociated());
+    EXPECT_TRUE(m_integration.isTorrentAssociated());
 
     auto again = shown({"0", "0", "", ""});
     EXPECT_TRUE(control<QCheckBox>(*again, ConfigDialog::kMagnetAssociation)->isChecked());
@@ -267,8 +267,8 @@ TEST_F(ConfigDialogTest, ConfirmSwitchesAutostartAssociationAndBrowserIntegratio
     control<QCheckBox>(*again, ConfigDialog::kBrowserIntegration)->setChecked(false);
     click(*again, ConfigDialog::kConfirm);
     EXPECT_FALSE(m_integration.isAutostart());
-    EXPECT_FALSE(m_integration.checkFileRelation());
-    EXPECT_FALSE(m_integration.checkMagnetRelation());
+    EXPECT_FALSE(m_integration.isTorrentAssociated());
+    EXPECT_FALSE(m_integration.isMagnetAssociated());
     EXPECT_FALSE(std::filesystem::exists(m_integration.handlerPath()));
     EXPECT_FALSE(std::filesystem::exists(firefoxManifest));
     EXPECT_TRUE(m_prompt.shown().empty());

@@ -145,7 +145,7 @@ TEST_F(EngineManagerTest, EnginesPastTheLimitAreLeftOutWithOneNotice) {
         "The engines file lists 8 engines past the first 32; they were left out. Vexel keeps 32 "
         "engines of other machines at most.";
     std::size_t told = 0;
-    for (const auto& shown : m_prompt.balloons()) {
+    for (const auto& shown : m_prompt.notifications()) {
         told += shown.text == notice ? 1 : 0;
     }
     EXPECT_EQ(told, 1u);
@@ -181,7 +181,7 @@ TEST_F(EngineManagerTest, AnotherCertificateThanTheAcceptedOneIsRefusedWithNothi
     const std::string id = keepEngine(std::string(64, 'a'));
     m_manager.load();
     ASSERT_TRUE(reaches(id, EngineState::CertificateChanged));
-    const auto notice = m_prompt.waitForBalloon(
+    const auto notice = m_prompt.waitForNotification(
         QString::fromStdString(translate("engine_certificate_changed_notice"))
             .arg(QStringLiteral("NAS"))
             .toStdString(),

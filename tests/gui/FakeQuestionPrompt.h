@@ -16,7 +16,7 @@ public:
                              MessageStyle style) override;
     void showMessage(const std::string& text, const std::string& caption,
                      MessageStyle style) override;
-    void balloon(const std::string&, int) override {}
+    void notify(const std::string&, int) override {}
 
     void answerWith(MessageAnswer answer) { m_answer = answer; }
     // "text | caption" of every box so far.

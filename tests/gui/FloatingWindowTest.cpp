@@ -141,12 +141,12 @@ TEST(FloatingWindow, HidingAndShowingIsStoredAtOnce) {
     window.show();
     ASSERT_TRUE(window.isVisible());
 
-    window.toggleWidget(ini);
+    window.toggleShown(ini);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(window.showWidget());
+    EXPECT_FALSE(window.staysShown());
     EXPECT_EQ(SettingsFile(ini).readText("isshowwidget", ""), "0");
 
-    window.toggleWidget(ini);
+    window.toggleShown(ini);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(SettingsFile(ini).readText("isshowwidget", ""), "1");
 }
@@ -154,7 +154,7 @@ TEST(FloatingWindow, HidingAndShowingIsStoredAtOnce) {
 TEST(FloatingWindow, HidesItselfAtItsFirstPaintWhenNotToBeShown) {
     FloatingWindow window;
     window.setFixedSize(130, 32);
-    window.setShowWidget(false);
+    window.setStaysShown(false);
     window.show();
     window.repaint();
     spinUntil([&window] { return !window.isVisible(); });
@@ -167,7 +167,7 @@ TEST(FloatingWindow, MinimizingHidesTheWindowButKeepsTheChoice) {
     window.showMinimized();
     spinUntil([&window] { return !window.isVisible(); });
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(window.showWidget());
+    EXPECT_TRUE(window.staysShown());
 }
 
 TEST(FloatingWindow, StaysOnScreenWhenMinimizedWithoutATray) {
@@ -186,12 +186,12 @@ TEST(FloatingWindow, ShowAndRaiseShowsAHiddenWindowAndStoresIt) {
     FloatingWindow window;
     window.setFixedSize(130, 32);
     window.show();
-    window.toggleWidget(ini);
+    window.toggleShown(ini);
     ASSERT_FALSE(window.isVisible());
 
     window.showAndRaise(ini);
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(window.showWidget());
+    EXPECT_TRUE(window.staysShown());
     EXPECT_EQ(SettingsFile(ini).readText("isshowwidget", ""), "1");
 }
 
@@ -257,9 +257,9 @@ TEST(FloatingWindow, DrawsItsPictureAtDeviceResolution) {
     EXPECT_GE(white, 100);
 }
 
-QStringList menuTexts(bool showWidget) {
+QStringList menuTexts(bool windowShown) {
     QStringList texts;
-    const auto menu = buildMainMenu(showWidget);
+    const auto menu = buildMainMenu(windowShown);
     for (const QAction* action : menu->actions()) {
         EXPECT_FALSE(action->isSeparator());
         texts << action->text();
@@ -283,7 +283,9 @@ TEST(MainMenu, OffersTheSevenItemsInBothLanguages) {
 TEST(MainMenu, WithoutATrayTheHideEntryIsDisabledAndTheRestStayUsable) {
     const auto menu = buildMainMenu(true, false);
     for (const QAction* action : menu->actions()) {
-        EXPECT_EQ(action->isEnabled(), action->data().toInt() != 2036) << action->data().toInt();
+        const auto command = static_cast<MenuCommand>(action->data().toInt());
+        EXPECT_EQ(action->isEnabled(), command != MenuCommand::ShowHideWindow)
+            << action->text().toStdString();
     }
     // Showing a hidden window is always possible. The menu is kept: a range-for
     // would destroy it, and its actions, before the loop runs.
@@ -405,11 +407,14 @@ TEST(TrayIconArt, ReadableOnDarkAndLightPanelsAtEveryTraySize) {
 
 TEST(MainMenu, EachItemCarriesItsCommand) {
     const auto menu = buildMainMenu(true);
-    QList<int> commands;
+    QList<MenuCommand> commands;
     for (const QAction* action : menu->actions()) {
-        commands << action->data().toInt();
+        commands << static_cast<MenuCommand>(action->data().toInt());
     }
-    EXPECT_EQ(commands, QList<int>({1131, 1129, 2037, 1132, 2036, 1130, 2}));
+    EXPECT_EQ(commands, QList<MenuCommand>({MenuCommand::AddDownload, MenuCommand::OpenFolder,
+                                            MenuCommand::ResourceNav, MenuCommand::Config,
+                                            MenuCommand::ShowHideWindow, MenuCommand::UseTips,
+                                            MenuCommand::Exit}));
 }
 
 }  // namespace

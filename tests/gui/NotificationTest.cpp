@@ -20,7 +20,7 @@
 #include <QWidget>
 
 #include "base/Translator.h"
-#include "core/status/BalloonText.h"
+#include "core/status/NotificationText.h"
 #include "gui/QtUserPrompt.h"
 #include "platform/UserPrompt.h"
 #include "platform/dbus/DesktopNotifier.h"
@@ -134,9 +134,9 @@ TEST_F(NotificationTest, EachKindOfNoticeBecomesOneNotifyCallWithItsTimeout) {
     // Engine events stay 3 s, notices about handed-over files 5 s; the worker
     // thread asks for them, the user-interface thread sends them.
     std::thread worker([this] {
-        m_prompt->balloon("Download finished", 3000);
-        m_prompt->balloon("下载完成", 3000);
-        m_prompt->balloon("Got a BitTorrent task", 5000);
+        m_prompt->notify("Download finished", 3000);
+        m_prompt->notify("下载完成", 3000);
+        m_prompt->notify("Got a BitTorrent task", 5000);
     });
     worker.join();
 
@@ -167,7 +167,7 @@ TEST_F(NotificationTest, ALongTextIsCutAfter255CharactersNeverInsideOne) {
     for (int i = 0; i < 300; ++i) {
         text += "完";
     }
-    m_prompt->balloon(text, 3000);
+    m_prompt->notify(text, 3000);
     const auto calls = notifyCalls(1);
     ASSERT_EQ(calls.size(), 1u);
     std::string cut;
@@ -177,17 +177,17 @@ TEST_F(NotificationTest, ALongTextIsCutAfter255CharactersNeverInsideOne) {
     EXPECT_NE(calls[0].find("\"" + cut + "\""), std::string::npos);
 }
 
-TEST(BalloonText, CutsOnCharacterBoundaries) {
-    EXPECT_EQ(cutBalloonText(std::string(300, 'a')), std::string(255, 'a'));
-    EXPECT_EQ(cutBalloonText(std::string(255, 'a')), std::string(255, 'a'));
+TEST(NotificationText, CutsOnCharacterBoundaries) {
+    EXPECT_EQ(cutNotificationText(std::string(300, 'a')), std::string(255, 'a'));
+    EXPECT_EQ(cutNotificationText(std::string(255, 'a')), std::string(255, 'a'));
     // A 4-byte character as the 256th is left out whole.
     const std::string text = std::string(254, 'a') + "é" + "😀";
-    EXPECT_EQ(cutBalloonText(text), std::string(254, 'a') + "é");
+    EXPECT_EQ(cutNotificationText(text), std::string(254, 'a') + "é");
 }
 
 TEST_F(NotificationTest, WithoutANotificationServerTheTrayShowsTheNotice) {
     makePrompt();
-    m_prompt->balloon("Download failed", 3000);
+    m_prompt->notify("Download failed", 3000);
     spinUntil([this] { return !m_fallbacks.empty(); });
     ASSERT_EQ(m_fallbacks.size(), 1u);
     EXPECT_EQ(m_fallbacks[0], std::make_pair(std::string("Download failed"), 3000));
@@ -299,7 +299,7 @@ TEST_F(NotificationTest, DownloadNoticesCarryCategoryAndTheActionsTheServerOffer
             std::thread worker([&] {
                 prompt.downloadNotice(finishedNotice("/data/file.bin"));
                 prompt.downloadNotice(failedNotice());
-                prompt.balloon("A torrent file was received", 5000);
+                prompt.notify("A torrent file was received", 5000);
                 // Without a path there is nothing to show in a folder.
                 prompt.downloadNotice(finishedNotice(""));
             });

@@ -124,16 +124,16 @@ TEST_F(XdgDesktopIntegrationTest, PathWithSpacesIsQuoted) {
 TEST_F(XdgDesktopIntegrationTest, MissingProgramIsNotRegistered) {
     XdgDesktopIntegration missing(m_sandbox.path("gone/vexel"), m_prompt);
     EXPECT_FALSE(missing.enableAutostart());
-    EXPECT_THAT(shownTexts(), ::testing::ElementsAre(translate("cannot_find_exectable_program") +
-                                                     " | " + translate("error")));
+    EXPECT_THAT(shownTexts(), ::testing::ElementsAre(translate("program_file_not_found") + " | " +
+                                                     translate("error")));
     EXPECT_THAT(m_log.text(),
                 HasSubstr("Reg error(enableAutostart): cannot find exectable program"));
 }
 
 TEST_F(XdgDesktopIntegrationTest, AssociationCreatedNamedAndRemoved) {
-    EXPECT_FALSE(m_integration.checkFileRelation());
-    m_integration.createFileRelation();
-    EXPECT_TRUE(m_integration.checkFileRelation());
+    EXPECT_FALSE(m_integration.isTorrentAssociated());
+    m_integration.associateTorrentFiles();
+    EXPECT_TRUE(m_integration.isTorrentAssociated());
     EXPECT_THAT(defaultHandler(), HasSubstr("vexel-open.desktop"));
     EXPECT_THAT(test::readFile(m_integration.mimeAppsPath()),
                 HasSubstr("[Default Applications]\napplication/x-bittorrent=vexel-open.desktop;"));
@@ -142,8 +142,8 @@ TEST_F(XdgDesktopIntegrationTest, AssociationCreatedNamedAndRemoved) {
     EXPECT_THAT(entry, HasSubstr("Exec=" + m_sandbox.path("opt/vexel-open") + " %U"));
     EXPECT_EQ(validationErrors(m_integration.handlerPath()), "");
 
-    m_integration.deleteFileRelation();
-    EXPECT_FALSE(m_integration.checkFileRelation());
+    m_integration.dissociateTorrentFiles();
+    EXPECT_FALSE(m_integration.isTorrentAssociated());
     EXPECT_FALSE(std::filesystem::exists(m_integration.handlerPath()));
     EXPECT_THAT(test::readFile(m_integration.mimeAppsPath()), Not(HasSubstr("vexel-open")));
     EXPECT_THAT(defaultHandler(), Not(HasSubstr("vexel-open.desktop")));
@@ -161,10 +161,10 @@ TEST_F(XdgDesktopIntegrationTest, AssociationTakenOverFromAnotherHandler) {
                     "application/x-bittorrent=other.desktop;\n\n[Added Associations]\n"
                     "image/png=viewer.desktop;\n");
     EXPECT_THAT(defaultHandler(), HasSubstr("other.desktop"));
-    EXPECT_FALSE(m_integration.checkFileRelation());
+    EXPECT_FALSE(m_integration.isTorrentAssociated());
 
-    m_integration.createFileRelation();
-    EXPECT_TRUE(m_integration.checkFileRelation());
+    m_integration.associateTorrentFiles();
+    EXPECT_TRUE(m_integration.isTorrentAssociated());
     EXPECT_THAT(defaultHandler(), HasSubstr("vexel-open.desktop"));
     const std::string list = test::readFile(m_integration.mimeAppsPath());
     EXPECT_THAT(list, HasSubstr("text/plain=editor.desktop;"));
@@ -188,12 +188,12 @@ TEST_F(XdgDesktopIntegrationTest, SystemTorrentClientGivesWayAndGetsItBack) {
                     "application/x-bittorrent=org.qbittorrent.qBittorrent.desktop;\n");
     EXPECT_THAT(defaultHandler(), HasSubstr("org.qbittorrent.qBittorrent.desktop"));
 
-    m_integration.createFileRelation();
-    EXPECT_TRUE(m_integration.checkFileRelation());
+    m_integration.associateTorrentFiles();
+    EXPECT_TRUE(m_integration.isTorrentAssociated());
     EXPECT_THAT(defaultHandler(), HasSubstr("vexel-open.desktop"));
 
-    m_integration.deleteFileRelation();
-    EXPECT_FALSE(m_integration.checkFileRelation());
+    m_integration.dissociateTorrentFiles();
+    EXPECT_FALSE(m_integration.isTorrentAssociated());
     EXPECT_THAT(defaultHandler(), HasSubstr("org.qbittorrent.qBittorrent.desktop"));
     EXPECT_TRUE(m_prompt.messageBoxes().empty());
 }
@@ -213,32 +213,32 @@ TEST_F(XdgDesktopIntegrationTest, MagnetAssociationGivesLinksBackToThePreviousHa
     for (const bool torrentOffFirst : {true, false}) {
         test::writeFile(m_integration.mimeAppsPath(), before);
         ASSERT_THAT(defaultHandler(kMagnet), HasSubstr("other.desktop"));
-        m_integration.createFileRelation();
-        EXPECT_FALSE(m_integration.checkMagnetRelation());
-        m_integration.createMagnetRelation();
-        EXPECT_TRUE(m_integration.checkMagnetRelation());
-        EXPECT_TRUE(m_integration.checkFileRelation());
+        m_integration.associateTorrentFiles();
+        EXPECT_FALSE(m_integration.isMagnetAssociated());
+        m_integration.associateMagnetLinks();
+        EXPECT_TRUE(m_integration.isMagnetAssociated());
+        EXPECT_TRUE(m_integration.isTorrentAssociated());
         EXPECT_THAT(defaultHandler(kMagnet), HasSubstr("vexel-open.desktop"));
         EXPECT_THAT(test::readFile(m_integration.handlerPath()),
                     HasSubstr("MimeType=application/x-bittorrent;x-scheme-handler/magnet;\n"));
         EXPECT_EQ(validationErrors(m_integration.handlerPath()), "");
 
         if (torrentOffFirst) {
-            m_integration.deleteFileRelation();
-            EXPECT_FALSE(m_integration.checkFileRelation());
-            EXPECT_TRUE(m_integration.checkMagnetRelation());
+            m_integration.dissociateTorrentFiles();
+            EXPECT_FALSE(m_integration.isTorrentAssociated());
+            EXPECT_TRUE(m_integration.isMagnetAssociated());
             EXPECT_THAT(test::readFile(m_integration.handlerPath()),
                         HasSubstr("MimeType=x-scheme-handler/magnet;\n"));
-            m_integration.deleteMagnetRelation();
+            m_integration.dissociateMagnetLinks();
         } else {
-            m_integration.deleteMagnetRelation();
-            EXPECT_TRUE(m_integration.checkFileRelation());
+            m_integration.dissociateMagnetLinks();
+            EXPECT_TRUE(m_integration.isTorrentAssociated());
             const std::string entry = test::readFile(m_integration.handlerPath());
             EXPECT_THAT(entry, HasSubstr("MimeType=application/x-bittorrent;\n"));
             EXPECT_THAT(entry, Not(HasSubstr("other.desktop")));
-            m_integration.deleteFileRelation();
+            m_integration.dissociateTorrentFiles();
         }
-        EXPECT_FALSE(m_integration.checkMagnetRelation());
+        EXPECT_FALSE(m_integration.isMagnetAssociated());
         EXPECT_THAT(defaultHandler(kMagnet), HasSubstr("other.desktop"));
         EXPECT_FALSE(std::filesystem::exists(m_integration.handlerPath()));
         EXPECT_EQ(test::readFile(m_integration.mimeAppsPath()), before) << torrentOffFirst;
@@ -255,13 +255,13 @@ TEST_F(XdgDesktopIntegrationTest, SystemMagnetHandlerGetsLinksBack) {
                     "MimeType=application/x-bittorrent;x-scheme-handler/magnet;\n");
     constexpr const char* kMagnet = XdgDesktopIntegration::kMagnetType;
     ASSERT_THAT(defaultHandler(kMagnet), HasSubstr("org.qbittorrent.qBittorrent.desktop"));
-    m_integration.createMagnetRelation();
+    m_integration.associateMagnetLinks();
     EXPECT_THAT(defaultHandler(kMagnet), HasSubstr("vexel-open.desktop"));
     // Only the type switched on is listed: .torrent files stay where they were.
     EXPECT_THAT(defaultHandler(), HasSubstr("org.qbittorrent.qBittorrent.desktop"));
     EXPECT_THAT(test::readFile(m_integration.handlerPath()),
                 Not(HasSubstr(XdgDesktopIntegration::kPreviousMagnetKey)));
-    m_integration.deleteMagnetRelation();
+    m_integration.dissociateMagnetLinks();
     EXPECT_THAT(defaultHandler(kMagnet), HasSubstr("org.qbittorrent.qBittorrent.desktop"));
     EXPECT_THAT(test::readFile(m_integration.mimeAppsPath()), Not(HasSubstr("magnet")));
 }
@@ -276,10 +276,10 @@ TEST_F(XdgDesktopIntegrationTest, FoldersThatCannotBeWrittenAreReported) {
     EXPECT_FALSE(m_integration.isAutostart());
     EXPECT_FALSE(m_integration.enableAutostart());
     EXPECT_FALSE(m_integration.disableAutostart());
-    m_integration.createFileRelation();
-    m_integration.deleteFileRelation();
+    m_integration.associateTorrentFiles();
+    m_integration.dissociateTorrentFiles();
 
-    const std::string open = translate("open_registry_failed") + " | " + translate("error");
+    const std::string open = translate("desktop_settings_open_failed") + " | " + translate("error");
     EXPECT_THAT(shownTexts(), ::testing::ElementsAre(open, open, open,
                                                      translate("write_registry_failed") + " | " +
                                                          translate("operation_failed"),

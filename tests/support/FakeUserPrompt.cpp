@@ -22,10 +22,10 @@ void FakeUserPrompt::showMessage(const std::string& text, const std::string& cap
 }
 
 // Thread: called on the worker thread.
-void FakeUserPrompt::balloon(const std::string& text, int timeoutMs) {
+void FakeUserPrompt::notify(const std::string& text, int timeoutMs) {
     {
         const std::lock_guard guard(m_lock);
-        m_balloons.push_back({text, {}, {}, timeoutMs, std::chrono::steady_clock::now()});
+        m_notifications.push_back({text, {}, {}, timeoutMs, std::chrono::steady_clock::now()});
     }
     m_changed.notify_all();
 }
@@ -34,13 +34,13 @@ void FakeUserPrompt::balloon(const std::string& text, int timeoutMs) {
 void FakeUserPrompt::downloadNotice(const DownloadNotice& notice) {
     {
         const std::lock_guard guard(m_lock);
-        m_balloons.push_back({notice.text,
-                              {},
-                              {},
-                              notice.timeoutMs,
-                              std::chrono::steady_clock::now(),
-                              notice.kind,
-                              notice.path});
+        m_notifications.push_back({notice.text,
+                                   {},
+                                   {},
+                                   notice.timeoutMs,
+                                   std::chrono::steady_clock::now(),
+                                   notice.kind,
+                                   notice.path});
     }
     m_changed.notify_all();
 }
@@ -50,19 +50,19 @@ std::vector<FakeUserPrompt::Shown> FakeUserPrompt::messageBoxes() const {
     return m_messageBoxes;
 }
 
-std::vector<FakeUserPrompt::Shown> FakeUserPrompt::balloons() const {
+std::vector<FakeUserPrompt::Shown> FakeUserPrompt::notifications() const {
     const std::lock_guard guard(m_lock);
-    return m_balloons;
+    return m_notifications;
 }
 
-FakeUserPrompt::Shown FakeUserPrompt::waitForBalloon(const std::string& text,
-                                                     std::chrono::milliseconds limit) const {
+FakeUserPrompt::Shown FakeUserPrompt::waitForNotification(const std::string& text,
+                                                          std::chrono::milliseconds limit) const {
     std::unique_lock lock(m_lock);
     Shown found;
     m_changed.wait_for(lock, limit, [&] {
-        const auto match = std::find_if(m_balloons.begin(), m_balloons.end(),
+        const auto match = std::find_if(m_notifications.begin(), m_notifications.end(),
                                         [&](const Shown& shown) { return shown.text == text; });
-        if (match == m_balloons.end()) {
+        if (match == m_notifications.end()) {
             return false;
         }
         found = *match;

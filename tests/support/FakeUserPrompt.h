@@ -32,21 +32,21 @@ public:
     // Recorded with the message boxes.
     void showMessage(const std::string& text, const std::string& caption,
                      MessageStyle style) override;
-    void balloon(const std::string& text, int timeoutMs) override;
-    // Recorded with the balloons.
+    void notify(const std::string& text, int timeoutMs) override;
+    // Recorded with the notifications.
     void downloadNotice(const DownloadNotice& notice) override;
 
     std::vector<Shown> messageBoxes() const;
-    std::vector<Shown> balloons() const;
-    // Waits until a balloon with this text was asked for; its record, or an
+    std::vector<Shown> notifications() const;
+    // Waits until a notification with this text was asked for; its record, or an
     // empty text when none came within the limit.
-    Shown waitForBalloon(const std::string& text, std::chrono::milliseconds limit) const;
+    Shown waitForNotification(const std::string& text, std::chrono::milliseconds limit) const;
 
 private:
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
     std::vector<Shown> m_messageBoxes;
-    std::vector<Shown> m_balloons;
+    std::vector<Shown> m_notifications;
 };
 
 }  // namespace vexel::test

@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 // The whole downloads flow against a real engine and a local web server: the
 // worker submits, the engine downloads and announces, the listener queues and
-// the worker asks for the balloon.
+// the worker asks for the notification.
 class DownloadFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,16 +61,16 @@ protected:
         return "http://127.0.0.1:" + std::to_string(m_webPort) + "/" + name;
     }
 
-    // Waits for the balloon and prints how long after `since` it was asked for.
-    bool balloonShown(const std::string& key, Clock::time_point since) {
+    // Waits for the notification and prints how long after `since` it was asked for.
+    bool notificationShown(const std::string& key, Clock::time_point since) {
         return !noticeShown(key, since).text.empty();
     }
 
-    // The balloon's record; its text is empty when none came.
+    // The notification's record; its text is empty when none came.
     test::FakeUserPrompt::Shown noticeShown(const std::string& key, Clock::time_point since) {
-        const auto shown = m_prompt.waitForBalloon(translate(key), 30s);
+        const auto shown = m_prompt.waitForNotification(translate(key), 30s);
         if (shown.text.empty()) {
-            ADD_FAILURE() << "no balloon " << key << "; log:\n" << m_log.text();
+            ADD_FAILURE() << "no notification " << key << "; log:\n" << m_log.text();
             return shown;
         }
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(shown.at - since);
@@ -94,7 +94,7 @@ protected:
     Worker m_worker{m_rpc, m_prompt, m_notifications, m_engine.confPath(), false};
 };
 
-TEST_F(DownloadFlowTest, LinkCompletesWithItsBalloon) {
+TEST_F(DownloadFlowTest, LinkCompletesWithItsNotification) {
     startEngine();
     startProgram();
     ASSERT_TRUE(waitUntilConnected());
@@ -108,7 +108,7 @@ TEST_F(DownloadFlowTest, LinkCompletesWithItsBalloon) {
     EXPECT_TRUE(m_prompt.messageBoxes().empty());
 }
 
-TEST_F(DownloadFlowTest, MissingFileGivesTheErrorBalloon) {
+TEST_F(DownloadFlowTest, MissingFileGivesTheErrorNotification) {
     startEngine();
     startProgram();
     ASSERT_TRUE(waitUntilConnected());
@@ -129,8 +129,8 @@ TEST_F(DownloadFlowTest, FinishedAndFailedDownloadsAreKeptInTheHistory) {
     const auto pushed = Clock::now();
     m_worker.pushRequest({TaskKind::Add, served("file.bin")});
     m_worker.pushRequest({TaskKind::Add, served("missing.bin")});
-    ASSERT_TRUE(balloonShown("download_finished_prompt", pushed));
-    ASSERT_TRUE(balloonShown("download_error_prompt", pushed));
+    ASSERT_TRUE(notificationShown("download_finished_prompt", pushed));
+    ASSERT_TRUE(notificationShown("download_error_prompt", pushed));
 
     // What the engine forgets at its next start stays here.
     history.close();
@@ -147,7 +147,7 @@ TEST_F(DownloadFlowTest, FinishedAndFailedDownloadsAreKeptInTheHistory) {
     EXPECT_FALSE(byName["missing.bin"].errorCode.empty());
 }
 
-TEST_F(DownloadFlowTest, WebSeedTorrentGivesBothCompletionBalloons) {
+TEST_F(DownloadFlowTest, WebSeedTorrentGivesBothCompletionNotifications) {
     const std::string torrent = m_sandbox.path("http-named folder/ws.torrent");
     std::filesystem::create_directories(m_sandbox.path("http-named folder"));
     test::ChildProcess mktorrent(
@@ -160,8 +160,8 @@ TEST_F(DownloadFlowTest, WebSeedTorrentGivesBothCompletionBalloons) {
     const auto pushed = Clock::now();
     // A local path, although a folder name holds "http".
     m_worker.pushRequest({TaskKind::Add, torrent});
-    EXPECT_TRUE(balloonShown("bt_download_finished_prompt", pushed));
-    EXPECT_TRUE(balloonShown("download_finished_prompt", pushed));
+    EXPECT_TRUE(notificationShown("bt_download_finished_prompt", pushed));
+    EXPECT_TRUE(notificationShown("download_finished_prompt", pushed));
     EXPECT_TRUE(m_prompt.messageBoxes().empty());
 }
 
@@ -198,7 +198,7 @@ TEST_F(DownloadFlowTest, EngineStartedAfterTheListenerStillDeliversEvents) {
     ASSERT_TRUE(waitUntilConnected());
     const auto pushed = Clock::now();
     m_worker.pushRequest({TaskKind::Add, served("file.bin")});
-    EXPECT_TRUE(balloonShown("download_finished_prompt", pushed));
+    EXPECT_TRUE(notificationShown("download_finished_prompt", pushed));
 }
 
 TEST_F(DownloadFlowTest, MissingTorrentFileIsReported) {
@@ -208,9 +208,9 @@ TEST_F(DownloadFlowTest, MissingTorrentFileIsReported) {
     m_worker.pushRequest({TaskKind::Exit, {}});
     m_worker.join();
     EXPECT_TRUE(m_prompt.messageBoxes().empty());
-    ASSERT_EQ(m_prompt.balloons().size(), 1u);
-    EXPECT_EQ(m_prompt.balloons()[0].kind, NoticeKind::Failed);
-    EXPECT_EQ(m_prompt.balloons()[0].text,
+    ASSERT_EQ(m_prompt.notifications().size(), 1u);
+    EXPECT_EQ(m_prompt.notifications()[0].kind, NoticeKind::Failed);
+    EXPECT_EQ(m_prompt.notifications()[0].text,
               translate("download_error") + "\n" + translate("torrent_unreadable"));
 }
 

@@ -59,7 +59,7 @@ protected:
 
     std::vector<test::FakeUserPrompt::Shown> failureNotices() const {
         std::vector<test::FakeUserPrompt::Shown> notices;
-        for (const auto& shown : m_prompt.balloons()) {
+        for (const auto& shown : m_prompt.notifications()) {
             if (shown.kind == NoticeKind::Failed) {
                 notices.push_back(shown);
             }
@@ -140,13 +140,14 @@ TEST_F(WorkerQueueTest, LinksWaitWhileTheEngineIsOfflineAndArriveOnceItIsBack) {
     m_worker.pushRequest({TaskKind::Add, "http://127.0.0.1:1/handed-over", true});
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(engineDownloads(), 0) << "nothing is sent to an engine that is not ours yet";
-    EXPECT_TRUE(m_prompt.balloons().empty());
+    EXPECT_TRUE(m_prompt.notifications().empty());
 
     m_worker.setEngineOnline(true);
     EXPECT_TRUE(waitUntil([&] { return engineDownloads() == 2; }, 3s));
     // "Queued" is said once the engine took it, in the words for a link.
-    EXPECT_FALSE(m_prompt.waitForBalloon(translate("get_link_download_task"), 3s).text.empty());
-    EXPECT_EQ(m_prompt.balloons().size(), 1u);
+    EXPECT_FALSE(
+        m_prompt.waitForNotification(translate("get_link_download_task"), 3s).text.empty());
+    EXPECT_EQ(m_prompt.notifications().size(), 1u);
     EXPECT_TRUE(m_prompt.messageBoxes().empty());
 }
 
@@ -161,11 +162,12 @@ TEST_F(WorkerQueueTest, HandedOverFilesAreSaidQueuedInTheirOwnWords) {
                     "</metalink>\n");
     m_worker.start();
     m_worker.pushRequest({TaskKind::Add, metalink, true});
-    EXPECT_FALSE(m_prompt.waitForBalloon(translate("get_metalink_download_task"), 3s).text.empty());
+    EXPECT_FALSE(
+        m_prompt.waitForNotification(translate("get_metalink_download_task"), 3s).text.empty());
     EXPECT_TRUE(waitUntil([&] { return engineDownloads() == 2; }, 3s));
 
     m_worker.pushRequest({TaskKind::Add, m_sandbox.path("missing.metalink"), true});
-    const auto refused = m_prompt.waitForBalloon(
+    const auto refused = m_prompt.waitForNotification(
         translate("download_error") + "\n" + translate("metalink_unreadable"), 3s);
     EXPECT_EQ(refused.kind, NoticeKind::Failed);
     EXPECT_TRUE(m_prompt.messageBoxes().empty());
@@ -235,9 +237,9 @@ TEST_F(WorkerQueueTest, BatchSkipsWhatTheEngineHasAndAddsTheRestWithItsOptions) 
     }
     m_worker.start();
     m_worker.pushRequest(batchRequest(LinkBatch::parse(pasted), options));
-    EXPECT_TRUE(waitUntil([&] { return !m_prompt.balloons().empty(); }, 5s));
-    ASSERT_EQ(m_prompt.balloons().size(), 1u);
-    const auto told = m_prompt.balloons().front();
+    EXPECT_TRUE(waitUntil([&] { return !m_prompt.notifications().empty(); }, 5s));
+    ASSERT_EQ(m_prompt.notifications().size(), 1u);
+    const auto told = m_prompt.notifications().front();
     EXPECT_EQ(told.kind, NoticeKind::Failed);
     EXPECT_EQ(told.text.rfind("2 added · 1 invalid line · 1 repeated in the list · 3 already "
                               "there · 1 refused by the engine\n",
@@ -250,7 +252,7 @@ TEST_F(WorkerQueueTest, BatchSkipsWhatTheEngineHasAndAddsTheRestWithItsOptions) 
     DownloadOptions named = options;
     named.fileName = "renamed.bin";
     m_worker.pushRequest(batchRequest(LinkBatch::parse("http://127.0.0.1:1/two"), named));
-    EXPECT_FALSE(m_prompt.waitForBalloon("1 added", 5s).text.empty());
+    EXPECT_FALSE(m_prompt.waitForNotification("1 added", 5s).text.empty());
 
     std::map<std::string, nlohmann::json> got = optionsByLink(m_rpc);
     for (const char* link : {"http://127.0.0.1:1/one", "http://127.0.0.1:1/two"}) {
@@ -297,18 +299,18 @@ TEST_F(WorkerRetryTest, RequestThatFindsNoEngineIsTriedAgainUntilItArrives) {
         },
         3s));
     EXPECT_TRUE(prompt.messageBoxes().empty());
-    EXPECT_TRUE(prompt.balloons().empty());
+    EXPECT_TRUE(prompt.notifications().empty());
 }
 
 TEST_F(WorkerRetryTest, BatchThatFindsNoEngineArrivesWholeWithOneNotice) {
     worker.pushRequest(
         batchRequest(LinkBatch::parse("http://127.0.0.1:1/a\nwords\nhttp://127.0.0.1:1/b"), {}));
     std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(prompt.balloons().empty()) << "no notice while nothing was tried";
+    EXPECT_TRUE(prompt.notifications().empty()) << "no notice while nothing was tried";
     ASSERT_TRUE(engine.start());
     const std::string told = batchSummary({.invalid = 1, .added = 2});
-    EXPECT_EQ(prompt.waitForBalloon(told, 3s).text, told);
-    EXPECT_EQ(prompt.balloons().size(), 1u);
+    EXPECT_EQ(prompt.waitForNotification(told, 3s).text, told);
+    EXPECT_EQ(prompt.notifications().size(), 1u);
 }
 
 // The periodic work with a stand-in poll that counts its calls.

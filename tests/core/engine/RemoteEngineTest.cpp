@@ -52,16 +52,16 @@ TEST(NamedEnginePromptTest, NamesTheEngineWhileAskedAndKeepsLocalPathsOnly) {
     local.setNamed(true);
     local.downloadNotice(notice);
     remote.downloadNotice(notice);
-    remote.balloon("queued", 1000);
-    const auto balloons = shown.balloons();
-    ASSERT_EQ(balloons.size(), 4u);
-    EXPECT_EQ(balloons[0].text, "finished");
-    EXPECT_EQ(balloons[0].path, notice.path);
-    EXPECT_EQ(balloons[1].text, "This computer: finished");
-    EXPECT_EQ(balloons[1].path, notice.path);
-    EXPECT_EQ(balloons[2].text, "NAS: finished");
-    EXPECT_EQ(balloons[2].path, "") << "a folder of another machine cannot be opened here";
-    EXPECT_EQ(balloons[3].text, "NAS: queued");
+    remote.notify("queued", 1000);
+    const auto notifications = shown.notifications();
+    ASSERT_EQ(notifications.size(), 4u);
+    EXPECT_EQ(notifications[0].text, "finished");
+    EXPECT_EQ(notifications[0].path, notice.path);
+    EXPECT_EQ(notifications[1].text, "This computer: finished");
+    EXPECT_EQ(notifications[1].path, notice.path);
+    EXPECT_EQ(notifications[2].text, "NAS: finished");
+    EXPECT_EQ(notifications[2].path, "") << "a folder of another machine cannot be opened here";
+    EXPECT_EQ(notifications[3].text, "NAS: queued");
 }
 
 // An engine the program did not start, reached over its RPC port like one on
@@ -100,7 +100,7 @@ protected:
     std::size_t finishedNotices() const {
         const std::string text = "NAS: " + translate("download_finished_prompt");
         std::size_t count = 0;
-        for (const auto& shown : m_prompt.balloons()) {
+        for (const auto& shown : m_prompt.notifications()) {
             if (shown.text == text) {
                 ++count;
                 // The file is on the engine's machine: no local folder to open.

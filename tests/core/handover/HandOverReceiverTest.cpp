@@ -447,9 +447,9 @@ TEST(TakeHandedOverPath, QueuesTorrentAndMetalinkPathsAndAnswersEveryText) {
                 text, [&pushed](const TaskRequest& request) { pushed.push_back(request); }, prompt,
                 engineOnline);
             std::vector<std::string> said;
-            for (const auto& balloon : prompt.balloons()) {
-                said.push_back(balloon.text);
-                EXPECT_EQ(balloon.timeoutMs, 5000);
+            for (const auto& notification : prompt.notifications()) {
+                said.push_back(notification.text);
+                EXPECT_EQ(notification.timeoutMs, 5000);
             }
             const std::vector<std::string> expected =
                 !queued        ? std::vector<std::string>{refused}
@@ -489,8 +489,8 @@ TEST(TakeHandedOverLink, QueuesTheLinkAndSaysWhenItWaits) {
         EXPECT_EQ(pushed[0].target, link);
         EXPECT_TRUE(pushed[0].handedOver);
         std::vector<std::string> said;
-        for (const auto& balloon : prompt.balloons()) {
-            said.push_back(balloon.text);
+        for (const auto& notification : prompt.notifications()) {
+            said.push_back(notification.text);
         }
         EXPECT_EQ(said,
                   engineOnline ? std::vector<std::string>{} : std::vector<std::string>{waits});

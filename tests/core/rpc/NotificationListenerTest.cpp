@@ -80,7 +80,7 @@ TEST(ParseEngineNotification, GidLosesItsQuotationMarks) {
     EXPECT_EQ(numeric->gid, "12");
 }
 
-TEST(NotificationQueue, KeepsOnlyBalloonEventsInOrder) {
+TEST(NotificationQueue, KeepsOnlyNotifyingEventsInOrder) {
     NotificationQueue queue;
     for (const EngineEvent event :
          {EngineEvent::DownloadStart, EngineEvent::DownloadStart, EngineEvent::DownloadPause,
@@ -89,9 +89,9 @@ TEST(NotificationQueue, KeepsOnlyBalloonEventsInOrder) {
         queue.push({"g", event});
     }
     EXPECT_EQ(queue.size(), 2u);
-    EXPECT_EQ(queue.takeNextWithBalloon()->event, EngineEvent::BtDownloadComplete);
-    EXPECT_EQ(queue.takeNextWithBalloon()->event, EngineEvent::DownloadComplete);
-    EXPECT_FALSE(queue.takeNextWithBalloon());
+    EXPECT_EQ(queue.takeNextWithNotification()->event, EngineEvent::BtDownloadComplete);
+    EXPECT_EQ(queue.takeNextWithNotification()->event, EngineEvent::DownloadComplete);
+    EXPECT_FALSE(queue.takeNextWithNotification());
     EXPECT_EQ(queue.size(), 0u);
 }
 
@@ -115,7 +115,7 @@ TEST_F(NotificationListenerTest, MalformedMessageIsLoggedAndLaterEventsArrive) {
     server.sendToAll(notification("aria2.onUnknown", "u1"));
     server.sendToAll(notification("aria2.onDownloadComplete", "c1"));
     ASSERT_TRUE(waitForQueued(m_queue, 1));
-    EXPECT_EQ(m_queue.takeNextWithBalloon()->gid, "c1");
+    EXPECT_EQ(m_queue.takeNextWithNotification()->gid, "c1");
     EXPECT_EQ(m_queue.size(), 0u) << "the unknown method was queued";
 
     const std::string log = m_log.text();
@@ -133,7 +133,7 @@ TEST_F(NotificationListenerTest, ConnectsAgainAfterTheServerClosed) {
 
     server.sendToAll(notification("aria2.onDownloadError", "e1"));
     ASSERT_TRUE(waitForQueued(m_queue, 1));
-    EXPECT_EQ(m_queue.takeNextWithBalloon()->event, EngineEvent::DownloadError);
+    EXPECT_EQ(m_queue.takeNextWithNotification()->event, EngineEvent::DownloadError);
     EXPECT_NE(m_log.text().find("rpc notify error(ThreadNotify): rpc client exit"),
               std::string::npos);
 }
@@ -153,7 +153,7 @@ TEST_F(NotificationListenerTest, ReachesAServerThatStartsLater) {
 
 // The test server is a fake engine here: the real one cannot be made to send
 // thousands of events at once.
-TEST_F(NotificationListenerTest, BurstOfStartsNeitherPilesUpNorDelaysTheBalloons) {
+TEST_F(NotificationListenerTest, BurstOfStartsNeitherPilesUpNorDelaysTheNotifications) {
     constexpr int kStarts = 10000;
     test::TestWebSocketServer fakeEngine(m_port);
     m_listener.start();
@@ -170,8 +170,8 @@ TEST_F(NotificationListenerTest, BurstOfStartsNeitherPilesUpNorDelaysTheBalloons
     // Messages arrive in order: once the completion is queued, every start
     // before it has been handled, and none of them is held.
     EXPECT_EQ(m_queue.size(), 2u);
-    EXPECT_EQ(m_queue.takeNextWithBalloon()->gid, "e1");
-    EXPECT_EQ(m_queue.takeNextWithBalloon()->gid, "c1");
+    EXPECT_EQ(m_queue.takeNextWithNotification()->gid, "e1");
+    EXPECT_EQ(m_queue.takeNextWithNotification()->gid, "c1");
 }
 
 TEST_F(NotificationListenerTest, StopsWhileNoServerAnswers) {

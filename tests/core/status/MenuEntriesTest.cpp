@@ -9,22 +9,23 @@
 namespace vexel {
 namespace {
 
-std::vector<std::pair<std::string, int>> items(bool showWidget) {
-    std::vector<std::pair<std::string, int>> listed;
-    for (const MenuEntry& entry : menuEntries(showWidget)) {
-        listed.emplace_back(entry.textKey, static_cast<int>(entry.command));
+std::vector<std::pair<std::string, MenuCommand>> items(bool windowShown) {
+    std::vector<std::pair<std::string, MenuCommand>> listed;
+    for (const MenuEntry& entry : menuEntries(windowShown)) {
+        listed.emplace_back(entry.textKey, entry.command);
     }
     return listed;
 }
 
-TEST(MenuEntries, SevenItemsInOrderWithTheWidgetItemByState) {
-    const std::vector<std::pair<std::string, int>> shown{{"add_download", 1131},
-                                                         {"open_folder", 1129},
-                                                         {"resource_nav", 2037},
-                                                         {"config", 1132},
-                                                         {"hide_widget", 2036},
-                                                         {"use_tips", 1130},
-                                                         {"exit", 2}};
+TEST(MenuEntries, SevenItemsInOrderWithTheWindowItemByState) {
+    const std::vector<std::pair<std::string, MenuCommand>> shown{
+        {"add_download", MenuCommand::AddDownload},
+        {"open_folder", MenuCommand::OpenFolder},
+        {"resource_nav", MenuCommand::ResourceNav},
+        {"config", MenuCommand::Config},
+        {"hide_widget", MenuCommand::ShowHideWindow},
+        {"use_tips", MenuCommand::UseTips},
+        {"exit", MenuCommand::Exit}};
     EXPECT_EQ(items(true), shown);
     auto hidden = shown;
     hidden[4].first = "show_widget";

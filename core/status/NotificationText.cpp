@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/status/BalloonText.h"
+#include "core/status/NotificationText.h"
 
 namespace vexel {
 
@@ -11,13 +11,13 @@ bool isContinuationByte(char byte) {
 
 }  // namespace
 
-std::string cutBalloonText(std::string_view text) {
+std::string cutNotificationText(std::string_view text) {
     std::size_t characters = 0;
     for (std::size_t pos = 0; pos < text.size(); ++pos) {
         if (isContinuationByte(text[pos])) {
             continue;
         }
-        if (characters == kBalloonMaxCharacters) {
+        if (characters == kNotificationMaxCharacters) {
             return std::string(text.substr(0, pos));
         }
         ++characters;
