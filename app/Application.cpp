@@ -39,7 +39,7 @@
 #include "gui/ConfigDialog.h"
 #include "gui/DownloadsWindow.h"
 #include "gui/EngineManager.h"
-#include "gui/FileChooserDialog.h"
+#include "gui/FileChoosers.h"
 #include "gui/FloatingWindow.h"
 #include "gui/IntroDialog.h"
 #include "gui/MessageBox.h"
@@ -48,6 +48,7 @@
 #include "gui/QtUserPrompt.h"
 #include "gui/SettingsCommand.h"
 #include "gui/TrayIcon.h"
+#include "gui/UiThread.h"
 #include "platform/FrontEnd.h"
 #include "platform/InstanceLock.h"
 #include "platform/ProgramLookup.h"
@@ -91,18 +92,20 @@ Application::Application()
       m_power(std::make_unique<LogindPowerControl>()),
       m_statusPoll(std::make_unique<StatusPoll>(
           [this] { return m_localEngine->session().rpc().getGlobalStat(); }, *m_power,
-          m_autoShutdown,
-          [this](const std::string& text) {
-              QMetaObject::invokeMethod(
-                  this,
-                  [this, text] {
-                      if (m_engines) {
-                          m_engines->showLocalSpeed(text);
-                      }
-                  },
-                  Qt::QueuedConnection);
-          },
-          [this](const GlobalStatus& status) { onGlobalStatus(status); })) {
+          m_autoShutdown, postedTo(this, [this](const std::string& text) { showLocalSpeed(text); }),
+          [post = postedTo(this, [this](GlobalStatus status, SpeedSampler::Clock::time_point when) {
+               onGlobalStatus(status, when);
+           })](const GlobalStatus& status) {
+              // The time is taken at the poll, so the queue's delay does not
+              // stretch the graph.
+              post(status, SpeedSampler::Clock::now());
+          })),
+      m_fileChoosers(std::make_unique<FileChoosers>(
+          [this](const std::string& gid, std::vector<int> indexes) {
+              TaskRequest request{TaskKind::ChooseFiles, gid};
+              request.fileIndexes = std::move(indexes);
+              pushRequest(request);
+          })) {
     FloatingWindow* window = m_window.get();
     connect(window, &FloatingWindow::frontEndRequested, this, &Application::activateFrontEnd);
     connect(window, &FloatingWindow::commandChosen, this, &Application::onMenuCommand);
@@ -196,11 +199,7 @@ void Application::shutdown() {
         settings.writeInt("windowleft", m_window->x());
     }
     m_upnp.deletePortMapping();
-    // Closed without a decision: their downloads stay paused in the session.
-    for (auto& [gid, chooser] : m_fileChoosers) {
-        delete chooser.data();
-    }
-    m_fileChoosers.clear();
+    m_fileChoosers->closeAll();
     // Links still waiting for an engine of another machine are not kept.
     if (m_registry) {
         m_registry->stop();
@@ -291,17 +290,15 @@ bool Application::startEngine() {
     m_localEngine->prepare();
     m_paths.downloadDir = m_localEngine->downloadDir();
     checkDownloadDir();
-    m_localEngine->setOnlineHandler([this](bool online) { showLocalEngineOnline(online); });
+    m_localEngine->setOnlineHandler(
+        postedTo(this, [this](bool online) { showLocalEngineOnline(online); }));
     Worker& worker = *m_localEngine->session().worker();
     worker.setStatusPoll([this] { return pollStatus(); });
     worker.setHistory(&m_history);
     worker.setChooseFiles(
         SettingsFile(m_paths.iniPath).readInt(ConfigDialog::kChooseFilesKey, 0) != 0);
-    worker.setFileChoiceHandler([this](const FileChoice& choice) {
-        // Thread: the worker thread; the dialog is made on the UI thread.
-        QMetaObject::invokeMethod(
-            this, [this, choice] { showFileChooser(choice); }, Qt::QueuedConnection);
-    });
+    worker.setFileChoiceHandler(
+        postedTo(this, [this](const FileChoice& choice) { m_fileChoosers->show(choice); }));
     if (!m_localEngine->start()) {
         showMessageBox(nullptr, translate("initial_rpc_failed"), translate("error"),
                        MessageIcon::Error);
@@ -391,14 +388,9 @@ DownloadsWindow& Application::downloadsWindow() {
 
 void Application::showLocalEngineOnline(bool online) {
     m_window->showEngineOffline(!online);
-    QMetaObject::invokeMethod(
-        this,
-        [this, online] {
-            if (m_engines) {
-                m_engines->setLocalOnline(online);
-            }
-        },
-        Qt::QueuedConnection);
+    if (m_engines) {
+        m_engines->setLocalOnline(online);
+    }
 }
 
 void Application::startEngineManager() {
@@ -458,22 +450,21 @@ bool Application::pollStatus() {
     return m_statusPoll->pollStatus();
 }
 
-void Application::onGlobalStatus(const GlobalStatus& status) {
-    // Thread: the worker thread. The time is taken here, at the poll, so the
-    // queue's delay does not stretch the graph.
-    const SpeedSampler::Clock::time_point when = SpeedSampler::Clock::now();
-    QMetaObject::invokeMethod(
-        this,
-        [this, status, when] {
-            // Only the ring write: whoever draws the history repaints on
-            // speedSampled while it is shown.
-            m_speedSampler.add({status.downloadSpeed, status.uploadSpeed}, when);
-            emit speedSampled();
-            if (m_engines) {
-                m_engines->showLocalTotals(status);
-            }
-        },
-        Qt::QueuedConnection);
+void Application::onGlobalStatus(const GlobalStatus& status,
+                                 SpeedSampler::Clock::time_point when) {
+    // Only the ring write: whoever draws the history repaints on speedSampled
+    // while it is shown.
+    m_speedSampler.add({status.downloadSpeed, status.uploadSpeed}, when);
+    emit speedSampled();
+    if (m_engines) {
+        m_engines->showLocalTotals(status);
+    }
+}
+
+void Application::showLocalSpeed(const std::string& text) {
+    if (m_engines) {
+        m_engines->showLocalSpeed(text);
+    }
 }
 
 void Application::onMenuCommand(MenuCommand command) {
@@ -602,25 +593,6 @@ void Application::pushRequest(const TaskRequest& request) {
     if (m_localEngine) {
         m_localEngine->session().pushRequest(request);
     }
-}
-
-void Application::showFileChooser(const FileChoice& choice) {
-    std::erase_if(m_fileChoosers, [](const auto& entry) { return entry.second.isNull(); });
-    if (const auto open = m_fileChoosers.find(choice.gid); open != m_fileChoosers.end()) {
-        open->second->raise();
-        open->second->activateWindow();
-        return;
-    }
-    const std::string gid = choice.gid;
-    auto* chooser = new FileChooserDialog(choice, [this, gid](std::vector<int> indexes) {
-        TaskRequest request{TaskKind::ChooseFiles, gid};
-        request.fileIndexes = std::move(indexes);
-        pushRequest(request);
-    });
-    m_fileChoosers[gid] = chooser;
-    chooser->show();
-    chooser->raise();
-    chooser->activateWindow();
 }
 
 void Application::openSettings() {

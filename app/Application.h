@@ -28,7 +28,7 @@ namespace vexel {
 
 class ClipboardWatch;
 class DesktopNotifier;
-class FileChooserDialog;
+class FileChoosers;
 class DownloadsWindow;
 class EngineManager;
 class EngineProfileStore;
@@ -120,9 +120,6 @@ private:
     void pushRequest(const TaskRequest& request);
     // Whether the engine links go to now answers.
     bool currentEngineOnline() const;
-    // One non-modal chooser per download; the user's pick goes back to the
-    // worker as a request.
-    void showFileChooser(const FileChoice& choice);
     void openSettings();
     void useTipsCommand();
     void setThreadLanguage();
@@ -140,10 +137,11 @@ private:
     // After the list changed: the engines of other machines anew, and the
     // local engine's notices named while there are any.
     void reloadEngines();
-    // Each status poll's numbers: into the speed history and the tooltip.
-    // Thread: the worker thread; it posts to the user-interface thread.
-    void onGlobalStatus(const GlobalStatus& status);
-    // The local engine's state in the window and the engine list. Any thread.
+    // Each status poll's numbers, taken at `when`: into the speed history and
+    // the tooltip.
+    void onGlobalStatus(const GlobalStatus& status, SpeedSampler::Clock::time_point when);
+    void showLocalSpeed(const std::string& text);
+    // The local engine's state in the window and the engine list.
     void showLocalEngineOnline(bool online);
 
     std::unique_ptr<InstanceLock> m_instanceLock;
@@ -187,8 +185,8 @@ private:
     // Opened when no web front-end is installed; its refresh thread uses
     // the local engine's client, so it goes before it.
     std::unique_ptr<DownloadsWindow> m_downloads;
-    // Open file choosers by gid; each deletes itself once closed.
-    std::map<std::string, QPointer<FileChooserDialog>> m_fileChoosers;
+    // One non-modal chooser per download waiting for the user's pick.
+    std::unique_ptr<FileChoosers> m_fileChoosers;
     // Last: it is destroyed first, so its thread ends before what it posts to.
     std::unique_ptr<HandOverReceiver> m_handOver;
 };
