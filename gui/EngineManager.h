@@ -12,10 +12,10 @@
 #include <QString>
 
 #include "core/downloads/TaskRequest.h"
-#include "core/engine/RemoteEngineStatus.h"
 #include "core/rpc/EngineEndpoint.h"
 #include "core/settings/EngineProfile.h"
 #include "core/status/GlobalStatus.h"
+#include "core/status/RemoteEngineStatus.h"
 
 class QMessageBox;
 

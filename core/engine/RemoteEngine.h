@@ -11,10 +11,10 @@
 
 #include "core/downloads/TaskRequest.h"
 #include "core/engine/NamedEnginePrompt.h"
-#include "core/engine/RemoteEngineStatus.h"
 #include "core/rpc/EngineEndpoint.h"
 #include "core/rpc/NotificationQueue.h"
 #include "core/rpc/RpcClient.h"
+#include "core/status/RemoteEngineStatus.h"
 
 namespace vexel {
 
