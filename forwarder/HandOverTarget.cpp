@@ -116,7 +116,7 @@ HandOverTarget HandOverTarget::of(const std::string& argument, const std::string
     if (lower.starts_with("file://")) {
         return fileUriTarget(argument, workingFolder);
     }
-    if (isHandOverLink(argument)) {
+    if (hasLinkScheme(argument)) {
         if (argument.size() > kHandOverMaxLinkBytes) {
             return overLimit("open_link_too_long", kHandOverMaxLinkBytes);
         }

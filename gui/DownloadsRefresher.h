@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/downloads/DownloadActions.h"
 #include "core/downloads/DownloadDetails.h"
 #include "core/downloads/DownloadFileRemoval.h"
-#include "core/downloads/DownloadRetry.h"
 #include "core/downloads/DownloadsModelRows.h"
 
 class QObject;
@@ -23,27 +23,11 @@ namespace vexel {
 class DownloadHistory;
 class RpcClient;
 
-// What the user asked for one download, or for all of them. RemoveFromList
-// forgets a stopped one in the engine and in Vexel's history; RemoveWithFiles
-// also deletes its files; Retry adds a failed one again with its links and
-// options; MoveUp and MoveDown move a waiting one in the engine's queue.
-enum class DownloadAction {
-    Pause,
-    Resume,
-    Remove,
-    RemoveWithFiles,
-    RemoveFromList,
-    Retry,
-    MoveUp,
-    MoveDown,
-    PauseAll,
-    ResumeAll
-};
-
 // Asks the engine for the downloads list about once a second while it is
 // active, and nothing while it is not. Every engine request, the user's
 // actions included, runs on its own thread, so a slow engine never blocks
 // the window; the rows are handed to `onRows` on the thread of `context`.
+// The user's actions are DownloadActions, queued here for that thread.
 // With a history, its entries the engine no longer lists follow the engine's
 // rows; it too is read only while active.
 class DownloadsRefresher {
@@ -56,9 +40,8 @@ public:
     // Gets what deleting the files of the downloads requestRemovalPlan()
     // named would do.
     using PlanHandler = std::function<void(RemovalPlan)>;
-    // The folders the user gave Vexel for downloads: files are deleted
-    // nowhere else. Thread note: called on the refresher's thread.
-    using FoldersSource = std::function<std::vector<std::string>()>;
+    // Thread note: called on the refresher's thread.
+    using FoldersSource = DownloadActions::FoldersSource;
     static constexpr std::chrono::milliseconds kInterval{1000};
 
     DownloadsRefresher(RpcClient& rpc, DownloadHistory* history, QObject* context,
@@ -77,7 +60,9 @@ public:
     void setFailureHandler(FailureHandler onFailed) { m_onFailed = std::move(onFailed); }
     void setDetailsHandler(DetailsHandler onDetails) { m_onDetails = std::move(onDetails); }
     void setPlanHandler(PlanHandler onPlan) { m_onPlan = std::move(onPlan); }
-    void setDownloadFolders(FoldersSource folders) { m_folders = std::move(folders); }
+    void setDownloadFolders(FoldersSource folders) {
+        m_actions.setDownloadFolders(std::move(folders));
+    }
     // Works out, on the refresh thread, which files of `rows` a removal with
     // files would delete and which it would leave; the plan goes to the
     // plan handler.
@@ -93,27 +78,18 @@ private:
     };
 
     void run();
-    bool perform(const Pending& pending);
-    bool removeWithFiles(const DownloadRow& row);
-    DownloadFileRemoval fileRemoval() const;
-    RemovalPlan removalPlan(const DownloadFileRemoval& removal, const DownloadRow& row);
     void sendRemovalPlan(const std::vector<DownloadRow>& rows);
-    bool retry(const DownloadRow& row);
-    std::optional<RetryPlan> retryPlan(const DownloadRow& row);
-    // Waits a little for the engine to stop a removed download.
-    void awaitStopped(const std::string& gid);
-    void forget(const DownloadRow& row);
     void refresh();
     void fetchDetails(const std::string& gid);
 
     RpcClient& m_rpc;
     DownloadHistory* m_history;
+    DownloadActions m_actions;
     QObject* m_context;
     RowsHandler m_onRows;
     FailureHandler m_onFailed;
     DetailsHandler m_onDetails;
     PlanHandler m_onPlan;
-    FoldersSource m_folders;
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_active = false;

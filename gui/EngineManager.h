@@ -11,10 +11,10 @@
 #include <QPointer>
 #include <QString>
 
-#include "core/engine/RemoteEngineStatus.h"
 #include "core/rpc/EngineEndpoint.h"
 #include "core/settings/EngineProfile.h"
 #include "core/status/GlobalStatus.h"
+#include "core/status/RemoteEngineStatus.h"
 
 class QMessageBox;
 

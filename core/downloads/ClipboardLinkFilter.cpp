@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/TextTrim.h"
-#include "core/handover/HandOverRecord.h"
+#include "core/downloads/LinkScheme.h"
 
 namespace vexel {
 
@@ -26,7 +26,7 @@ std::optional<std::string> ClipboardLinkFilter::linkToOffer(std::string_view tex
         return std::nullopt;
     }
     const std::string_view link = trimmedBy(text, isBreak);
-    if (link.size() > kHandOverMaxLinkBytes || !isHandOverLink(link) ||
+    if (link.size() > kMaxLinkBytes || !hasLinkScheme(link) ||
         std::any_of(link.begin(), link.end(), isBreak)) {
         return std::nullopt;
     }

@@ -11,9 +11,9 @@
 namespace vexel {
 
 // Decides which copied texts are offered as downloads: one link of a kind the
-// engine takes (the hand-over's list), not copied by Vexel itself, and not
-// offered already within the last minute. No clipboard here: the caller reads
-// it and says whether the copy was its own.
+// engine takes (hasLinkScheme, as the hand-over), not copied by Vexel itself,
+// and not offered already within the last minute. No clipboard here: the
+// caller reads it and says whether the copy was its own.
 class ClipboardLinkFilter {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;

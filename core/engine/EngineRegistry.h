@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/downloads/TaskRequest.h"
-#include "core/engine/RemoteEngineStatus.h"
 #include "core/rpc/EngineEndpoint.h"
+#include "core/status/RemoteEngineStatus.h"
 
 namespace vexel {
 

@@ -11,8 +11,8 @@
 
 #include "core/downloads/TaskRequest.h"
 #include "core/engine/EngineSession.h"
-#include "core/engine/RemoteEngineStatus.h"
 #include "core/rpc/EngineEndpoint.h"
+#include "core/status/RemoteEngineStatus.h"
 
 namespace vexel {
 

@@ -77,7 +77,7 @@ HandOverClient::Result HandOverClient::send(const std::string& path) const {
 }
 
 HandOverClient::Result HandOverClient::sendLink(const std::string& url) const {
-    if (!isHandOverLink(url) || url.size() > kHandOverMaxLinkBytes) {
+    if (!hasLinkScheme(url) || url.size() > kHandOverMaxLinkBytes) {
         return Result::Refused;
     }
     return sendTyped(HandOverKind::Link, url);

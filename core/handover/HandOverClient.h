@@ -34,7 +34,7 @@ public:
     // (empty, or longer than kHandOverMaxPathBytes) is refused without
     // connecting.
     Result send(const std::string& path) const;
-    // Sends a link (see isHandOverLink); one the record cannot carry (another
+    // Sends a link (see hasLinkScheme); one the record cannot carry (another
     // scheme, or longer than kHandOverMaxLinkBytes) is refused without
     // connecting.
     Result sendLink(const std::string& url) const;

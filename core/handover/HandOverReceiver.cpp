@@ -85,7 +85,7 @@ std::optional<HandOverReceiver::Record> downloadOf(const std::string& text, std:
         return std::nullopt;
     }
     const std::string link = url->get<std::string>();
-    if (!isHandOverLink(link) || link.size() > kHandOverMaxLinkBytes) {
+    if (!hasLinkScheme(link) || link.size() > kHandOverMaxLinkBytes) {
         reason = "a download record's link of a scheme or length not taken: " + link.substr(0, 64);
         return std::nullopt;
     }
@@ -207,7 +207,7 @@ std::optional<HandOverReceiver::Record> recordOf(const std::string& data, std::s
             }
             return HandOverReceiver::Record{kind, std::move(text)};
         case HandOverKind::Link:
-            if (!isHandOverLink(text)) {
+            if (!hasLinkScheme(text)) {
                 // Never more than the start of it: it may be long and is no link we take.
                 reason = "a link of a scheme not taken: " + text.substr(0, 64);
                 return std::nullopt;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/downloads/LinkScheme.h"
+
 // The hand-over between `vexel-open` and the running main program, shared by
 // both sides. Only constants and trivial encoders live here, so the forwarder
 // can include it without linking anything of the main program.
@@ -36,7 +38,9 @@
 // kHandOverMaxLinkBytes; kind Download carries a JSON object with the link as
 // "url" and, as strings, what the browser knew of it ("referer", "cookie",
 // "userAgent", "fileName"), up to kHandOverMaxDownloadBytes. An unknown kind is
-// refused, so a newer sender learns that this receiver cannot take it.
+// refused, so a newer sender learns that this receiver cannot take it. The
+// sender sorts its arguments by hasLinkScheme and the receiver refuses a link
+// of any other scheme, so no other program can slip a scheme past it.
 namespace vexel {
 
 constexpr std::string_view kHandOverSocketName = "handover.sock";
@@ -45,9 +49,8 @@ constexpr std::size_t kHandOverLengthBytes = 4;
 // which the record does not carry, so 4095 bytes pass and 4096 are refused.
 constexpr std::uint32_t kHandOverMaxPathBytes = 4095;
 static_assert(kHandOverMaxPathBytes + 1 == PATH_MAX);
-// The longest link the engine is handed (kLinkBufferSize less its terminating
-// zero); a magnet link with many trackers runs long.
-constexpr std::uint32_t kHandOverMaxLinkBytes = 20479;
+// A Link record carries any link the engine is handed.
+constexpr std::uint32_t kHandOverMaxLinkBytes = kMaxLinkBytes;
 // Cookies make a browser's download long; the browser's own message limit.
 constexpr std::uint32_t kHandOverMaxDownloadBytes = 1024 * 1024;
 constexpr std::uint32_t kHandOverKindFlag = 0x80000000u;
@@ -59,28 +62,6 @@ enum class HandOverKind : unsigned char { Path = 1, ShowWindow = 2, Link = 3, Do
 inline std::array<char, kHandOverLengthBytes> encodeHandOverLength(std::uint32_t length) {
     return {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
             static_cast<char>(length >> 8), static_cast<char>(length)};
-}
-
-// True when `link` starts with a scheme a Link record may carry, in any case of
-// ASCII letters. The sender sorts its arguments by it; the receiver refuses
-// anything else, so no other program can slip a scheme past it.
-inline bool isHandOverLink(std::string_view link) {
-    constexpr std::array<std::string_view, 5> kSchemes = {"http://", "https://", "ftp://",
-                                                          "sftp://", "magnet:"};
-    for (const std::string_view scheme : kSchemes) {
-        if (link.size() < scheme.size()) {
-            continue;
-        }
-        bool same = true;
-        for (std::size_t i = 0; i < scheme.size() && same; ++i) {
-            const char c = link[i];
-            same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == scheme[i];
-        }
-        if (same) {
-            return true;
-        }
-    }
-    return false;
 }
 
 inline std::uint32_t decodeHandOverLength(const char* bytes) {

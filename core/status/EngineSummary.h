@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/RemoteEngineStatus.h"
+#include "core/status/RemoteEngineStatus.h"
 #include "core/status/GlobalStatus.h"
 
 namespace vexel {

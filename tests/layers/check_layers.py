@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """Reads every #include of the program's sources and fails on one that points
-up the layers (base <- platform <- core <- gui <- app), on Qt in a layer that
-must build without it, and on the forwarder reaching past the hand-over record and client."""
+up the layers (base <- platform <- core <- gui <- app), or up the order of the
+core's subfolders, on Qt in a layer that must build without it, and on the
+forwarder reaching past the hand-over record and client."""
 import pathlib
 import re
 import sys
@@ -23,6 +24,16 @@ FORWARDER_ALLOWED = ('base/', 'platform/linux/', 'core/handover/HandOverRecord.h
                      'core/handover/HandOverClient.h')
 FORWARDER_ALLOWED_PLATFORM_HEADERS = re.compile(r'^platform/[A-Za-z]+\.h$')
 
+# The core's subfolders, bottom first: a core file may include its own
+# subfolder and those before it.
+CORE_ORDER = ['rpc', 'tls', 'downloads', 'handover', 'status', 'engine', 'settings', 'upnp']
+# Includes against that order still in the tree, as (file, include).
+CORE_ALLOWANCE = {
+    # Being moved: the worker is to be handed the configuration it reads.
+    ('core/downloads/Worker.cpp', 'core/engine/ConfStore.h'),
+}
+CORE_SUBFOLDER = re.compile(r'^core/([^/]+)/')
+
 OURS = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SYSTEM = re.compile(r'^\s*#\s*include\s+<([^>]+)>')
 
@@ -31,6 +42,21 @@ def layer_of(path):
     for prefix, rank, qt in LAYERS:
         if path.startswith(prefix):
             return prefix, rank, qt
+    return None
+
+
+def core_problem(rel, target):
+    """What is wrong with a core file's include of another core file, if anything."""
+    own = CORE_SUBFOLDER.match(rel)
+    theirs = CORE_SUBFOLDER.match(target)
+    if not own or not theirs or (rel, target) in CORE_ALLOWANCE:
+        return None
+    for folder in (own.group(1), theirs.group(1)):
+        if folder not in CORE_ORDER:
+            return f'core/{folder}/ is not in the order of the core\'s subfolders'
+    if CORE_ORDER.index(theirs.group(1)) > CORE_ORDER.index(own.group(1)):
+        return (f'core/{own.group(1)}/ includes "{target}" of a subfolder above it, '
+                f'core/{theirs.group(1)}/')
     return None
 
 
@@ -53,6 +79,8 @@ def problems_in(rel, text):
                 found.append(f'{where}: {own[0]} includes "{target}" of the layer above, {theirs[0]}')
             elif own and theirs is None and not target.startswith(own[0]):
                 found.append(f'{where}: "{target}" is in no layer')
+            elif problem := core_problem(rel, target):
+                found.append(f'{where}: {problem}')
             continue
         system = SYSTEM.match(line)
         if system and own and not own[2] and re.match(r'Q[A-Za-z]+$|Qt[A-Za-z]*/', system.group(1)):

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/downloads/ClipboardLinkFilter.h"
-#include "core/handover/HandOverRecord.h"
+#include "core/downloads/LinkScheme.h"
 
 namespace vexel {
 namespace {
@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 using TimePoint = std::chrono::steady_clock::time_point;
 
 TEST(ClipboardLinkFilter, OffersOneLinkOfAKindTheEngineTakes) {
-    const std::string longLink = "http://host/" + std::string(kHandOverMaxLinkBytes - 12, 'a');
+    const std::string longLink = "http://host/" + std::string(kMaxLinkBytes - 12, 'a');
     // text, Vexel's own copy, what is offered
     const std::vector<std::tuple<std::string, bool, std::optional<std::string>>> cases = {
         {"http://host/a.zip", false, "http://host/a.zip"},

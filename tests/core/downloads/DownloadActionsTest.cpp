@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
-// What the downloads window's actions decide without an engine: which ones a
-// selection allows, what a retry adds again, and which files a removal may
-// delete.
+// The user's actions on downloads: what they decide without an engine (which
+// ones a selection allows, what a retry adds again, which files a removal may
+// delete), then the actions themselves against a real aria2c and a local web
+// server.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,15 +16,24 @@
 
 #include "base/SettingsFile.h"
 #include "core/downloads/ChosenFolders.h"
+#include "core/downloads/DownloadActions.h"
 #include "core/downloads/DownloadFileRemoval.h"
+#include "core/downloads/DownloadHistory.h"
 #include "core/downloads/DownloadRetry.h"
 #include "core/downloads/DownloadSelection.h"
+#include "core/engine/ConfStore.h"
+#include "core/rpc/RpcClient.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/EngineRequests.h"
 #include "tests/support/Sandbox.h"
+#include "tests/support/TestEngine.h"
+#include "tests/support/WaitUntil.h"
 
 namespace vexel {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using nlohmann::json;
 
 DownloadRow row(DownloadState state, const std::string& link = "http://h/f",
@@ -254,6 +268,295 @@ TEST(ChosenFoldersTest, KeepsTheNewestFirstWithoutRepeats) {
     // A hand-edited value that is no list reads as none.
     ASSERT_TRUE(SettingsFile(ini).writeText(ChosenFolders::kKey, "/etc"));
     EXPECT_TRUE(ChosenFolders::read(ini).empty());
+}
+
+// The actions as the downloads window runs them: on rows read the way its
+// refresh reads them, history rows included.
+class DownloadActionsEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(served);
+        test::writeFile(served + "/page.bin", std::string(70000, 'p'));
+        test::writeFile(served + "/slow.bin", std::string(2000000, 's'));
+        web = std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1",
+                                     std::to_string(webPort), "--directory", served},
+            sandbox.path("http.log"));
+        ASSERT_TRUE(test::waitForPort(webPort, 10s));
+        ASSERT_TRUE(engine.start()) << test::readFile(sandbox.path("engine/aria2c.out"));
+        ASSERT_TRUE(rpc.initial(engine.secret(), engine.rpcPort()));
+        ASSERT_TRUE(history.open(sandbox.path("state/history.sqlite")));
+        actions.setDownloadFolders(
+            [this] { return std::vector<std::string>{engine.downloadDir()}; });
+    }
+
+    std::string link(const std::string& name) const {
+        return "http://127.0.0.1:" + std::to_string(webPort) + "/" + name;
+    }
+
+    std::string add(const std::string& uri, const json& options = json::object()) {
+        return test::addLink(rpc, uri, options);
+    }
+
+    // The engine's own status of a download; "gone" once it forgot it.
+    std::string status(const std::string& gid) {
+        const json answer = rpc.tellStatus(gid, {"status"});
+        return answer.is_object() ? answer.value("status", "") : "gone";
+    }
+
+    bool reaches(const std::string& gid, const std::string& wanted) {
+        return test::waitUntil([&] { return status(gid) == wanted; }, 20s);
+    }
+
+    // Every row the window would list: the engine's, then the history's.
+    std::vector<DownloadRow> rows() {
+        std::vector<DownloadRow> all =
+            DownloadsModelRows::fromMulticall(rpc.multicall(DownloadsModelRows::refreshCalls()));
+        DownloadsModelRows::appendHistory(all, history.entries());
+        return all;
+    }
+
+    DownloadRow row(const std::string& gid) {
+        for (const DownloadRow& shown : rows()) {
+            if (shown.gid == gid) {
+                return shown;
+            }
+        }
+        ADD_FAILURE() << "no row " << gid;
+        return {};
+    }
+
+    std::set<std::string> stored() const {
+        std::set<std::string> gids;
+        for (const DownloadRow& entry : history.entries()) {
+            gids.insert(entry.gid);
+        }
+        return gids;
+    }
+
+    // Recorded as the worker records it, then forgotten by the engine as a
+    // restart forgets it: a row shown from the history alone.
+    void keepOnlyInHistory(const std::string& gid) {
+        ASSERT_TRUE(history.recordStatus(rpc.tellStatus(gid, DownloadHistory::statusKeys())));
+        ASSERT_TRUE(rpc.removeDownloadResult(gid));
+        ASSERT_TRUE(row(gid).fromHistory);
+    }
+
+    test::Sandbox sandbox;
+    const std::string served = sandbox.path("served");
+    const int webPort = test::freeTcpPort();
+    std::unique_ptr<test::ChildProcess> web;
+    test::TestEngine engine{sandbox.path("engine")};
+    RpcClient rpc;
+    DownloadHistory history;
+    DownloadActions actions{rpc, &history};
+};
+
+TEST_F(DownloadActionsEngineTest, PausesResumesAndMovesInTheEnginesQueue) {
+    // Held at 1 KiB/s, it stays active for the whole test.
+    const std::string slow =
+        add(link("slow.bin"), {{"pause", "true"}, {"max-download-limit", "1K"}});
+    const std::string first = add(link("q1.bin"), {{"pause", "true"}});
+    const std::string second = add(link("q2.bin"), {{"pause", "true"}});
+    const std::string third = add(link("q3.bin"), {{"pause", "true"}});
+    ASSERT_FALSE(third.empty());
+    // The queue of the three, wherever the engine puts the paused one.
+    const auto order = [&](std::vector<std::string> gids) {
+        return [this, gids, slow] {
+            std::vector<std::string> queue = test::waitingGids(rpc);
+            std::erase(queue, slow);
+            return queue == gids;
+        };
+    };
+    const auto is = [&](const std::string& gid, const char* wanted) {
+        return [this, gid, wanted] { return status(gid) == wanted; };
+    };
+    const std::string unknown = "0123456789abcdef";
+    const struct {
+        const char* what;
+        DownloadAction action;
+        std::string gid;
+        bool done;
+        std::function<bool()> engineShows;
+    } kSteps[] = {
+        {"resume", DownloadAction::Resume, slow, true, is(slow, "active")},
+        {"resume a running one", DownloadAction::Resume, slow, false, is(slow, "active")},
+        {"pause", DownloadAction::Pause, slow, true, is(slow, "paused")},
+        {"up", DownloadAction::MoveUp, third, true, order({first, third, second})},
+        {"down", DownloadAction::MoveDown, first, true, order({third, first, second})},
+        {"pause one the engine lacks", DownloadAction::Pause, unknown, false, nullptr},
+        {"move one the engine lacks", DownloadAction::MoveUp, unknown, false, nullptr},
+        {"resume all", DownloadAction::ResumeAll, "", true, is(slow, "active")},
+        {"pause all", DownloadAction::PauseAll, "", true, is(slow, "paused")},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.what);
+        DownloadRow target;
+        target.gid = step.gid;
+        EXPECT_EQ(actions.perform(step.action, target), step.done);
+        if (step.engineShows) {
+            EXPECT_TRUE(test::waitUntil(step.engineShows, 10s));
+        }
+    }
+}
+
+TEST_F(DownloadActionsEngineTest, RemoveStopsARunningOneAndForgetsStoppedOnesEverywhere) {
+    ConfStore conf(false);
+    conf.load(engine.confPath());
+    const std::string session = conf.get("save-session");
+    ASSERT_FALSE(session.empty());
+    const std::string running = add(link("slow.bin"), {{"max-download-limit", "1K"}});
+    const std::string done = add(link("page.bin"));
+    const std::string failed = add(link("missing.bin"));
+    const std::string paused = add(link("later.bin"), {{"pause", "true"}});
+    const std::string restarted = add(link("page.bin"), {{"out", "restarted.bin"}});
+    ASSERT_TRUE(reaches(done, "complete") && reaches(failed, "error") &&
+                reaches(restarted, "complete") && reaches(running, "active"));
+    for (const std::string& gid : {done, failed}) {
+        ASSERT_TRUE(history.recordStatus(rpc.tellStatus(gid, DownloadHistory::statusKeys())));
+    }
+    keepOnlyInHistory(restarted);
+    ASSERT_TRUE(rpc.saveSession());
+    ASSERT_NE(test::readFile(session).find(link("slow.bin")), std::string::npos);
+
+    // Saved at once: a crash right after must not bring it back.
+    EXPECT_TRUE(actions.perform(DownloadAction::Remove, row(running)));
+    EXPECT_TRUE(reaches(running, "removed"));
+    EXPECT_EQ(test::readFile(session).find(link("slow.bin")), std::string::npos);
+
+    // A stopped one is forgotten in the engine and the history alike, or the
+    // history would bring its row straight back.
+    EXPECT_TRUE(actions.perform(DownloadAction::Remove, row(failed)));
+    EXPECT_EQ(status(failed), "gone");
+    EXPECT_EQ(stored(), (std::set<std::string>{done, restarted}));
+
+    // Removing from the list leaves what is not finished.
+    EXPECT_TRUE(actions.perform(DownloadAction::RemoveFromList, row(paused)));
+    EXPECT_EQ(status(paused), "paused");
+    EXPECT_TRUE(actions.perform(DownloadAction::RemoveFromList, row(done)));
+    EXPECT_EQ(status(done), "gone");
+    EXPECT_TRUE(actions.perform(DownloadAction::RemoveFromList, row(restarted)));
+    EXPECT_TRUE(stored().empty());
+    std::set<std::string> left;
+    for (const DownloadRow& shown : rows()) {
+        left.insert(shown.gid);
+    }
+    EXPECT_EQ(left, (std::set<std::string>{running, paused}));
+}
+
+TEST_F(DownloadActionsEngineTest, RemoveWithFilesDeletesWhatTheDownloadWroteOnceTheEngineLetGo) {
+    const std::string dir = engine.downloadDir();
+    test::writeFile(dir + "/unrelated.txt", "keep me");
+    const std::string done = add(link("page.bin"));
+    const std::string running = add(link("slow.bin"), {{"max-download-limit", "2K"}});
+    const std::string restarted = add(link("page.bin"), {{"out", "restarted.bin"}});
+    ASSERT_TRUE(reaches(done, "complete") && reaches(restarted, "complete"));
+    ASSERT_TRUE(test::waitUntil([&] { return fs::exists(dir + "/slow.bin.aria2"); }, 20s));
+    // The engine's files are gone with it: the history's own path is used.
+    keepOnlyInHistory(restarted);
+    const std::vector<DownloadRow> targets = {row(done), row(running), row(restarted)};
+
+    const RemovalPlan plan = actions.removalPlan(targets);
+    std::vector<std::string> doomed = plan.doomed;
+    std::sort(doomed.begin(), doomed.end());
+    EXPECT_EQ(doomed, (std::vector<std::string>{dir + "/page.bin", dir + "/restarted.bin",
+                                                dir + "/slow.bin"}));
+    EXPECT_TRUE(plan.kept.empty());
+
+    for (const DownloadRow& target : targets) {
+        SCOPED_TRACE(target.name);
+        EXPECT_TRUE(actions.perform(DownloadAction::RemoveWithFiles, target));
+        EXPECT_EQ(status(target.gid), "gone");
+    }
+    for (const char* name : {"page.bin", "restarted.bin", "slow.bin", "slow.bin.aria2"}) {
+        EXPECT_FALSE(fs::exists(dir + "/" + name)) << name;
+    }
+    EXPECT_EQ(test::readFile(dir + "/unrelated.txt"), "keep me");
+    EXPECT_TRUE(stored().empty());
+}
+
+// Failed links named after files that were there before: one in the download
+// folder (as a browser's file name would), one in a folder the engine was told
+// by somebody else, and a finished one there too. None of them is deleted.
+TEST_F(DownloadActionsEngineTest, RemoveWithFilesKeepsWhatTheDownloadsNeverWroteOrWroteElsewhere) {
+    const std::string outside = sandbox.path("outside");
+    fs::create_directories(outside);
+    test::writeFile(outside + "/victim.txt", "theirs");
+    test::writeFile(engine.downloadDir() + "/important.txt", "mine");
+    const std::vector<std::string> gids = {
+        add(link("missing-A"), {{"dir", outside}, {"out", "victim.txt"}}),
+        add(link("missing-B"), {{"out", "important.txt"}}),
+        add(link("page.bin"), {{"dir", outside}, {"out", "written.bin"}})};
+    ASSERT_TRUE(reaches(gids[0], "error") && reaches(gids[1], "error") &&
+                reaches(gids[2], "complete"));
+    std::vector<DownloadRow> targets;
+    for (const std::string& gid : gids) {
+        targets.push_back(row(gid));
+    }
+
+    const RemovalPlan plan = actions.removalPlan(targets);
+    EXPECT_TRUE(plan.doomed.empty());
+    EXPECT_EQ(plan.kept.size(), 3u);
+    for (const DownloadRow& target : targets) {
+        EXPECT_TRUE(actions.perform(DownloadAction::RemoveWithFiles, target));
+        EXPECT_EQ(status(target.gid), "gone");
+    }
+    EXPECT_EQ(test::readFile(outside + "/victim.txt"), "theirs");
+    EXPECT_EQ(test::readFile(engine.downloadDir() + "/important.txt"), "mine");
+    EXPECT_TRUE(fs::exists(outside + "/written.bin"));
+}
+
+TEST_F(DownloadActionsEngineTest, RetryAddsAFailedDownloadAgainWithItsOptionsAndForgetsIt) {
+    const json options = {{"out", "renamed.bin"},
+                          {"referer", "http://page.example/"},
+                          {"header", json::array({"X-Vexel-Test: 1"})}};
+    const std::string failed = add(link("late.bin"), options);
+    const std::string forgotten = add(link("later.bin"));
+    ASSERT_TRUE(reaches(failed, "error") && reaches(forgotten, "error"));
+    ASSERT_TRUE(history.recordStatus(rpc.tellStatus(failed, DownloadHistory::statusKeys())));
+    keepOnlyInHistory(forgotten);
+    // The server has them now.
+    test::writeFile(served + "/late.bin", std::string(60000, 'l'));
+    test::writeFile(served + "/later.bin", std::string(50000, 'm'));
+    DownloadRow noLink = row(forgotten);
+    noLink.link.clear();
+    DownloadRow unknown = row(failed);
+    unknown.gid = "0123456789abcdef";
+
+    // Nothing to add again: no link in the history, no download in the engine.
+    EXPECT_FALSE(actions.perform(DownloadAction::Retry, noLink));
+    EXPECT_FALSE(actions.perform(DownloadAction::Retry, unknown));
+    EXPECT_TRUE(actions.perform(DownloadAction::Retry, row(failed)));
+    EXPECT_TRUE(actions.perform(DownloadAction::Retry, row(forgotten)));
+
+    EXPECT_EQ(status(failed), "gone") << "the failed one is replaced";
+    EXPECT_TRUE(stored().empty());
+    std::string again;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            for (const DownloadRow& shown : rows()) {
+                if (shown.name == "renamed.bin" && shown.state == DownloadState::Complete) {
+                    again = shown.gid;
+                }
+            }
+            return !again.empty();
+        },
+        20s));
+    EXPECT_EQ(test::readFile(engine.downloadDir() + "/renamed.bin"), std::string(60000, 'l'));
+    const json kept = rpc.multicall(
+        json::array({{{"methodName", "aria2.getOption"}, {"params", json::array({again})}}}));
+    ASSERT_TRUE(kept.is_array() && kept[0].is_array()) << kept.dump();
+    EXPECT_EQ(kept[0][0].value("referer", ""), "http://page.example/");
+    EXPECT_NE(kept[0][0]["header"].dump().find("X-Vexel-Test: 1"), std::string::npos)
+        << kept[0][0].dump();
+    // The engine forgot the options of the one from the history: its link goes
+    // again into its folder.
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            return fs::exists(engine.downloadDir() + "/later.bin") &&
+                   test::readFile(engine.downloadDir() + "/later.bin") == std::string(50000, 'm');
+        },
+        20s));
 }
 
 }  // namespace

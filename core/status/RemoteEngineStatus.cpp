@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/engine/RemoteEngineStatus.h"
+#include "core/status/RemoteEngineStatus.h"
 
 namespace vexel {
 
