@@ -664,7 +664,7 @@ void Application::addDroppedToLocalEngine(const QStringList& lines) {
 std::optional<TaskRequest> Application::askForDownloads(const QStringList& lines,
                                                         const QString& remoteEngine,
                                                         QWidget* parent) {
-    AddDownloadDialog dialog(currentLanguage(), m_paths.iniPath, parent);
+    AddDownloadDialog dialog(m_paths.iniPath, parent);
     if (!remoteEngine.isEmpty()) {
         dialog.setRemoteEngine(remoteEngine);
     }
@@ -763,7 +763,6 @@ void Application::openSettings() {
                                             m_upnpStatus,
                                             m_autoShutdown,
                                             m_preventSleep,
-                                            currentLanguage(),
                                             m_window.get(),
                                             {},
                                             m_engineProfiles.get()});
@@ -793,7 +792,7 @@ void Application::useTipsCommand() {
 }
 
 void Application::showAbout() {
-    AboutDialog dialog(currentLanguage(), m_window.get());
+    AboutDialog dialog(m_window.get());
     dialog.exec();
 }
 
