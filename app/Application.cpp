@@ -527,7 +527,7 @@ void Application::addDroppedToLocalEngine(const QStringList& lines) {
 std::optional<TaskRequest> Application::askForDownloads(const QStringList& lines,
                                                         const QString& remoteEngine,
                                                         QWidget* parent) {
-    AddDownloadDialog dialog(currentLanguage(), m_paths.iniPath, parent);
+    AddDownloadDialog dialog(m_paths.iniPath, parent);
     if (!remoteEngine.isEmpty()) {
         dialog.setRemoteEngine(remoteEngine);
     }
@@ -608,7 +608,6 @@ void Application::openSettings() {
                                             m_upnpStatus,
                                             m_autoShutdown,
                                             m_preventSleep,
-                                            currentLanguage(),
                                             m_window.get(),
                                             {},
                                             m_engineProfiles.get()});
@@ -636,7 +635,7 @@ void Application::useTipsCommand() {
 }
 
 void Application::showAbout() {
-    AboutDialog dialog(currentLanguage(), m_window.get());
+    AboutDialog dialog(m_window.get());
     dialog.exec();
 }
 

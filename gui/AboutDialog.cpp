@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/Translator.h"
 #include "base/Version.h"
 #include "gui/DialogFlags.h"
 
@@ -15,34 +16,26 @@ namespace vexel {
 
 namespace {
 
-struct Texts {
-    const char* caption;
-    const char* product;
-    const char* line;
-    const char* ok;
-};
-
-constexpr Texts kEnglish{"About Vexel", "Vexel, version %1", "aria2 download manager", "OK"};
-constexpr Texts kChinese{"关于 Vexel", "Vexel，版本 %1", "aria2 下载管理器", "确定"};
+QString translated(const char* key) {
+    return QString::fromStdString(translate(key));
+}
 
 }  // namespace
 
-AboutDialog::AboutDialog(Language language, QWidget* parent) : QDialog(parent, kDialogFlags) {
-    const Texts& texts = language == Language::Chinese ? kChinese : kEnglish;
-    setObjectName(QString::number(kDialogId));
-    setWindowTitle(QString::fromUtf8(texts.caption));
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, kDialogFlags) {
+    setObjectName(QStringLiteral("aboutDialog"));
+    setWindowTitle(translated("about_caption"));
 
     auto* icon = new QLabel(this);
-    icon->setObjectName(QString::number(kIcon));
+    icon->setObjectName(kIconLabel);
     // Two text lines high, so it grows with the font.
     const int side = 2 * fontMetrics().height();
     icon->setPixmap(QIcon(QStringLiteral(":/vexel/vexel.png")).pixmap(QSize(side, side)));
     auto* product = new QLabel(
-        QString::fromUtf8(texts.product).arg(QString::fromUtf8(kVersion.data(), kVersion.size())),
-        this);
-    auto* line = new QLabel(QString::fromUtf8(texts.line), this);
-    auto* ok = new QPushButton(QString::fromUtf8(texts.ok), this);
-    ok->setObjectName(QString::number(kOk));
+        translated("about_product").arg(QString::fromUtf8(kVersion.data(), kVersion.size())), this);
+    auto* line = new QLabel(translated("about_line"), this);
+    auto* ok = new QPushButton(translated("about_ok"), this);
+    ok->setObjectName(kOkButton);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

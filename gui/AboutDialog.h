@@ -3,8 +3,6 @@
 
 #include <QDialog>
 
-#include "base/Translator.h"
-
 namespace vexel {
 
 // The about box: the program's icon, its name and version, and a short line
@@ -13,10 +11,11 @@ class AboutDialog : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 100;
-    enum Control { kOk = 1, kIcon = 128 };
+    // Object names of the controls.
+    static constexpr const char* kOkButton = "okButton";
+    static constexpr const char* kIconLabel = "iconLabel";
 
-    explicit AboutDialog(Language language, QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 };
 
 }  // namespace vexel

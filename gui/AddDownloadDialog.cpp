@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "base/SettingsFile.h"
+#include "base/Translator.h"
 #include "core/downloads/BatchSubmission.h"
 #include "core/downloads/ChosenFolders.h"
 #include "gui/DialogFlags.h"
@@ -28,24 +29,6 @@
 namespace vexel {
 
 namespace {
-
-struct Texts {
-    const char* caption;
-    const char* confirm;
-    const char* support;
-};
-
-constexpr Texts kEnglish{
-    "Add new download",
-    "Confirm",
-    "Support http, https, magnet, bt, ftp, sftp, thunder",
-};
-
-constexpr Texts kChinese{
-    "新增下载",
-    "新增下载",
-    "支持迅雷链接、HTTP、HTTPS、磁链、BT，支持文件拖拽",
-};
 
 // Invalid lines listed under the box; the count tells the rest.
 constexpr int kListedInvalidLines = 5;
@@ -83,22 +66,21 @@ QString invalidLinesText(const LinkBatch& batch) {
 
 }  // namespace
 
-AddDownloadDialog::AddDownloadDialog(Language language, std::string iniPath, QWidget* parent)
+AddDownloadDialog::AddDownloadDialog(std::string iniPath, QWidget* parent)
     : QDialog(parent, kDialogFlags), m_iniPath(std::move(iniPath)) {
-    const Texts& texts = language == Language::Chinese ? kChinese : kEnglish;
-    setObjectName(QString::number(kDialogId));
-    setWindowTitle(QString::fromUtf8(texts.caption));
+    setObjectName(QStringLiteral("addDownloadDialog"));
+    setWindowTitle(translated("add_caption"));
     setAcceptDrops(true);
 
-    m_confirm = new QPushButton(QString::fromUtf8(texts.confirm), this);
-    m_confirm->setObjectName(QString::number(kConfirmId));
+    m_confirm = new QPushButton(translated("add_confirm"), this);
+    m_confirm->setObjectName(kConfirmButton);
     m_confirm->setDefault(true);
     connect(m_confirm, &QPushButton::clicked, this, &AddDownloadDialog::confirm);
     auto* files = new QPushButton(translated("add_open_files"), this);
     connect(files, &QPushButton::clicked, this, &AddDownloadDialog::chooseFiles);
 
     m_edit = new QPlainTextEdit(this);
-    m_edit->setObjectName(QString::number(kEditId));
+    m_edit->setObjectName(kLinksEdit);
     m_edit->setPlaceholderText(translated("add_links_placeholder"));
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Drops go to the dialog, which takes files as paths rather than file URLs.
@@ -110,7 +92,7 @@ AddDownloadDialog::AddDownloadDialog(Language language, std::string iniPath, QWi
                            m_edit->fontMetrics().lineSpacing() * 6);
     connect(m_edit, &QPlainTextEdit::textChanged, this, &AddDownloadDialog::refresh);
 
-    m_support = new QLabel(QString::fromUtf8(texts.support), this);
+    m_support = new QLabel(translated("add_support"), this);
     m_summary = new QLabel(this);
     m_invalidLines = new QLabel(this);
     m_invalidLines->setTextFormat(Qt::PlainText);

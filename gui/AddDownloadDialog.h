@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "base/Translator.h"
 #include "core/downloads/DownloadOptions.h"
 #include "core/downloads/LinkBatch.h"
 #include "core/downloads/TaskRequest.h"
@@ -30,16 +29,15 @@ class AddDownloadDialog : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 130;
-    static constexpr int kConfirmId = 1000;
-    static constexpr int kEditId = 1001;
+    // Object names of the controls.
+    static constexpr const char* kConfirmButton = "confirmButton";
+    static constexpr const char* kLinksEdit = "linksEdit";
     // The settings key of the save folder last confirmed.
     static constexpr const char* kFolderKey = "addDownloadFolder";
 
     // `iniPath` is the settings file the save folder is remembered in; empty
     // remembers nothing.
-    explicit AddDownloadDialog(Language language, std::string iniPath = {},
-                               QWidget* parent = nullptr);
+    explicit AddDownloadDialog(std::string iniPath = {}, QWidget* parent = nullptr);
 
     // The batch to queue; nothing unless confirmed.
     const std::optional<TaskRequest>& request() const { return m_request; }

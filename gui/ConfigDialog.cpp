@@ -33,79 +33,6 @@ namespace vexel {
 
 namespace {
 
-struct Texts {
-    const char* caption;
-    const char* autostart;
-    const char* downloadLabel;
-    const char* uploadLabel;
-    const char* secretLabel;
-    const char* generate;
-    const char* getTracker;
-    const char* autoShutdown;
-    const char* popWindow;
-    const char* association;
-    const char* magnetAssociation;
-    const char* upnp;
-    const char* preventSleep;
-    const char* browserIntegration;
-    const char* watchClipboard;
-    const char* chooseFiles;
-    const char* note;
-    const char* tutorials;
-    const char* confirm;
-    const char* cancel;
-};
-
-constexpr Texts kEnglish{
-    "Vexel Config",
-    "Autostart",
-    "Max download speed",
-    "Max upload speed",
-    "RPC secret*",
-    "generate",
-    "Get Tracker",
-    "Auto shutdown when downloads are completing",
-    "Pop Window when starting",
-    "Associated with .torrent file*",
-    "Open magnet links with Vexel",
-    "Enable UPnP*",
-    "Prevent system sleep",
-    "Browser integration",
-    "Watch the clipboard for links",
-    "Choose files before a torrent starts",
-    "Restarting Vexel is recommended after making any changes on the items with *",
-    "Tutorials",
-    "Confirm",
-    "Cancel",
-};
-
-constexpr Texts kChinese{
-    "高级设置",
-    "开机自启",
-    "下载限速",
-    "上传限速",
-    "RPC密钥*",
-    "生成",
-    "获取Tracker",
-    "下载完成自动关机(没有正在下载的任务会立即关机)",
-    "启动时启动主界面",
-    "是否使用Vexel关联种子文件(.torrent)*",
-    "使用Vexel打开磁力链接",
-    "启用路由器穿透(UPnP)*",
-    "阻止系统休眠",
-    "浏览器集成",
-    "监视剪贴板中的链接",
-    "下载种子前选择文件",
-    "使用*标注的配置修改后请重启Vexel",
-    "配置教程",
-    "确定",
-    "取消",
-};
-
-QString text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
 QString translated(const char* key) {
     return QString::fromStdString(translate(key));
 }
@@ -122,14 +49,14 @@ std::optional<std::string> limitOf(const QComboBox* box) {
 
 }  // namespace
 
-ConfigDialog::ConfigDialog(Language language, std::string iniPath, DesktopIntegration& integration,
-                           UserPrompt& prompt, QWidget* parent)
+ConfigDialog::ConfigDialog(std::string iniPath, DesktopIntegration& integration, UserPrompt& prompt,
+                           QWidget* parent)
     : QDialog(parent, kDialogFlags),
       m_iniPath(std::move(iniPath)),
       m_integration(integration),
       m_prompt(prompt),
       m_trackerUrl(TrackerListFetcher::listUrl(TrackerListFetcher::kDefaultHost)) {
-    buildControls(language);
+    buildControls();
 }
 
 ConfigDialog::~ConfigDialog() {
@@ -137,63 +64,62 @@ ConfigDialog::~ConfigDialog() {
     joinFetch();
 }
 
-void ConfigDialog::buildControls(Language language) {
-    const Texts& form = language == Language::Chinese ? kChinese : kEnglish;
-    setObjectName(QString::number(kDialogId));
-    setWindowTitle(text(form.caption));
+void ConfigDialog::buildControls() {
+    setObjectName(QStringLiteral("configDialog"));
+    setWindowTitle(translated("config_caption"));
     // Every control is made here in tab order; the layouts below only place them.
-    const auto named = [](auto* widget, int id) {
-        widget->setObjectName(QString::number(id));
+    const auto named = [](auto* widget, const char* name) {
+        widget->setObjectName(name);
         return widget;
     };
-    const auto checkBox = [&](int id, const char* label) {
-        return named(new QCheckBox(text(label), this), id);
+    const auto checkBox = [&](const char* name, const char* key) {
+        return named(new QCheckBox(translated(key), this), name);
     };
-    const auto label = [&](const char* label) { return new QLabel(text(label), this); };
-    const auto button = [&](int id, const char* label) {
-        auto* created = named(new QPushButton(text(label), this), id);
+    const auto label = [&](const char* key) { return new QLabel(translated(key), this); };
+    const auto button = [&](const char* name, const char* key) {
+        auto* created = named(new QPushButton(translated(key), this), name);
         // Enter belongs to the dialog: it runs Confirm whatever has focus.
         created->setAutoDefault(false);
         return created;
     };
-    const auto speedBox = [&](int id) {
-        auto* box = named(new QComboBox(this), id);
+    const auto speedBox = [&](const char* name) {
+        auto* box = named(new QComboBox(this), name);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         for (const char* item : kSpeedItems) {
-            box->addItem(text(item));
+            box->addItem(QString::fromUtf8(item));
         }
         return box;
     };
 
-    m_autostart = checkBox(kAutostart, form.autostart);
-    QLabel* downloadLabel = label(form.downloadLabel);
+    m_autostart = checkBox(kAutostart, "config_autostart");
+    QLabel* downloadLabel = label("config_download_limit");
     m_downloadBox = speedBox(kDownloadBox);
-    QLabel* uploadLabel = label(form.uploadLabel);
+    QLabel* uploadLabel = label("config_upload_limit");
     m_uploadBox = speedBox(kUploadBox);
-    QLabel* secretLabel = label(form.secretLabel);
+    QLabel* secretLabel = label("config_secret");
     m_secret = named(new QLineEdit(this), kSecret);
-    QPushButton* generate = button(kGenerate, form.generate);
-    m_getTracker = button(kGetTracker, form.getTracker);
+    QPushButton* generate = button(kGenerate, "config_generate");
+    m_getTracker = button(kGetTracker, "config_get_tracker");
     m_trackers = named(new QPlainTextEdit(this), kTrackers);
     m_trackers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Room for a tracker address and a handful of lines of the list.
     const QFontMetrics metrics = m_trackers->fontMetrics();
     m_trackers->setMinimumSize(56 * metrics.averageCharWidth(), 8 * metrics.lineSpacing());
-    m_autoShutdown = checkBox(kAutoShutdown, form.autoShutdown);
-    m_popWindow = checkBox(kPopWindow, form.popWindow);
-    m_association = checkBox(kAssociation, form.association);
-    m_magnetAssociation = checkBox(kMagnetAssociation, form.magnetAssociation);
-    m_upnp = checkBox(kUpnp, form.upnp);
-    m_preventSleep = checkBox(kPreventSleep, form.preventSleep);
-    m_browserIntegration = checkBox(kBrowserIntegration, form.browserIntegration);
-    m_watchClipboard = checkBox(kWatchClipboard, form.watchClipboard);
-    m_chooseFiles = checkBox(kChooseFiles, form.chooseFiles);
-    QLabel* note = label(form.note);
+    m_autoShutdown = checkBox(kAutoShutdown, "config_auto_shutdown");
+    m_popWindow = checkBox(kPopWindow, "config_pop_window");
+    m_association = checkBox(kAssociation, "config_torrent_association");
+    m_magnetAssociation = checkBox(kMagnetAssociation, "config_magnet_association");
+    m_upnp = checkBox(kUpnp, "config_upnp");
+    m_preventSleep = checkBox(kPreventSleep, "config_prevent_sleep");
+    m_browserIntegration = checkBox(kBrowserIntegration, "config_browser_integration");
+    m_watchClipboard = checkBox(kWatchClipboard, "config_watch_clipboard");
+    m_chooseFiles = checkBox(kChooseFiles, "config_choose_files");
+    QLabel* note = label("config_note");
     note->setWordWrap(true);
-    QPushButton* tutorials = button(kTutorials, form.tutorials);
-    QPushButton* confirmButton = button(kConfirm, form.confirm);
-    QPushButton* cancelButton = button(kCancel, form.cancel);
+    QPushButton* tutorials = button(kTutorials, "config_tutorials");
+    QPushButton* confirmButton = button(kConfirm, "config_confirm");
+    QPushButton* cancelButton = button(kCancel, "config_cancel");
     m_indicator = named(new RoundButton(this), kIndicator);
     m_indicator->setEnabled(false);
     m_indicator->setPressedBrush(QBrush(Qt::black));

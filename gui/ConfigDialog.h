@@ -7,7 +7,6 @@
 
 #include <QDialog>
 
-#include "base/Translator.h"
 #include "core/settings/ConfigValues.h"
 #include "core/settings/TrackerListFetcher.h"
 
@@ -35,7 +34,6 @@ class ConfigDialog : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 147;
     static constexpr int kAccepted = 1;
     static constexpr int kCancelled = 0;
     // The close box's result.
@@ -46,32 +44,31 @@ public:
     // The settings-file key of the "choose files" box.
     static constexpr const char* kChooseFilesKey = "choosefiles";
 
-    enum Control {
-        kAutostart = 1019,
-        kDownloadBox = 1020,
-        kUploadBox = 1021,
-        kSecret = 1001,
-        kGenerate = 1025,
-        kGetTracker = 1000,
-        kTrackers = 1026,
-        kAutoShutdown = 1027,
-        kPopWindow = 1028,
-        kAssociation = 1032,
-        kMagnetAssociation = 1035,
-        kUpnp = 1033,
-        kPreventSleep = 1034,
-        kBrowserIntegration = 1036,
-        kWatchClipboard = 1037,
-        kChooseFiles = 1038,
-        kTutorials = 1013,
-        kConfirm = 1023,
-        kCancel = 1024,
-        kIndicator = 1017,
-    };
+    // Object names of the controls.
+    static constexpr const char* kAutostart = "autostartBox";
+    static constexpr const char* kDownloadBox = "downloadLimitBox";
+    static constexpr const char* kUploadBox = "uploadLimitBox";
+    static constexpr const char* kSecret = "secretEdit";
+    static constexpr const char* kGenerate = "generateButton";
+    static constexpr const char* kGetTracker = "getTrackerButton";
+    static constexpr const char* kTrackers = "trackersEdit";
+    static constexpr const char* kAutoShutdown = "autoShutdownBox";
+    static constexpr const char* kPopWindow = "popWindowBox";
+    static constexpr const char* kAssociation = "torrentAssociationBox";
+    static constexpr const char* kMagnetAssociation = "magnetAssociationBox";
+    static constexpr const char* kUpnp = "upnpBox";
+    static constexpr const char* kPreventSleep = "preventSleepBox";
+    static constexpr const char* kBrowserIntegration = "browserIntegrationBox";
+    static constexpr const char* kWatchClipboard = "watchClipboardBox";
+    static constexpr const char* kChooseFiles = "chooseFilesBox";
+    static constexpr const char* kTutorials = "tutorialsButton";
+    static constexpr const char* kConfirm = "confirmButton";
+    static constexpr const char* kCancel = "cancelButton";
+    static constexpr const char* kIndicator = "upnpIndicator";
 
     // `iniPath` is the settings file.
-    ConfigDialog(Language language, std::string iniPath, DesktopIntegration& integration,
-                 UserPrompt& prompt, QWidget* parent = nullptr);
+    ConfigDialog(std::string iniPath, DesktopIntegration& integration, UserPrompt& prompt,
+                 QWidget* parent = nullptr);
     ~ConfigDialog() override;
 
     ConfigValues& values() { return m_values; }
@@ -98,7 +95,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildControls(Language language);
+    void buildControls();
     void start();
     void valuesToControls();
     void controlsToValues();

@@ -17,51 +17,15 @@ namespace vexel {
 
 namespace {
 
-struct Texts {
-    const char* title;
-    const char* description;
-    // %1 is the version.
-    const char* version;
-    const char* mainPage;
-    const char* tutorials;
-    const char* feedback;
-    const char* sponsor;
-    const char* developerMode;
-};
-
-constexpr Texts kEnglish{
-    "Introduction",
-    "Vexel is a download utility combining aria2 and AriaNG, supporting almost all download "
-    "protocols. Besides, it supports UPnP and many system functionalities which aims at making "
-    "aria2 faster and more friendly. Welcome any feedback and proposal!",
-    "Version：%1  by the Vexel developers",
-    "Main Page",
-    "Tutorials",
-    "FeedBack and  Proposal",
-    "Sponsor",
-    "Developer Mode",
-};
-
-constexpr Texts kChinese{
-    "软件说明",
-    "本软件出于个人爱好开发，永久免费，并且没有任何广告，请一定要下载正版软件保证程序的纯净。"
-    "本软件仅仅提供文件下载服务，不提供任何资源，没有设置任何的资源服务器，如果你想下载最新版本"
-    "的程序请点击下面的“软件首页”查看软件的开发进展。如果您有什么好的建议或者发现软件存在问题，"
-    "可以点击下面的“问题建议”按钮进行留言反馈！",
-    "版本号：%1  Vexel 开发者",
-    "软件首页",
-    "使用教程",
-    "问题建议",
-    "赞助作者",
-    "开发者模式",
-};
+QString translated(const char* key) {
+    return QString::fromStdString(translate(key));
+}
 
 }  // namespace
 
 IntroDialog::IntroDialog(Language language, QWidget* parent)
     : QDialog(parent, kDialogFlags), m_language(language) {
-    const Texts& texts = language == Language::Chinese ? kChinese : kEnglish;
-    setObjectName(QString::number(kDialogId));
+    setObjectName(QStringLiteral("introDialog"));
     setWindowTitle(QStringLiteral("Vexel"));
 
     const auto label = [this](const QString& text) {
@@ -69,27 +33,27 @@ IntroDialog::IntroDialog(Language language, QWidget* parent)
         created->setWordWrap(true);
         return created;
     };
-    const auto button = [this](int id, const char* text) {
-        auto* created = new QPushButton(QString::fromUtf8(text), this);
-        created->setObjectName(QString::number(id));
+    const auto button = [this](const char* name, const char* key) {
+        auto* created = new QPushButton(translated(key), this);
+        created->setObjectName(name);
         created->setAutoDefault(false);
         return created;
     };
-    QLabel* title = label(QString::fromUtf8(texts.title));
+    QLabel* title = label(translated("intro_title"));
     title->setAlignment(Qt::AlignCenter);
-    QLabel* description = label(QString::fromUtf8(texts.description));
+    QLabel* description = label(translated("intro_description"));
     // About sixty characters a line: a paragraph, not a column or a banner.
     description->setMinimumWidth(60 * fontMetrics().averageCharWidth());
-    QLabel* version = label(
-        QString::fromUtf8(texts.version).arg(QString::fromUtf8(kVersion.data(), kVersion.size())));
+    QLabel* version =
+        label(translated("intro_version").arg(QString::fromUtf8(kVersion.data(), kVersion.size())));
     version->setWordWrap(false);
-    QPushButton* mainPage = button(kMainPage, texts.mainPage);
-    QPushButton* tutorials = button(kTutorials, texts.tutorials);
-    QPushButton* feedback = button(kFeedback, texts.feedback);
-    QPushButton* sponsor = button(kSponsor, texts.sponsor);
+    QPushButton* mainPage = button(kMainPageButton, "intro_main_page");
+    QPushButton* tutorials = button(kTutorialsButton, "intro_tutorials");
+    QPushButton* feedback = button(kFeedbackButton, "intro_feedback");
+    QPushButton* sponsor = button(kSponsorButton, "intro_sponsor");
     sponsor->setVisible(language == Language::Chinese);
-    m_developerMode = new QCheckBox(QString::fromUtf8(texts.developerMode), this);
-    m_developerMode->setObjectName(QString::number(kDeveloperMode));
+    m_developerMode = new QCheckBox(translated("intro_developer_mode"), this);
+    m_developerMode->setObjectName(kDeveloperModeBox);
 
     connect(mainPage, &QPushButton::clicked, this, [] { openProjectPage(ProjectPage::Main); });
     connect(tutorials, &QPushButton::clicked, this, [] { openProjectPage(ProjectPage::Tutorial); });

@@ -17,14 +17,15 @@ class IntroDialog : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 138;
-    enum Control {
-        kMainPage = 1000,
-        kTutorials = 1013,
-        kFeedback = 1017,
-        kSponsor = 1031,
-        kDeveloperMode = 1027,
-    };
+    // Object names of the controls.
+    static constexpr const char* kMainPageButton = "mainPageButton";
+    static constexpr const char* kTutorialsButton = "tutorialsButton";
+    static constexpr const char* kFeedbackButton = "feedbackButton";
+    static constexpr const char* kSponsorButton = "sponsorButton";
+    static constexpr const char* kDeveloperModeBox = "developerModeBox";
+
+    // `language` lays the dialog out: the sponsor button is shown in Chinese
+    // only.
 
     explicit IntroDialog(Language language, QWidget* parent = nullptr);
 

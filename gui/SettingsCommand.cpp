@@ -17,8 +17,7 @@ bool SettingsCommand::openSettings() {
     if (!live) {
         return false;
     }
-    ConfigDialog dialog(context.language, context.iniPath, context.integration, context.prompt,
-                        context.parent);
+    ConfigDialog dialog(context.iniPath, context.integration, context.prompt, context.parent);
     const SettingsFile settings(context.iniPath);
     dialog.setTrackerSource(TrackerListFetcher::listUrl(settings.readText(
                                 TrackerListFetcher::kHostKey, TrackerListFetcher::kDefaultHost)),

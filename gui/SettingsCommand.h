@@ -4,8 +4,6 @@
 #include <atomic>
 #include <string>
 
-#include "base/Translator.h"
-
 class QWidget;
 
 namespace vexel {
@@ -32,7 +30,6 @@ struct SettingsContext {
     // Written here, read by the status poll on the worker thread.
     std::atomic<bool>& autoShutdown;
     bool& preventSleep;
-    Language language = Language::English;
     QWidget* parent = nullptr;
     // Certificate authorities for the tracker-list fetch; the system's when empty.
     std::string trackerCaFile;

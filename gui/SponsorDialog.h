@@ -13,8 +13,12 @@ class SponsorDialog : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kDialogId = 150;
-    enum Control { kClose = 1, kAlipayPicture = 1030, kWechatPicture = 1029 };
+    // Object names of the controls.
+    static constexpr const char* kCloseButton = "closeButton";
+    static constexpr const char* kAlipayPicture = "alipayPicture";
+    static constexpr const char* kWechatPicture = "wechatPicture";
+
+    // `language` lays the dialog out: the pictures are shown in Chinese only.
 
     explicit SponsorDialog(Language language, QWidget* parent = nullptr);
 };

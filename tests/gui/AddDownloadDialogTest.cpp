@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include "base/SettingsFile.h"
+#include "base/Translator.h"
 #include "gui/AddDownloadDialog.h"
 #include "tests/support/Sandbox.h"
 
@@ -48,11 +49,11 @@ protected:
     void SetUp() override { loadLanguage("en.dat"); }
 
     static QPlainTextEdit* edit(AddDownloadDialog& dialog) {
-        return dialog.findChild<QPlainTextEdit*>(QString::number(AddDownloadDialog::kEditId));
+        return dialog.findChild<QPlainTextEdit*>(AddDownloadDialog::kLinksEdit);
     }
 
     static QPushButton* confirm(AddDownloadDialog& dialog) {
-        return dialog.findChild<QPushButton*>(QString::number(AddDownloadDialog::kConfirmId));
+        return dialog.findChild<QPushButton*>(AddDownloadDialog::kConfirmButton);
     }
 
     // The option field whose row is labelled `label`.
@@ -95,8 +96,8 @@ protected:
         drop(target, data);
     }
 
-    std::unique_ptr<AddDownloadDialog> shown(Language language = Language::English) {
-        auto dialog = std::make_unique<AddDownloadDialog>(language, m_sandbox.path("Vexel.ini"));
+    std::unique_ptr<AddDownloadDialog> shown() {
+        auto dialog = std::make_unique<AddDownloadDialog>(m_sandbox.path("Vexel.ini"));
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         return dialog;
@@ -107,19 +108,17 @@ protected:
 
 TEST_F(AddDownloadDialogTest, BothLanguagesShowTheirTextsInOrderCentred) {
     struct Texts {
-        Language language;
         const char* file;
         QString caption, confirm, support;
     };
     const Texts cases[] = {
-        {Language::English, "en.dat", "Add new download", "Confirm",
+        {"en.dat", "Add new download", "Confirm",
          "Support http, https, magnet, bt, ftp, sftp, thunder"},
-        {Language::Chinese, "zh.dat", "新增下载", "新增下载",
-         "支持迅雷链接、HTTP、HTTPS、磁链、BT，支持文件拖拽"},
+        {"zh.dat", "新增下载", "新增下载", "支持迅雷链接、HTTP、HTTPS、磁链、BT，支持文件拖拽"},
     };
     for (const Texts& t : cases) {
         loadLanguage(t.file);
-        auto dialog = shown(t.language);
+        auto dialog = shown();
         EXPECT_EQ(dialog->windowTitle(), t.caption);
         EXPECT_TRUE(dialog->acceptDrops());
         EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
@@ -249,7 +248,8 @@ TEST_F(AddDownloadDialogTest, OptionsTheEngineMustNotGetBlockConfirm) {
 
 TEST_F(AddDownloadDialogTest, EnterAddsALineAndCtrlEnterOrEnterInAFieldConfirms) {
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto dialog = shown(Language::Chinese);
+        loadLanguage("zh.dat");
+        auto dialog = shown();
         QTest::keyClicks(edit(*dialog), "  https://example.org/a.iso\t");
         QTest::keyClick(edit(*dialog), key);
         QTest::keyClicks(edit(*dialog), "https://example.org/b.iso");

@@ -41,9 +41,8 @@ protected:
         std::filesystem::permissions(m_exePath, std::filesystem::perms::owner_all);
     }
 
-    std::unique_ptr<ConfigDialog> shown(ConfigValues values = {},
-                                        Language language = Language::English) {
-        auto dialog = std::make_unique<ConfigDialog>(language, m_iniPath, m_integration, m_prompt);
+    std::unique_ptr<ConfigDialog> shown(ConfigValues values = {}) {
+        auto dialog = std::make_unique<ConfigDialog>(m_iniPath, m_integration, m_prompt);
         dialog->values() = std::move(values);
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
@@ -51,11 +50,13 @@ protected:
     }
 
     template <typename T>
-    static T* control(ConfigDialog& dialog, int id) {
-        return dialog.findChild<T*>(QString::number(id));
+    static T* control(ConfigDialog& dialog, const char* name) {
+        return dialog.findChild<T*>(name);
     }
 
-    static void click(ConfigDialog& dialog, int id) { control<QPushButton>(dialog, id)->click(); }
+    static void click(ConfigDialog& dialog, const char* name) {
+        control<QPushButton>(dialog, name)->click();
+    }
 
     static ino_t inode(const std::string& path) {
         struct stat info {};
@@ -76,54 +77,57 @@ protected:
 
 TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
     struct Template {
-        Language language;
+        const char* file;
         const char* caption;
-        std::map<int, const char*> texts;
+        std::map<std::string, const char*> texts;
     };
     const Template templates[] = {
-        {Language::English,
+        {"en.dat",
          "Vexel Config",
-         {{1019, "Autostart"},
-          {1025, "generate"},
-          {1000, "Get Tracker"},
-          {1027, "Auto shutdown when downloads are completing"},
-          {1028, "Pop Window when starting"},
-          {1032, "Associated with .torrent file*"},
-          {1035, "Open magnet links with Vexel"},
-          {1033, "Enable UPnP*"},
-          {1034, "Prevent system sleep"},
-          {1036, "Browser integration"},
-          {1037, "Watch the clipboard for links"},
-          {1038, "Choose files before a torrent starts"},
-          {1013, "Tutorials"},
-          {1023, "Confirm"},
-          {1024, "Cancel"}}},
-        {Language::Chinese,
+         {{ConfigDialog::kAutostart, "Autostart"},
+          {ConfigDialog::kGenerate, "generate"},
+          {ConfigDialog::kGetTracker, "Get Tracker"},
+          {ConfigDialog::kAutoShutdown, "Auto shutdown when downloads are completing"},
+          {ConfigDialog::kPopWindow, "Pop Window when starting"},
+          {ConfigDialog::kAssociation, "Associated with .torrent file*"},
+          {ConfigDialog::kMagnetAssociation, "Open magnet links with Vexel"},
+          {ConfigDialog::kUpnp, "Enable UPnP*"},
+          {ConfigDialog::kPreventSleep, "Prevent system sleep"},
+          {ConfigDialog::kBrowserIntegration, "Browser integration"},
+          {ConfigDialog::kWatchClipboard, "Watch the clipboard for links"},
+          {ConfigDialog::kChooseFiles, "Choose files before a torrent starts"},
+          {ConfigDialog::kTutorials, "Tutorials"},
+          {ConfigDialog::kConfirm, "Confirm"},
+          {ConfigDialog::kCancel, "Cancel"}}},
+        {"zh.dat",
          "高级设置",
-         {{1019, "开机自启"},
-          {1025, "生成"},
-          {1000, "获取Tracker"},
-          {1027, "下载完成自动关机(没有正在下载的任务会立即关机)"},
-          {1028, "启动时启动主界面"},
-          {1032, "是否使用Vexel关联种子文件(.torrent)*"},
-          {1035, "使用Vexel打开磁力链接"},
-          {1033, "启用路由器穿透(UPnP)*"},
-          {1034, "阻止系统休眠"},
-          {1036, "浏览器集成"},
-          {1037, "监视剪贴板中的链接"},
-          {1038, "下载种子前选择文件"},
-          {1013, "配置教程"},
-          {1023, "确定"},
-          {1024, "取消"}}},
+         {{ConfigDialog::kAutostart, "开机自启"},
+          {ConfigDialog::kGenerate, "生成"},
+          {ConfigDialog::kGetTracker, "获取Tracker"},
+          {ConfigDialog::kAutoShutdown, "下载完成自动关机(没有正在下载的任务会立即关机)"},
+          {ConfigDialog::kPopWindow, "启动时启动主界面"},
+          {ConfigDialog::kAssociation, "是否使用Vexel关联种子文件(.torrent)*"},
+          {ConfigDialog::kMagnetAssociation, "使用Vexel打开磁力链接"},
+          {ConfigDialog::kUpnp, "启用路由器穿透(UPnP)*"},
+          {ConfigDialog::kPreventSleep, "阻止系统休眠"},
+          {ConfigDialog::kBrowserIntegration, "浏览器集成"},
+          {ConfigDialog::kWatchClipboard, "监视剪贴板中的链接"},
+          {ConfigDialog::kChooseFiles, "下载种子前选择文件"},
+          {ConfigDialog::kTutorials, "配置教程"},
+          {ConfigDialog::kConfirm, "确定"},
+          {ConfigDialog::kCancel, "取消"}}},
     };
     QDir().mkpath(VEXEL_ARTIFACT_DIR);
     for (const auto& form : templates) {
-        auto dialog = shown({"1M", "0", "secret", "udp://a.example:80/announce"}, form.language);
+        // A table keeps the first text of a key: start from an empty one.
+        Translator::global() = Translator();
+        Translator::global().loadFile(std::string(VEXEL_LANGUAGE_DIR "/") + form.file);
+        auto dialog = shown({"1M", "0", "secret", "udp://a.example:80/announce"});
         EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(form.caption));
-        for (const auto& [id, text] : form.texts) {
-            const auto* button = control<QAbstractButton>(*dialog, id);
-            ASSERT_NE(button, nullptr) << id;
-            EXPECT_EQ(button->text(), QString::fromUtf8(text)) << id;
+        for (const auto& [name, text] : form.texts) {
+            const auto* button = control<QAbstractButton>(*dialog, name.c_str());
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->text(), QString::fromUtf8(text)) << name;
         }
         const auto* box = control<QComboBox>(*dialog, ConfigDialog::kDownloadBox);
         QStringList items;
@@ -133,9 +137,11 @@ TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
         EXPECT_EQ(items.join(","), "NO,128KB/s,256KB/s,512KB/s,1MB/s,2MB/s,4MB/s,8MB/s");
         EXPECT_FALSE(control<QPushButton>(*dialog, ConfigDialog::kIndicator)->isEnabled());
         const QString file = QStringLiteral(VEXEL_ARTIFACT_DIR "/settings_dialog_%1.png")
-                                 .arg(form.language == Language::Chinese ? "zh" : "en");
+                                 .arg(QString::fromLatin1(form.file).left(2));
         EXPECT_TRUE(dialog->grab().save(file));
     }
+    Translator::global() = Translator();
+    Translator::global().loadFile(VEXEL_LANGUAGE_DIR "/en.dat");
 }
 
 // Keyboard users and the whole-program test (Shift+Tab from the first box to
@@ -150,10 +156,11 @@ TEST_F(ConfigDialogTest, TabOrderRunsRowByRow) {
             order << widget->objectName();
         }
     }
-    EXPECT_EQ(
-        order.join(",").toStdString(),
-        "1019,1020,1021,1001,1025,1000,1026,1027,1028,1032,1035,1033,1034,1036,1037,1038,1013,"
-        "1023,1024");
+    EXPECT_EQ(order.join(",").toStdString(),
+              "autostartBox,downloadLimitBox,uploadLimitBox,secretEdit,generateButton,"
+              "getTrackerButton,trackersEdit,autoShutdownBox,popWindowBox,torrentAssociationBox,"
+              "magnetAssociationBox,upnpBox,preventSleepBox,browserIntegrationBox,"
+              "watchClipboardBox,chooseFilesBox,tutorialsButton,confirmButton,cancelButton");
     EXPECT_EQ(dialog->focusWidget(), control<QCheckBox>(*dialog, ConfigDialog::kAutostart));
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Every dialog in both languages: no text is cut. The same program runs a
+// Every dialog in both languages: every text comes from the language file and
+// none is cut. The same program runs a
 // second time under QT_SCALE_FACTOR=2 (see CMakeLists.txt).
 #include <filesystem>
 #include <functional>
@@ -36,14 +37,13 @@ protected:
 
     void SetUp() override { std::filesystem::create_directories(m_sandbox.path("opt")); }
 
-    std::unique_ptr<QDialog> settingsDialog(Language language) {
-        return std::make_unique<ConfigDialog>(language, m_sandbox.path("Vexel.ini"), m_integration,
-                                              m_prompt);
+    std::unique_ptr<QDialog> settingsDialog() {
+        return std::make_unique<ConfigDialog>(m_sandbox.path("Vexel.ini"), m_integration, m_prompt);
     }
 
-    std::unique_ptr<QDialog> settingsWithEngines(Language language) {
-        auto dialog = std::make_unique<ConfigDialog>(language, m_sandbox.path("Vexel.ini"),
-                                                     m_integration, m_prompt);
+    std::unique_ptr<QDialog> settingsWithEngines() {
+        auto dialog =
+            std::make_unique<ConfigDialog>(m_sandbox.path("Vexel.ini"), m_integration, m_prompt);
         dialog->showEngines(m_engines);
         return dialog;
     }
@@ -106,19 +106,21 @@ void expectNothingClipped(const QDialog& dialog, const std::string& name) {
             EXPECT_GE(geometry.height(), widget->sizeHint().height()) << what.toStdString();
         }
         EXPECT_TRUE(widget->parentWidget()->rect().contains(geometry)) << what.toStdString();
+        EXPECT_FALSE(what.contains(QStringLiteral("No Translation:"))) << what.toStdString();
     }
     EXPECT_GT(checked, 0) << name;
+    EXPECT_FALSE(dialog.windowTitle().contains(QStringLiteral("No Translation:"))) << name;
 }
 
 TEST_F(DialogLayoutTest, EveryDialogInBothLanguagesShowsAllItsTexts) {
     // Each dialog is checked in both languages.
     const std::pair<const char*, Factory> dialogs[] = {
-        {"about", [](Language l) { return std::make_unique<AboutDialog>(l); }},
+        {"about", [](Language) { return std::make_unique<AboutDialog>(); }},
         {"introduction", [](Language l) { return std::make_unique<IntroDialog>(l); }},
         {"sponsor", [](Language l) { return std::make_unique<SponsorDialog>(l); }},
-        {"add_download", [](Language l) { return std::make_unique<AddDownloadDialog>(l); }},
-        {"settings", [this](Language l) { return settingsDialog(l); }},
-        {"settings_engines", [this](Language l) { return settingsWithEngines(l); }},
+        {"add_download", [](Language) { return std::make_unique<AddDownloadDialog>(); }},
+        {"settings", [this](Language) { return settingsDialog(); }},
+        {"settings_engines", [this](Language) { return settingsWithEngines(); }},
         {"engine_profile", [this](Language) { return engineDialog(); }},
     };
     struct Case {

@@ -50,8 +50,7 @@ protected:
     }
 
     std::unique_ptr<ConfigDialog> shown() {
-        auto dialog =
-            std::make_unique<ConfigDialog>(Language::English, m_iniPath, m_integration, m_prompt);
+        auto dialog = std::make_unique<ConfigDialog>(m_iniPath, m_integration, m_prompt);
         dialog->showEngines(*m_store);
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
@@ -160,7 +159,7 @@ TEST_F(EngineProfileDialogTest, AddedRemoteEngineKeepsItsSecretInTheStoreAfterAP
 
     // Kept in the dialog until Confirm.
     EXPECT_FALSE(std::filesystem::exists(m_store->path()));
-    click(*dialog, std::to_string(ConfigDialog::kConfirm).c_str());
+    click(*dialog, ConfigDialog::kConfirm);
     ASSERT_EQ(m_store->list().profiles().size(), 2u);
     const EngineProfile& nas = m_store->list().profiles()[1];
     EXPECT_EQ(nas.host, "10.200.0.2");
@@ -251,7 +250,7 @@ TEST_F(EngineProfileDialogTest, EditingWithAnEmptySecretKeepsTheStoredOne) {
     edited->findChild<QSpinBox*>("port")->setValue(6801);
     click(*edited, "save");
     EXPECT_FALSE(edited->isVisible());
-    click(*dialog, std::to_string(ConfigDialog::kConfirm).c_str());
+    click(*dialog, ConfigDialog::kConfirm);
     EXPECT_EQ(m_store->list().find(id)->port, 6801);
     EXPECT_EQ(m_secrets->lookup(id), kSecret);
 }
@@ -272,7 +271,7 @@ TEST_F(EngineProfileDialogTest, RemoveDeletesTheSecretButNeverThisComputer) {
     remove->click();
     ASSERT_EQ(list(*dialog).count(), 1);
     EXPECT_EQ(m_secrets->lookup(id), kSecret) << "removed before Confirm";
-    click(*dialog, std::to_string(ConfigDialog::kConfirm).c_str());
+    click(*dialog, ConfigDialog::kConfirm);
     EXPECT_EQ(m_secrets->lookup(id), std::nullopt);
     EXPECT_EQ(m_store->load().profiles().size(), 1u);
 }
@@ -286,7 +285,7 @@ TEST_F(EngineProfileDialogTest, CancelDropsAddedEnginesAndTheirSecrets) {
     click(*added, "save");
     ASSERT_EQ(list(*dialog).count(), 2);
     m_prompt.answerWith(MessageAnswer::Ok);
-    click(*dialog, std::to_string(ConfigDialog::kCancel).c_str());
+    click(*dialog, ConfigDialog::kCancel);
     EXPECT_FALSE(std::filesystem::exists(m_store->path()));
     EXPECT_FALSE(std::filesystem::exists(m_settings + "/engine-secrets"));
 }
@@ -300,7 +299,7 @@ TEST_F(EngineProfileDialogTest, AListThatCannotBeWrittenIsReported) {
     ASSERT_NE(added, nullptr);
     fill(*added, "Box", "127.0.0.1");
     click(*added, "save");
-    click(*dialog, std::to_string(ConfigDialog::kConfirm).c_str());
+    click(*dialog, ConfigDialog::kConfirm);
     ASSERT_FALSE(m_prompt.shown().empty());
     EXPECT_EQ(m_prompt.shown().back(),
               translate("engines_not_saved") + " | " + translate("prompt"));

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "base/Translator.h"
 #include "base/Version.h"
 #include "gui/AboutDialog.h"
 #include "gui/IntroDialog.h"
@@ -19,6 +20,15 @@ namespace vexel {
 namespace {
 
 constexpr Language kLanguages[] = {Language::English, Language::Chinese};
+
+// The texts of `language`, as start-up loads them.
+void loadLanguage(Language language) {
+    // A table keeps the first text of a key: start from an empty one.
+    Translator::global() = Translator();
+    ASSERT_TRUE(Translator::global().loadFile(language == Language::Chinese
+                                                  ? VEXEL_LANGUAGE_DIR "/zh.dat"
+                                                  : VEXEL_LANGUAGE_DIR "/en.dat"));
+}
 
 QString version() {
     return QString::fromUtf8(kVersion.data(), static_cast<qsizetype>(kVersion.size()));
@@ -36,6 +46,7 @@ QString labelTexts(const QDialog& dialog) {
 }
 
 std::unique_ptr<IntroDialog> shownIntroduction(Language language, int developerMode) {
+    loadLanguage(language);
     auto dialog = std::make_unique<IntroDialog>(language);
     dialog->setDeveloperModeValue(developerMode);
     dialog->show();
@@ -44,15 +55,14 @@ std::unique_ptr<IntroDialog> shownIntroduction(Language language, int developerM
 }
 
 QCheckBox* developerBox(IntroDialog& dialog) {
-    return dialog.findChild<QCheckBox*>(QString::number(IntroDialog::kDeveloperMode));
+    return dialog.findChild<QCheckBox*>(IntroDialog::kDeveloperModeBox);
 }
 
 TEST(IntroDialog, SponsorButtonOnlyInChineseAndTheBuildsVersion) {
     for (const Language language : kLanguages) {
         const bool chinese = language == Language::Chinese;
         auto dialog = shownIntroduction(language, 0);
-        const auto* sponsor =
-            dialog->findChild<QPushButton*>(QString::number(IntroDialog::kSponsor));
+        const auto* sponsor = dialog->findChild<QPushButton*>(IntroDialog::kSponsorButton);
         ASSERT_NE(sponsor, nullptr);
         EXPECT_EQ(sponsor->isVisible(), chinese);
         EXPECT_EQ(developerBox(*dialog)->text(),
@@ -91,16 +101,17 @@ TEST(IntroDialog, DeveloperModeTakenByCloseAndEnterNotByEscape) {
 TEST(SponsorDialog, PicturesInChineseAndTheButtonOnlyCloses) {
     for (const Language language : kLanguages) {
         const bool chinese = language == Language::Chinese;
+        loadLanguage(language);
         SponsorDialog dialog(language);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        for (const int id : {SponsorDialog::kAlipayPicture, SponsorDialog::kWechatPicture}) {
-            const auto* picture = dialog.findChild<QLabel*>(QString::number(id));
-            ASSERT_NE(picture, nullptr);
+        for (const char* name : {SponsorDialog::kAlipayPicture, SponsorDialog::kWechatPicture}) {
+            const auto* picture = dialog.findChild<QLabel*>(name);
+            ASSERT_NE(picture, nullptr) << name;
             EXPECT_EQ(picture->isVisible(), chinese);
             EXPECT_FALSE(picture->pixmap().isNull());
         }
-        dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+        dialog.findChild<QPushButton*>(SponsorDialog::kCloseButton)->click();
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), 0);
     }
@@ -110,17 +121,18 @@ TEST(AboutDialog, NamesVexelAndTheBuildsVersionAndOkEndsIt) {
     const std::pair<Language, const char*> cases[] = {{Language::English, "About Vexel"},
                                                       {Language::Chinese, "关于 Vexel"}};
     for (const auto& [language, title] : cases) {
-        AboutDialog dialog(language);
+        loadLanguage(language);
+        AboutDialog dialog;
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(title));
         const QString texts = labelTexts(dialog);
         EXPECT_TRUE(texts.contains(QStringLiteral("Vexel"))) << texts.toStdString();
         EXPECT_TRUE(texts.contains(version())) << texts.toStdString();
-        const auto* icon = dialog.findChild<QLabel*>(QString::number(AboutDialog::kIcon));
+        const auto* icon = dialog.findChild<QLabel*>(AboutDialog::kIconLabel);
         ASSERT_NE(icon, nullptr);
         EXPECT_FALSE(icon->pixmap().isNull());
-        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("1"));
+        auto* ok = dialog.findChild<QPushButton*>(AboutDialog::kOkButton);
         EXPECT_TRUE(ok->isDefault());
         ok->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);

@@ -40,8 +40,8 @@ void whenDialogRuns(std::function<void(ConfigDialog&)> step) {
 }
 
 template <typename T>
-T* control(ConfigDialog& dialog, int id) {
-    return dialog.findChild<T*>(QString::number(id));
+T* control(ConfigDialog& dialog, const char* name) {
+    return dialog.findChild<T*>(name);
 }
 
 class SettingsCommandTest : public ::testing::Test {
@@ -69,7 +69,6 @@ protected:
                                                2,
                                                m_autoShutdown,
                                                m_preventSleep,
-                                               Language::English,
                                                nullptr,
                                                {}});
     }
@@ -131,10 +130,12 @@ TEST_F(SettingsCommandTest, OpensWithTheLiveOptionsAndConfirmChangesTheEngine) {
     whenDialogRuns([&seen](ConfigDialog& dialog) {
         seen["download"] = control<QComboBox>(dialog, ConfigDialog::kDownloadBox)->currentText();
         seen["upload"] = control<QComboBox>(dialog, ConfigDialog::kUploadBox)->currentText();
-        seen["trackers"] = dialog.findChild<QWidget*>("1026")->property("plainText").toString();
+        seen["trackers"] =
+            control<QWidget>(dialog, ConfigDialog::kTrackers)->property("plainText").toString();
         seen["secret"] = control<QLineEdit>(dialog, ConfigDialog::kSecret)->text();
         control<QComboBox>(dialog, ConfigDialog::kUploadBox)->setCurrentIndex(5);
-        dialog.findChild<QWidget*>("1026")->setProperty("plainText", "udp://new.example:1");
+        control<QWidget>(dialog, ConfigDialog::kTrackers)
+            ->setProperty("plainText", "udp://new.example:1");
         control<QLineEdit>(dialog, ConfigDialog::kSecret)->setText("abcdefghij0123456789");
         control<QAbstractButton>(dialog, ConfigDialog::kAutoShutdown)->setChecked(true);
         control<QPushButton>(dialog, ConfigDialog::kConfirm)->click();
