@@ -18,12 +18,15 @@
 #include "base/SettingsFile.h"
 #include "base/SystemInfo.h"
 #include "base/Translator.h"
-#include "core/downloads/BatchSubmission.h"
 #include "core/downloads/ChosenFolders.h"
+#include "core/downloads/DownloadEvents.h"
+#include "core/downloads/DownloadIntake.h"
 #include "core/downloads/LinkBatch.h"
 #include "core/downloads/LinkPassword.h"
-#include "core/downloads/Worker.h"
+#include "core/downloads/RequestRunner.h"
+#include "core/downloads/Ticker.h"
 #include "core/engine/EngineConfig.h"
+#include "core/engine/EngineOptionsWriter.h"
 #include "core/engine/EnginePortCheck.h"
 #include "core/engine/EngineProcess.h"
 #include "core/engine/EngineSupervisor.h"
@@ -79,6 +82,11 @@ constexpr auto kEngineEndLimit = std::chrono::seconds(5);
 
 std::string engineEventsUrl(int port) {
     return "ws://127.0.0.1:" + std::to_string(port) + "/jsonrpc";
+}
+
+// Dropped links and files, one a line.
+LinkBatch droppedBatch(const QStringList& lines) {
+    return LinkBatch::parse(lines.join(QLatin1Char('\n')).toStdString());
 }
 
 std::string homeFolder() {
@@ -209,7 +217,7 @@ void Application::shutdown() {
         settings.writeInt("windowleft", m_window->x());
     }
     if (m_worker && m_worker->engineOnline()) {
-        m_worker->saveEngineOptions();
+        m_optionsWriter->save();
     }
     m_upnp.deletePortMapping();
     // Closed without a decision: their downloads stay paused in the session.
@@ -223,7 +231,7 @@ void Application::shutdown() {
     }
     if (m_worker) {
         // The requests queued before run first; the wait has no limit.
-        m_worker->pushRequest(TaskRequest{TaskKind::Exit, {}});
+        m_worker->pushRequest(Exit{});
         m_worker->join();
     }
     // Nobody takes engine events any more; stopped first so it does not log
@@ -327,8 +335,18 @@ bool Application::startEngine() {
     m_localPrompt = std::make_unique<NamedEnginePrompt>(
         *m_prompt, translate("engine_this_computer"), NamedEnginePrompt::Files::Here);
     m_localPrompt->setNamed(false);
-    m_worker = std::make_unique<Worker>(m_rpc, *m_localPrompt, m_notifications, m_paths.confPath,
-                                        m_developerMode);
+    m_events = std::make_unique<DownloadEvents>(m_rpc, *m_localPrompt, m_notifications);
+    m_optionsWriter =
+        std::make_unique<EngineOptionsWriter>(m_rpc, m_paths.confPath, m_developerMode);
+    m_ticker = std::make_unique<Ticker>();
+    // Thread: the jobs run on the request runner's thread.
+    m_ticker->addJob([this] { return m_events->showNext(); });
+    m_ticker->addJob([this] {
+        m_optionsWriter->writeIfChanged(Ticker::Clock::now());
+        return false;
+    });
+    m_worker = std::make_unique<RequestRunner>(m_rpc, *m_localPrompt);
+    m_worker->setTicker(m_ticker.get());
     // Links handed over at start-up wait until the engine answers as ours.
     m_worker->setEngineOnline(false);
     m_notifications.setOnEvent([this] { m_worker->wake(); });
@@ -427,8 +445,8 @@ void Application::startNotifyThread() {
 }
 
 void Application::startWorker() {
-    m_worker->setStatusPoll([this] { return pollStatus(); });
-    m_worker->setHistory(&m_history);
+    m_ticker->setStatusPoll([this] { return pollStatus(); });
+    m_events->setHistory(&m_history);
     m_worker->setChooseFiles(
         SettingsFile(m_paths.iniPath).readInt(ConfigDialog::kChooseFilesKey, 0) != 0);
     m_worker->setFileChoiceHandler([this](const FileChoice& choice) {
@@ -556,10 +574,8 @@ void Application::startClipboardWatch() {
     // once the engine took it.
     connect(m_notifier.get(), &DesktopNotifier::linkDownloadRequested, this,
             [this](const QString& link) {
-                takeHandedOverLink(
-                    link.toStdString(), {},
-                    [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
-                    currentEngineOnline());
+                takeHandedOverLink(link.toStdString(), {}, currentEngineQueue(), *m_prompt,
+                                   currentEngineOnline());
             });
     applyClipboardSetting();
 }
@@ -636,51 +652,46 @@ void Application::onMenuCommand(MenuCommand command) {
 }
 
 void Application::addDownloadCommand() {
-    if (const auto request = askForDownloads({}, m_engines->currentRemoteName(), m_window.get())) {
-        pushRequest(*request);
-    }
+    askForDownloads({}, m_engines->currentRemoteName(), m_window.get(), currentEngineQueue());
 }
 
 void Application::addDroppedLinks(const QStringList& lines) {
-    if (const auto request = droppedRequest(lines)) {
-        pushRequest(*request);
-    }
+    addLines(droppedBatch(lines), {}, currentEngineQueue());
 }
 
 // The downloads window lists this computer's engine: what is added there
 // goes to it, whichever engine the floating window shows.
 void Application::addToLocalEngine(const QStringList& lines) {
-    if (const auto request = askForDownloads(lines, {}, m_downloads.get()); request && m_worker) {
-        m_worker->pushRequest(*request);
-    }
+    askForDownloads(lines, {}, m_downloads.get(), localEngineQueue());
 }
 
 void Application::addDroppedToLocalEngine(const QStringList& lines) {
-    if (const auto request = droppedRequest(lines); request && m_worker) {
-        m_worker->pushRequest(*request);
-    }
+    addLines(droppedBatch(lines), {}, localEngineQueue());
 }
 
-std::optional<TaskRequest> Application::askForDownloads(const QStringList& lines,
-                                                        const QString& remoteEngine,
-                                                        QWidget* parent) {
+void Application::askForDownloads(const QStringList& lines, const QString& remoteEngine,
+                                  QWidget* parent, const RequestSink& sink) {
     AddDownloadDialog dialog(currentLanguage(), m_paths.iniPath, parent);
     if (!remoteEngine.isEmpty()) {
         dialog.setRemoteEngine(remoteEngine);
     }
     dialog.addLines(lines);
     dialog.exec();
-    return dialog.request();
+    if (const auto& confirmed = dialog.confirmed()) {
+        addLines(confirmed->batch, confirmed->options, sink);
+    }
 }
 
-std::optional<TaskRequest> Application::droppedRequest(const QStringList& lines) {
-    const LinkBatch batch = LinkBatch::parse(lines.join(QLatin1Char('\n')).toStdString());
-    const BatchCounts counts = batch.counts();
-    // The worker's notice tells what became of them, invalid lines included.
-    if (counts.links + counts.invalid == 0) {
-        return std::nullopt;
-    }
-    return batchRequest(batch, {});
+RequestSink Application::currentEngineQueue() {
+    return [this](const DownloadRequest& request) { pushRequest(request); };
+}
+
+RequestSink Application::localEngineQueue() {
+    return [this](const DownloadRequest& request) {
+        if (m_worker) {
+            m_worker->pushRequest(request);
+        }
+    };
 }
 
 void Application::startHandOverReceiver() {
@@ -700,19 +711,15 @@ void Application::onHandOverRecord(const HandOverReceiver::Record& record) {
         return;
     }
     if (record.kind == HandOverKind::Link) {
-        takeHandedOverLink(
-            record.text, record.options,
-            [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
-            currentEngineOnline());
+        takeHandedOverLink(record.text, record.options, currentEngineQueue(), *m_prompt,
+                           currentEngineOnline());
         return;
     }
     onHandOver(record.text);
 }
 
 void Application::onHandOver(const std::string& text) {
-    takeHandedOverPath(
-        text, [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
-        currentEngineOnline());
+    takeHandedOverPath(text, currentEngineQueue(), *m_prompt, currentEngineOnline());
 }
 
 bool Application::currentEngineOnline() const {
@@ -722,7 +729,7 @@ bool Application::currentEngineOnline() const {
     return m_worker && m_worker->engineOnline();
 }
 
-void Application::pushRequest(const TaskRequest& request) {
+void Application::pushRequest(const DownloadRequest& request) {
     if (m_engines && m_engines->pushRequest(request)) {
         return;
     }
@@ -740,9 +747,7 @@ void Application::showFileChooser(const FileChoice& choice) {
     }
     const std::string gid = choice.gid;
     auto* chooser = new FileChooserDialog(choice, [this, gid](std::vector<int> indexes) {
-        TaskRequest request{TaskKind::ChooseFiles, gid};
-        request.fileIndexes = std::move(indexes);
-        pushRequest(request);
+        pushRequest(ChooseFiles{gid, std::move(indexes)});
     });
     m_fileChoosers[gid] = chooser;
     chooser->show();

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +14,9 @@
 
 #include "base/AppPaths.h"
 #include "core/downloads/DownloadHistory.h"
+#include "core/downloads/DownloadRequest.h"
 #include "core/downloads/FileChoice.h"
 #include "core/downloads/SpeedHistory.h"
-#include "core/downloads/TaskRequest.h"
 #include "core/engine/EngineConfig.h"
 #include "core/engine/EngineSupervisor.h"
 #include "core/handover/HandOverReceiver.h"
@@ -32,9 +31,11 @@ namespace vexel {
 
 class ClipboardWatch;
 class DesktopNotifier;
+class DownloadEvents;
 class FileChooserDialog;
 class DownloadsWindow;
 class EngineManager;
+class EngineOptionsWriter;
 class EngineProfileStore;
 class FileManager;
 class FloatingWindow;
@@ -44,11 +45,12 @@ class LogindSleepInhibitor;
 class NamedEnginePrompt;
 class NotificationListener;
 class QtUserPrompt;
+class RequestRunner;
 class SecretStore;
 class SettingsFile;
 class StatusPoll;
+class Ticker;
 class TrayIcon;
-class Worker;
 
 // The program: owns every long-lived object of a run, runs the start-up and
 // shutdown sequences and carries out the menu's commands. The floating window
@@ -123,18 +125,20 @@ private:
     void addDroppedLinks(const QStringList& lines);
     void addToLocalEngine(const QStringList& lines);
     void addDroppedToLocalEngine(const QStringList& lines);
-    // The add-download dialog with `lines` in it; the batch when confirmed.
-    std::optional<TaskRequest> askForDownloads(const QStringList& lines,
-                                               const QString& remoteEngine, QWidget* parent);
-    // The batch of dropped links and files; nothing when there is none.
-    static std::optional<TaskRequest> droppedRequest(const QStringList& lines);
+    // The add-download dialog with `lines` in it; what it confirmed goes to
+    // `sink`.
+    void askForDownloads(const QStringList& lines, const QString& remoteEngine, QWidget* parent,
+                         const RequestSink& sink);
+    // The queue of the engine the floating window shows, and this computer's.
+    RequestSink currentEngineQueue();
+    RequestSink localEngineQueue();
     // Takes paths from vexel-open from right after the instance lock.
     void startHandOverReceiver();
     void onHandOverRecord(const HandOverReceiver::Record& record);
     // A path handed over by vexel-open: logged, queued when it is a .torrent
     // file, announced either way.
     void onHandOver(const std::string& text);
-    void pushRequest(const TaskRequest& request);
+    void pushRequest(const DownloadRequest& request);
     // Whether the engine links go to now answers.
     bool currentEngineOnline() const;
     // One non-modal chooser per download; the user's pick goes back to the
@@ -207,8 +211,13 @@ private:
     // User-interface thread only.
     SpeedHistory m_speedHistory;
     SpeedSampler m_speedSampler{m_speedHistory};
-    // Joined before the objects it uses go.
-    std::unique_ptr<Worker> m_worker;
+    // The local engine's periodic work, its events and option write-back, run
+    // on m_worker's thread.
+    std::unique_ptr<Ticker> m_ticker;
+    std::unique_ptr<DownloadEvents> m_events;
+    std::unique_ptr<EngineOptionsWriter> m_optionsWriter;
+    // The local engine's requests. Joined before the objects it uses go.
+    std::unique_ptr<RequestRunner> m_worker;
     // Stopped before the worker and the listener it reports to go.
     std::unique_ptr<EngineSupervisor> m_supervisor;
     // Opened when no web front-end is installed; its refresh thread uses

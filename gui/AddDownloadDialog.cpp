@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 
 #include "base/SettingsFile.h"
-#include "core/downloads/BatchSubmission.h"
 #include "core/downloads/ChosenFolders.h"
 #include "gui/DialogFlags.h"
 #include "gui/DroppedLinks.h"
@@ -270,7 +269,7 @@ void AddDownloadDialog::confirm() {
         SettingsFile(m_iniPath).writeText(kFolderKey, chosen.folder);
         ChosenFolders::remember(m_iniPath, chosen.folder);
     }
-    m_request = batchRequest(m_batch, chosen);
+    m_confirmed = Confirmed{m_batch, chosen};
     accept();
 }
 
@@ -313,7 +312,7 @@ void AddDownloadDialog::dropEvent(QDropEvent* event) {
 }
 
 void AddDownloadDialog::closeEvent(QCloseEvent* event) {
-    m_request.reset();
+    m_confirmed.reset();
     QDialog::closeEvent(event);
 }
 

@@ -106,10 +106,10 @@ void EngineManager::stop() {
     m_remotes.clear();
 }
 
-bool EngineManager::pushRequest(const TaskRequest& request) {
+bool EngineManager::pushRequest(const DownloadRequest& request) {
     const Remote* current = currentRemote();
     // A file choice belongs to the download this computer's engine paused.
-    if (current == nullptr || request.kind == TaskKind::ChooseFiles) {
+    if (current == nullptr || std::holds_alternative<ChooseFiles>(request)) {
         return false;
     }
     current->engine->pushRequest(request);

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "core/downloads/TaskRequest.h"
+#include "core/downloads/DownloadRequest.h"
 #include "core/engine/RemoteEngineStatus.h"
 #include "core/rpc/EngineEndpoint.h"
 #include "core/settings/EngineProfile.h"
@@ -48,7 +48,7 @@ public:
 
     // True when an engine of another machine is current and took the request;
     // false leaves it to this computer's worker.
-    bool pushRequest(const TaskRequest& request);
+    bool pushRequest(const DownloadRequest& request);
     bool remoteIsCurrent() const;
     std::size_t remoteCount() const { return m_remotes.size(); }
     bool currentRemoteOnline() const;

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "base/Logger.h"
-#include "core/downloads/Worker.h"
+#include "core/downloads/DownloadEvents.h"
+#include "core/downloads/RequestRunner.h"
+#include "core/downloads/Ticker.h"
 #include "core/engine/ReconnectBackOff.h"
 #include "core/rpc/NotificationListener.h"
 #include "core/status/StatusPoll.h"
@@ -47,7 +49,7 @@ RemoteEngine::RemoteEngine(std::string name, const EngineEndpoint& endpoint,
     : RemoteEngine(std::move(name), endpoint, secret, prompt, developerMode, Timing{}) {}
 
 RemoteEngine::RemoteEngine(std::string name, const EngineEndpoint& endpoint,
-                           const std::string& secret, UserPrompt& prompt, bool developerMode,
+                           const std::string& secret, UserPrompt& prompt, bool /*developerMode*/,
                            Timing timing)
     : m_name(std::move(name)),
       m_timing(timing),
@@ -56,9 +58,14 @@ RemoteEngine::RemoteEngine(std::string name, const EngineEndpoint& endpoint,
     m_rpc.initial(secret, endpoint);
     m_listener = std::make_unique<NotificationListener>(m_events, endpoint);
     // No configuration file: the engine's options are its own machine's.
-    m_worker = std::make_unique<Worker>(m_rpc, m_prompt, m_events, std::string(), developerMode);
+    m_downloadEvents = std::make_unique<DownloadEvents>(m_rpc, m_prompt, m_events);
+    m_ticker = std::make_unique<Ticker>();
+    // Thread: the poll and the job run on the request runner's thread.
+    m_ticker->setStatusPoll([this] { return status().active > 0; });
+    m_ticker->addJob([this] { return m_downloadEvents->showNext(); });
+    m_worker = std::make_unique<RequestRunner>(m_rpc, m_prompt);
+    m_worker->setTicker(m_ticker.get());
     m_worker->setEngineOnline(false);
-    m_worker->setStatusPoll([this] { return status().active > 0; });
     m_events.setOnEvent([this] {
         m_worker->wake();
         wake();
@@ -110,13 +117,13 @@ void RemoteEngine::stop() {
         // Links that never reached the engine stay unsent; the worker's exit
         // does not wait for an engine that is away.
         m_worker->setEngineOnline(false);
-        m_worker->pushRequest(TaskRequest(TaskKind::Exit));
+        m_worker->pushRequest(Exit{});
         m_worker->join();
         m_worker.reset();
     }
 }
 
-void RemoteEngine::pushRequest(const TaskRequest& request) {
+void RemoteEngine::pushRequest(const DownloadRequest& request) {
     if (!m_worker) {
         logLine("Remote engine " + m_name + " is not running: a request was dropped");
         return;

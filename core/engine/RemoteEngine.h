@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "core/downloads/TaskRequest.h"
+#include "core/downloads/DownloadRequest.h"
 #include "core/engine/NamedEnginePrompt.h"
 #include "core/engine/RemoteEngineStatus.h"
 #include "core/rpc/EngineEndpoint.h"
@@ -18,9 +18,11 @@
 
 namespace vexel {
 
+class DownloadEvents;
 class NotificationListener;
+class RequestRunner;
+class Ticker;
 class UserPrompt;
-class Worker;
 
 // An aria2 engine on another machine that the program drives but did not
 // start: its requests (through a worker of its own, so links wait while it is
@@ -64,7 +66,7 @@ public:
     void stop();
 
     // Queued for the engine; sent once it answers. Any thread.
-    void pushRequest(const TaskRequest& request);
+    void pushRequest(const DownloadRequest& request);
     // Asks the engine now instead of at the end of the pause. Any thread.
     void wake();
 
@@ -90,7 +92,10 @@ private:
     NotificationQueue m_events;
     NamedEnginePrompt m_prompt;
     std::unique_ptr<NotificationListener> m_listener;
-    std::unique_ptr<Worker> m_worker;
+    // The periodic work and the events' notices, run on m_worker's thread.
+    std::unique_ptr<Ticker> m_ticker;
+    std::unique_ptr<DownloadEvents> m_downloadEvents;
+    std::unique_ptr<RequestRunner> m_worker;
     StatusHandler m_statusHandler;
 
     mutable std::mutex m_lock;

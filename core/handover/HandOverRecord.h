@@ -45,8 +45,8 @@ constexpr std::size_t kHandOverLengthBytes = 4;
 // which the record does not carry, so 4095 bytes pass and 4096 are refused.
 constexpr std::uint32_t kHandOverMaxPathBytes = 4095;
 static_assert(kHandOverMaxPathBytes + 1 == PATH_MAX);
-// The longest link the engine is handed (kLinkBufferSize less its terminating
-// zero); a magnet link with many trackers runs long.
+// The longest link the engine is handed (kMaxLinkBytes of
+// core/downloads/DownloadLink.h); a magnet link with many trackers runs long.
 constexpr std::uint32_t kHandOverMaxLinkBytes = 20479;
 // Cookies make a browser's download long; the browser's own message limit.
 constexpr std::uint32_t kHandOverMaxDownloadBytes = 1024 * 1024;

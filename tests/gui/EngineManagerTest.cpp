@@ -19,6 +19,7 @@
 #include "platform/SecretStore.h"
 #include "platform/linux/SecretFile.h"
 #include "tests/support/FakeUserPrompt.h"
+#include "tests/support/LinkRequest.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TlsTestEngine.h"
 
@@ -114,7 +115,7 @@ TEST_F(EngineManagerTest, FirstConnectionShowsTheFingerprintAndOnceAcceptedTheEn
     EXPECT_EQ(kept.find(m_remote.engine.secret()), std::string::npos);
 
     // Links go to the current engine; this computer's once it is chosen again.
-    EXPECT_TRUE(m_manager.pushRequest({TaskKind::Add, "http://127.0.0.1:9/file.bin"}));
+    EXPECT_TRUE(m_manager.pushRequest(test::addLink("http://127.0.0.1:9/file.bin")));
     EXPECT_TRUE(m_manager.remoteIsCurrent());
     const QString summary = m_manager.summary();
     EXPECT_TRUE(summary.startsWith(QStringLiteral("This computer: "))) << summary.toStdString();
@@ -122,7 +123,7 @@ TEST_F(EngineManagerTest, FirstConnectionShowsTheFingerprintAndOnceAcceptedTheEn
     EXPECT_EQ(m_window.toolTip(), summary);
     m_manager.switchTo(0);
     EXPECT_FALSE(m_manager.remoteIsCurrent());
-    EXPECT_FALSE(m_manager.pushRequest({TaskKind::Add, "http://127.0.0.1:9/file.bin"}));
+    EXPECT_FALSE(m_manager.pushRequest(test::addLink("http://127.0.0.1:9/file.bin")));
     EXPECT_EQ(EngineProfileStore(m_sandbox.path("settings"), m_secrets).load().currentId(),
               EngineProfile::kLocalId);
 }
