@@ -2,11 +2,13 @@
 #include "core/downloads/DownloadEvents.h"
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 #include "base/Translator.h"
 #include "core/downloads/DownloadHistory.h"
 #include "core/downloads/DownloadPath.h"
+#include "core/rpc/EngineNotification.h"
 #include "core/rpc/NotificationQueue.h"
 #include "core/rpc/RpcClient.h"
 #include "platform/UserPrompt.h"
@@ -29,16 +31,9 @@ const char* noticeKey(DownloadEvent::Kind kind) {
     return "download_finished_prompt";
 }
 
-}  // namespace
-
-DownloadEvents::DownloadEvents(RpcClient& rpc, UserPrompt& prompt, NotificationQueue& notifications)
-    : m_rpc(rpc), m_prompt(prompt), m_notifications(notifications) {}
-
-void DownloadEvents::setHistory(DownloadHistory* history) {
-    m_history = history;
-}
-
-std::optional<DownloadEvent::Kind> DownloadEvents::kindOf(EngineEvent event) {
+// The kind of download event an engine event is; nothing for the events that
+// end no download.
+std::optional<DownloadEvent::Kind> kindOf(EngineEvent event) {
     switch (event) {
         case EngineEvent::DownloadComplete:
             return DownloadEvent::Kind::Finished;
@@ -49,6 +44,15 @@ std::optional<DownloadEvent::Kind> DownloadEvents::kindOf(EngineEvent event) {
         default:
             return std::nullopt;
     }
+}
+
+}  // namespace
+
+DownloadEvents::DownloadEvents(RpcClient& rpc, UserPrompt& prompt, NotificationQueue& notifications)
+    : m_rpc(rpc), m_prompt(prompt), m_notifications(notifications) {}
+
+void DownloadEvents::setHistory(DownloadHistory* history) {
+    m_history = history;
 }
 
 bool DownloadEvents::showNext() {

@@ -2,10 +2,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
-
-#include "core/rpc/EngineNotification.h"
 
 namespace vexel {
 
@@ -45,10 +42,6 @@ public:
     // Takes the oldest event waiting and shows it; true while more wait.
     // Thread: the request runner's thread, at the ticker's pace.
     bool showNext();
-
-    // The kind of download event an engine event is; nothing for the events
-    // that end no download.
-    static std::optional<DownloadEvent::Kind> kindOf(EngineEvent event);
 
 private:
     // Into the history, then the notice.
