@@ -18,11 +18,14 @@
 #include "base/SettingsFile.h"
 #include "base/SystemInfo.h"
 #include "base/Translator.h"
-#include "core/downloads/BatchSubmission.h"
 #include "core/downloads/ChosenFolders.h"
+#include "core/downloads/DownloadEvents.h"
+#include "core/downloads/DownloadIntake.h"
 #include "core/downloads/LinkBatch.h"
 #include "core/downloads/LinkPassword.h"
-#include "core/downloads/Worker.h"
+#include "core/downloads/DownloadEvents.h"
+#include "core/downloads/RequestRunner.h"
+#include "core/downloads/Ticker.h"
 #include "core/engine/EngineProcess.h"
 #include "core/engine/EngineRegistry.h"
 #include "core/engine/LocalEngine.h"
@@ -70,6 +73,11 @@ constexpr int kNoTrayNoticeMs = 15000;
 // Long enough to read a link and decide.
 constexpr int kLinkOfferMs = 20000;
 
+// Dropped links and files, one a line.
+LinkBatch droppedBatch(const QStringList& lines) {
+    return LinkBatch::parse(lines.join(QLatin1Char('\n')).toStdString());
+}
+
 std::string homeFolder() {
     const char* home = std::getenv("HOME");
     if (home != nullptr) {
@@ -102,9 +110,7 @@ Application::Application()
           })),
       m_fileChoosers(std::make_unique<FileChoosers>(
           [this](const std::string& gid, std::vector<int> indexes) {
-              TaskRequest request{TaskKind::ChooseFiles, gid};
-              request.fileIndexes = std::move(indexes);
-              pushRequest(request);
+              pushRequest(ChooseFiles{gid, std::move(indexes)});
           })) {
     FloatingWindow* window = m_window.get();
     connect(window, &FloatingWindow::frontEndRequested, this, &Application::activateFrontEnd);
@@ -292,12 +298,12 @@ bool Application::startEngine() {
     checkDownloadDir();
     m_localEngine->setOnlineHandler(
         postedTo(this, [this](bool online) { showLocalEngineOnline(online); }));
-    Worker& worker = *m_localEngine->session().worker();
-    worker.setStatusPoll([this] { return pollStatus(); });
-    worker.setHistory(&m_history);
-    worker.setChooseFiles(
+    EngineSession& session = m_localEngine->session();
+    session.ticker().setStatusPoll([this] { return pollStatus(); });
+    session.downloadEvents().setHistory(&m_history);
+    session.runner()->setChooseFiles(
         SettingsFile(m_paths.iniPath).readInt(ConfigDialog::kChooseFilesKey, 0) != 0);
-    worker.setFileChoiceHandler(
+    session.runner()->setFileChoiceHandler(
         postedTo(this, [this](const FileChoice& choice) { m_fileChoosers->show(choice); }));
     if (!m_localEngine->start()) {
         showMessageBox(nullptr, translate("initial_rpc_failed"), translate("error"),
@@ -396,7 +402,7 @@ void Application::showLocalEngineOnline(bool online) {
 void Application::startEngineManager() {
     m_secrets = std::make_unique<DesktopSecretStore>(m_paths.configDir);
     m_engineProfiles = std::make_unique<EngineProfileStore>(m_paths.configDir, *m_secrets);
-    m_registry = std::make_unique<EngineRegistry>(*m_prompt, m_developerMode);
+    m_registry = std::make_unique<EngineRegistry>(*m_prompt);
     m_registry->setLocal(&m_localEngine->session());
     m_engines =
         std::make_unique<EngineManager>(*m_engineProfiles, *m_registry, *m_prompt, *m_window);
@@ -419,10 +425,8 @@ void Application::startClipboardWatch() {
     // once the engine took it.
     connect(m_notifier.get(), &DesktopNotifier::linkDownloadRequested, this,
             [this](const QString& link) {
-                takeHandedOverLink(
-                    link.toStdString(), {},
-                    [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
-                    currentEngineOnline());
+                takeHandedOverLink(link.toStdString(), {}, currentEngineQueue(), *m_prompt,
+                                   currentEngineOnline());
             });
     applyClipboardSetting();
 }
@@ -498,52 +502,47 @@ void Application::onMenuCommand(MenuCommand command) {
 }
 
 void Application::addDownloadCommand() {
-    if (const auto request = askForDownloads(
-            {}, QString::fromStdString(m_registry->currentRemoteName()), m_window.get())) {
-        pushRequest(*request);
-    }
+    askForDownloads({}, QString::fromStdString(m_registry->currentRemoteName()), m_window.get(),
+                    currentEngineQueue());
 }
 
 void Application::addDroppedLinks(const QStringList& lines) {
-    if (const auto request = droppedRequest(lines)) {
-        pushRequest(*request);
-    }
+    addLines(droppedBatch(lines), {}, currentEngineQueue());
 }
 
 // The downloads window lists this computer's engine: what is added there
 // goes to it, whichever engine the floating window shows.
 void Application::addToLocalEngine(const QStringList& lines) {
-    if (const auto request = askForDownloads(lines, {}, m_downloads.get())) {
-        m_localEngine->session().pushRequest(*request);
-    }
+    askForDownloads(lines, {}, m_downloads.get(), localEngineQueue());
 }
 
 void Application::addDroppedToLocalEngine(const QStringList& lines) {
-    if (const auto request = droppedRequest(lines)) {
-        m_localEngine->session().pushRequest(*request);
-    }
+    addLines(droppedBatch(lines), {}, localEngineQueue());
 }
 
-std::optional<TaskRequest> Application::askForDownloads(const QStringList& lines,
-                                                        const QString& remoteEngine,
-                                                        QWidget* parent) {
+void Application::askForDownloads(const QStringList& lines, const QString& remoteEngine,
+                                  QWidget* parent, const RequestSink& sink) {
     AddDownloadDialog dialog(m_paths.iniPath, parent);
     if (!remoteEngine.isEmpty()) {
         dialog.setRemoteEngine(remoteEngine);
     }
     dialog.addLines(lines);
     dialog.exec();
-    return dialog.request();
+    if (const auto& confirmed = dialog.confirmed()) {
+        addLines(confirmed->batch, confirmed->options, sink);
+    }
 }
 
-std::optional<TaskRequest> Application::droppedRequest(const QStringList& lines) {
-    const LinkBatch batch = LinkBatch::parse(lines.join(QLatin1Char('\n')).toStdString());
-    const BatchCounts counts = batch.counts();
-    // The worker's notice tells what became of them, invalid lines included.
-    if (counts.links + counts.invalid == 0) {
-        return std::nullopt;
-    }
-    return batchRequest(batch, {});
+RequestSink Application::currentEngineQueue() {
+    return [this](const DownloadRequest& request) { pushRequest(request); };
+}
+
+RequestSink Application::localEngineQueue() {
+    return [this](const DownloadRequest& request) {
+        if (m_localEngine) {
+            m_localEngine->session().pushRequest(request);
+        }
+    };
 }
 
 void Application::startHandOverReceiver() {
@@ -563,19 +562,15 @@ void Application::onHandOverRecord(const HandOverReceiver::Record& record) {
         return;
     }
     if (record.kind == HandOverKind::Link) {
-        takeHandedOverLink(
-            record.text, record.options,
-            [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
-            currentEngineOnline());
+        takeHandedOverLink(record.text, record.options, currentEngineQueue(), *m_prompt,
+                           currentEngineOnline());
         return;
     }
     onHandOver(record.text);
 }
 
 void Application::onHandOver(const std::string& text) {
-    takeHandedOverPath(
-        text, [this](const TaskRequest& request) { pushRequest(request); }, *m_prompt,
-        currentEngineOnline());
+    takeHandedOverPath(text, currentEngineQueue(), *m_prompt, currentEngineOnline());
 }
 
 bool Application::currentEngineOnline() const {
@@ -585,7 +580,7 @@ bool Application::currentEngineOnline() const {
     return m_localEngine && m_localEngine->session().online();
 }
 
-void Application::pushRequest(const TaskRequest& request) {
+void Application::pushRequest(const DownloadRequest& request) {
     if (m_registry) {
         m_registry->pushRequest(request);
         return;
@@ -617,8 +612,8 @@ void Application::openSettings() {
             reloadEngines();
         }
         applyClipboardSetting();
-        if (Worker* worker = m_localEngine->session().worker()) {
-            worker->setChooseFiles(
+        if (RequestRunner* runner = m_localEngine->session().runner()) {
+            runner->setChooseFiles(
                 SettingsFile(m_paths.iniPath).readInt(ConfigDialog::kChooseFilesKey, 0) != 0);
         }
     }

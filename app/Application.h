@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +14,9 @@
 
 #include "base/AppPaths.h"
 #include "core/downloads/DownloadHistory.h"
+#include "core/downloads/DownloadRequest.h"
 #include "core/downloads/FileChoice.h"
 #include "core/downloads/SpeedHistory.h"
-#include "core/downloads/TaskRequest.h"
 #include "core/handover/HandOverReceiver.h"
 #include "core/status/GlobalStatus.h"
 #include "core/status/MenuEntries.h"
@@ -106,18 +105,20 @@ private:
     void addDroppedLinks(const QStringList& lines);
     void addToLocalEngine(const QStringList& lines);
     void addDroppedToLocalEngine(const QStringList& lines);
-    // The add-download dialog with `lines` in it; the batch when confirmed.
-    std::optional<TaskRequest> askForDownloads(const QStringList& lines,
-                                               const QString& remoteEngine, QWidget* parent);
-    // The batch of dropped links and files; nothing when there is none.
-    static std::optional<TaskRequest> droppedRequest(const QStringList& lines);
+    // The add-download dialog with `lines` in it; what it confirmed goes to
+    // `sink`.
+    void askForDownloads(const QStringList& lines, const QString& remoteEngine, QWidget* parent,
+                         const RequestSink& sink);
+    // The queue of the engine the floating window shows, and this computer's.
+    RequestSink currentEngineQueue();
+    RequestSink localEngineQueue();
     // Takes paths from vexel-open from right after the instance lock.
     void startHandOverReceiver();
     void onHandOverRecord(const HandOverReceiver::Record& record);
     // A path handed over by vexel-open: logged, queued when it is a .torrent
     // file, announced either way.
     void onHandOver(const std::string& text);
-    void pushRequest(const TaskRequest& request);
+    void pushRequest(const DownloadRequest& request);
     // Whether the engine links go to now answers.
     bool currentEngineOnline() const;
     void openSettings();

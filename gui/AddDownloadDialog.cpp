@@ -21,7 +21,6 @@
 
 #include "base/SettingsFile.h"
 #include "base/Translator.h"
-#include "core/downloads/BatchSubmission.h"
 #include "core/downloads/ChosenFolders.h"
 #include "gui/DialogFlags.h"
 #include "gui/DroppedLinks.h"
@@ -252,7 +251,7 @@ void AddDownloadDialog::confirm() {
         SettingsFile(m_iniPath).writeText(kFolderKey, chosen.folder);
         ChosenFolders::remember(m_iniPath, chosen.folder);
     }
-    m_request = batchRequest(m_batch, chosen);
+    m_confirmed = Confirmed{m_batch, chosen};
     accept();
 }
 
@@ -295,7 +294,7 @@ void AddDownloadDialog::dropEvent(QDropEvent* event) {
 }
 
 void AddDownloadDialog::closeEvent(QCloseEvent* event) {
-    m_request.reset();
+    m_confirmed.reset();
     QDialog::closeEvent(event);
 }
 

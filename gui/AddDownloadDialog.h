@@ -10,7 +10,6 @@
 
 #include "core/downloads/DownloadOptions.h"
 #include "core/downloads/LinkBatch.h"
-#include "core/downloads/TaskRequest.h"
 
 class QLabel;
 class QLineEdit;
@@ -22,9 +21,9 @@ namespace vexel {
 
 // The add-download dialog: links and .torrent/.metalink paths one per line,
 // with the options they are added with. Lines are judged as the user types;
-// the engine is asked nothing here, the worker finds what it already has.
-// What the user chose is request() once Confirm (or Ctrl+Enter) ended the
-// dialog; Escape and the close box leave nothing.
+// the engine is asked nothing here, the request runner finds what it already
+// has. What the user chose is confirmed() once Confirm (or Ctrl+Enter) ended
+// the dialog; Escape and the close box leave nothing.
 class AddDownloadDialog : public QDialog {
     Q_OBJECT
 
@@ -35,12 +34,18 @@ public:
     // The settings key of the save folder last confirmed.
     static constexpr const char* kFolderKey = "addDownloadFolder";
 
+    // The lines as judged when Confirm was pressed, and their options.
+    struct Confirmed {
+        LinkBatch batch;
+        DownloadOptions options;
+    };
+
     // `iniPath` is the settings file the save folder is remembered in; empty
     // remembers nothing.
     explicit AddDownloadDialog(std::string iniPath = {}, QWidget* parent = nullptr);
 
-    // The batch to queue; nothing unless confirmed.
-    const std::optional<TaskRequest>& request() const { return m_request; }
+    // What to add; nothing unless confirmed.
+    const std::optional<Confirmed>& confirmed() const { return m_confirmed; }
     // The lines as they are judged now.
     const LinkBatch& batch() const { return m_batch; }
     // The options as the fields give them now; the file name only for one link.
@@ -84,7 +89,7 @@ private:
     QLineEdit* m_cookie = nullptr;
     QLabel* m_optionsProblem = nullptr;
     LinkBatch m_batch;
-    std::optional<TaskRequest> m_request;
+    std::optional<Confirmed> m_confirmed;
 };
 
 }  // namespace vexel

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the core tests with AddressSanitizer + UndefinedBehaviorSanitizer, and
-# the threaded parts' tests (worker, notification listener, RPC client, logger)
+# the threaded parts' tests (request runner and ticker, notification listener, RPC client, logger)
 # with ThreadSanitizer, and runs them. Any sanitizer report fails the run.
 # Only the test programs are built, without the Qt programs or benchmarks.
 set -euo pipefail
@@ -12,7 +12,7 @@ asan_targets=(test_base test_platform test_diskfull test_engine test_handover te
     test_core_settings test_downloads test_status test_upnp)
 # The programs holding the threaded parts' tests, and those tests by suite.
 tsan_targets=(test_base test_notify test_rpc test_downloads)
-tsan_tests='^(Worker[A-Za-z]*Test|NotificationListenerTest|RpcClient[A-Za-z]*Test|Logger)\.'
+tsan_tests='^(RequestRunner[A-Za-z]*Test|Ticker[A-Za-z]*Test|NotificationListenerTest|RpcClient[A-Za-z]*Test|Logger)\.'
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

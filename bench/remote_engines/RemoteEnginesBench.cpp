@@ -93,7 +93,7 @@ int main() {
         const vexel::test::TlsTestEngine& engine = *engines[static_cast<std::size_t>(index)];
         remotes.push_back(std::make_unique<vexel::RemoteEngine>(
             "engine" + std::to_string(index), engine.endpoint(vexel::CertificateTrust::CaFile),
-            engine.engine.secret(), prompt, false));
+            engine.engine.secret(), prompt));
         remotes.back()->start();
     };
 
@@ -127,7 +127,7 @@ int main() {
     away.port = 9;
     while (remotes.size() < vexel::EngineProfileList::kRemoteLimit) {
         remotes.push_back(std::make_unique<vexel::RemoteEngine>(
-            "away" + std::to_string(remotes.size()), away, "secret", prompt, false));
+            "away" + std::to_string(remotes.size()), away, "secret", prompt));
         remotes.back()->start();
     }
     std::this_thread::sleep_for(3s);

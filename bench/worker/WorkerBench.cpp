@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Prints the time from pushRequest of a link to the engine listing it (median
-// over 200 pushes) and the CPU time of the idle worker and listener.
+// over 200 pushes) and the CPU time of the idle request runner (with its
+// ticker and download events) and listener.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,7 +12,9 @@
 
 #include <sys/resource.h>
 
-#include "core/downloads/Worker.h"
+#include "core/downloads/DownloadEvents.h"
+#include "core/downloads/RequestRunner.h"
+#include "core/downloads/Ticker.h"
 #include "core/rpc/NotificationListener.h"
 #include "core/rpc/NotificationQueue.h"
 #include "core/rpc/RpcClient.h"
@@ -83,9 +86,13 @@ int main(int argc, char** argv) {
     vexel::NotificationQueue notifications;
     vexel::NotificationListener listener(
         notifications, "ws://127.0.0.1:" + std::to_string(engine.rpcPort()) + "/jsonrpc");
-    vexel::Worker worker(rpc, prompt, notifications, sandbox.path("written.conf"), false);
+    vexel::DownloadEvents events(rpc, prompt, notifications);
+    vexel::Ticker ticker;
+    ticker.addJob([&events] { return events.showNext(); });
+    vexel::RequestRunner worker(rpc, prompt);
+    worker.setTicker(&ticker);
     // The program's rule: the poll goes on while something is active or waiting.
-    worker.setStatusPoll([&rpc] {
+    ticker.setStatusPoll([&rpc] {
         const nlohmann::json stats = rpc.getGlobalStat();
         return !stats.is_object() || vexel::StatusPoll::readCount(stats, "numActive") +
                                              vexel::StatusPoll::readCount(stats, "numWaiting") >
@@ -99,7 +106,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kPushes; ++i) {
         const long long before = listedDownloads(observer);
         const auto pushed = Clock::now();
-        worker.pushRequest({vexel::TaskKind::Add, "http://127.0.0.1:1/file" + std::to_string(i)});
+        worker.pushRequest(vexel::AddLink{
+            *vexel::DownloadLink::from("http://127.0.0.1:1/file" + std::to_string(i)), {}, false});
         const auto giveUp = pushed + 5s;
         // A pause between looks: back-to-back requests starve the engine's
         // own queue handling.
@@ -129,7 +137,7 @@ int main(int argc, char** argv) {
     std::printf(
         "idle worker and listener: %.1f ms CPU in %.0f s = %.1f ms per 60 s = %.4f%% of one core\n",
         cpu * 1000, wall, cpu * 1000 * 60 / wall, cpu / wall * 100);
-    worker.pushRequest({vexel::TaskKind::Exit, {}});
+    worker.pushRequest(vexel::Exit{});
     worker.join();
     listener.stop();
     return 0;

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "base/AsciiCase.h"
-#include "core/downloads/LinkClassification.h"
 #include "core/downloads/LinkSubmission.h"
 #include "core/rpc/RpcClient.h"
 
@@ -90,11 +89,9 @@ void collectLinks(const nlohmann::json& download, std::unordered_set<std::string
 
 }  // namespace
 
-TaskRequest batchRequest(const LinkBatch& batch, DownloadOptions options) {
-    TaskRequest request(TaskKind::AddBatch, {}, false, std::move(options));
-    request.targets = batch.links();
-    request.counts = batch.counts();
-    // The links travel as targets.
+AddBatch batchRequest(const LinkBatch& batch, DownloadOptions options) {
+    AddBatch request{batch.links(), std::move(options), batch.counts()};
+    // The links travel on their own.
     request.counts.links = 0;
     return request;
 }
@@ -124,46 +121,36 @@ std::optional<std::unordered_set<std::string>> engineKnownLinks(RpcClient& rpc) 
     return known;
 }
 
-BatchOutcome submitBatch(RpcClient& rpc, UserPrompt& prompt,
-                         const std::vector<std::string>& targets, const DownloadOptions& options,
-                         bool chooseFiles) {
+BatchOutcome submitBatch(RpcClient& rpc, const std::vector<DownloadLink>& links,
+                         const DownloadOptions& options, bool chooseFiles) {
     BatchOutcome outcome;
     std::optional<std::unordered_set<std::string>> known = engineKnownLinks(rpc);
     if (!known) {
         outcome.unreachable = true;
         return outcome;
     }
-    for (const std::string& target : targets) {
-        const std::optional<std::string> link = engineLink(target);
-        if (!link) {
-            ++outcome.counts.invalid;
-            ++outcome.handled;
-            continue;
-        }
-        const std::optional<std::string> hash = magnetInfoHash(*link);
-        if (known->contains(*link) || (hash && known->contains(*hash))) {
+    for (const DownloadLink& link : links) {
+        const std::optional<std::string> hash = magnetInfoHash(link.text());
+        if (known->contains(link.text()) || (hash && known->contains(*hash))) {
             ++outcome.counts.alreadyThere;
             ++outcome.handled;
             continue;
         }
-        const Submission submission = submitLink(rpc, prompt, target, options, chooseFiles);
+        const Submission submission = submitLink(rpc, link, options, chooseFiles);
         switch (submission.outcome) {
             case Submission::Outcome::Unreachable:
                 outcome.unreachable = true;
                 return outcome;
             case Submission::Outcome::Added:
                 ++outcome.counts.added;
-                known->insert(*link);
-                outcome.added.emplace_back(target, submission.gid);
+                known->insert(link.text());
+                outcome.added.emplace_back(link, submission.gid);
                 break;
             case Submission::Outcome::Refused:
                 ++outcome.counts.refused;
                 if (outcome.reason.empty()) {
                     outcome.reason = submission.reason;
                 }
-                break;
-            case Submission::Outcome::NotRecognised:
-                ++outcome.counts.invalid;
                 break;
         }
         ++outcome.handled;

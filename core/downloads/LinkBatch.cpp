@@ -5,7 +5,6 @@
 
 #include "base/TextTrim.h"
 #include "base/Translator.h"
-#include "core/downloads/LinkSubmission.h"
 
 namespace vexel {
 
@@ -51,27 +50,19 @@ LinkBatch LinkBatch::parse(std::string_view text) {
 
         LinkLine entry{std::string(trimmedBy(line, isBlank)), LineVerdict::Blank};
         if (!entry.text.empty()) {
-            const std::optional<std::string> link = engineLink(entry.text);
+            std::optional<DownloadLink> link = DownloadLink::from(entry.text);
             if (!link) {
                 entry.verdict = LineVerdict::Invalid;
+            } else if (!seen.insert(link->text()).second) {
+                entry.verdict = LineVerdict::Repeated;
             } else {
-                entry.verdict =
-                    seen.insert(*link).second ? LineVerdict::Link : LineVerdict::Repeated;
+                entry.verdict = LineVerdict::Link;
+                batch.m_links.push_back(std::move(*link));
             }
         }
         batch.m_lines.push_back(std::move(entry));
     }
     return batch;
-}
-
-std::vector<std::string> LinkBatch::links() const {
-    std::vector<std::string> links;
-    for (const LinkLine& line : m_lines) {
-        if (line.verdict == LineVerdict::Link) {
-            links.push_back(line.text);
-        }
-    }
-    return links;
 }
 
 BatchCounts LinkBatch::counts() const {

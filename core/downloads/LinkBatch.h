@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/downloads/DownloadLink.h"
+
 namespace vexel {
 
 // What became of the lines of one batch of links, as far as it is known: the
@@ -33,7 +35,7 @@ struct LinkLine {
     LineVerdict verdict = LineVerdict::Blank;
 };
 
-// Pasted text taken apart into lines: each line that submitLink would take
+// Pasted text taken apart into lines: each line that is a DownloadLink
 // becomes one download, once.
 class LinkBatch {
 public:
@@ -42,13 +44,14 @@ public:
     static LinkBatch parse(std::string_view text);
 
     const std::vector<LinkLine>& lines() const { return m_lines; }
-    // The texts of the Link lines, in order.
-    std::vector<std::string> links() const;
+    // The links of the Link lines, in order.
+    const std::vector<DownloadLink>& links() const { return m_links; }
     // links, invalid and repeated.
     BatchCounts counts() const;
 
 private:
     std::vector<LinkLine> m_lines;
+    std::vector<DownloadLink> m_links;
 };
 
 // The counts that are not zero in the user's language, as

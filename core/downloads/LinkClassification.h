@@ -7,16 +7,15 @@
 
 namespace vexel {
 
-// What a text handed over for downloading is. The values are fixed; 2 and 5
-// are never produced.
+// What a text handed over for downloading is.
 enum class LinkKind {
-    Http = 0,
-    Magnet = 1,
-    TorrentFile = 3,
-    Ftp = 4,
-    Thunder = 6,
-    Unrecognised = 7,
-    MetalinkFile = 8,
+    Http,
+    Magnet,
+    TorrentFile,
+    Ftp,
+    Thunder,
+    MetalinkFile,
+    Unrecognised,
 };
 
 // Classifies a link or a path, ignoring the case of ASCII letters.

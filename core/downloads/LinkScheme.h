@@ -11,8 +11,8 @@
 // record without linking anything of the main program.
 namespace vexel {
 
-// The longest link the engine is handed (kLinkBufferSize less its terminating
-// zero); a magnet link with many trackers runs long.
+// The longest link the engine is handed, in bytes; a magnet link with many
+// trackers runs long. A longer text is no link.
 constexpr std::uint32_t kMaxLinkBytes = 20479;
 
 // True when `link` starts with a scheme the engine downloads (http, https,

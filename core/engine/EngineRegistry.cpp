@@ -2,14 +2,14 @@
 #include "core/engine/EngineRegistry.h"
 #include <algorithm>
 #include <utility>
+#include <variant>
 
 #include "core/engine/EngineSession.h"
 #include "core/engine/RemoteEngine.h"
 
 namespace vexel {
 
-EngineRegistry::EngineRegistry(UserPrompt& prompt, bool developerMode)
-    : m_prompt(prompt), m_developerMode(developerMode) {}
+EngineRegistry::EngineRegistry(UserPrompt& prompt) : m_prompt(prompt) {}
 
 EngineRegistry::~EngineRegistry() {
     stop();
@@ -28,7 +28,7 @@ void EngineRegistry::load(const std::vector<Remote>& remotes) {
     for (const Remote& remote : remotes) {
         Entry entry{remote,
                     std::make_unique<RemoteEngine>(remote.name, remote.endpoint, remote.secret,
-                                                   m_prompt, m_developerMode)};
+                                                   m_prompt)};
         entry.engine->setStatusHandler([this, id = remote.id](const RemoteEngineStatus& status) {
             if (m_statusHandler) {
                 m_statusHandler(id, status);
@@ -52,9 +52,9 @@ void EngineRegistry::setCurrent(const std::string& id) {
     m_currentId = id;
 }
 
-bool EngineRegistry::pushRequest(const TaskRequest& request) {
+bool EngineRegistry::pushRequest(const DownloadRequest& request) {
     const Entry* remote = current();
-    if (remote != nullptr && request.kind != TaskKind::ChooseFiles) {
+    if (remote != nullptr && !std::holds_alternative<ChooseFiles>(request)) {
         remote->engine->pushRequest(request);
         return true;
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/downloads/TaskRequest.h"
+#include "core/downloads/DownloadRequest.h"
 #include "core/rpc/EngineEndpoint.h"
 #include "core/status/RemoteEngineStatus.h"
 
@@ -33,7 +33,7 @@ public:
     // Thread: an engine's watch thread; it must only pass the status on.
     using StatusHandler = std::function<void(const std::string& id, const RemoteEngineStatus&)>;
 
-    EngineRegistry(UserPrompt& prompt, bool developerMode);
+    explicit EngineRegistry(UserPrompt& prompt);
     ~EngineRegistry();
     EngineRegistry(const EngineRegistry&) = delete;
     EngineRegistry& operator=(const EngineRegistry&) = delete;
@@ -55,7 +55,7 @@ public:
     // Queued for the current engine; a file choice always goes to this
     // computer's, whose download waits for it. True when it went to an engine
     // of another machine.
-    bool pushRequest(const TaskRequest& request);
+    bool pushRequest(const DownloadRequest& request);
     bool remoteIsCurrent() const;
     // Whether the current engine takes links now.
     bool currentOnline() const;
@@ -71,7 +71,6 @@ private:
     const Entry* current() const;
 
     UserPrompt& m_prompt;
-    const bool m_developerMode;
     EngineSession* m_local = nullptr;
     StatusHandler m_statusHandler;
     std::vector<Entry> m_remotes;

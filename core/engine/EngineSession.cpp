@@ -2,20 +2,25 @@
 #include "core/engine/EngineSession.h"
 #include <utility>
 
-#include "core/downloads/Worker.h"
+#include "core/downloads/DownloadEvents.h"
+#include "core/downloads/RequestRunner.h"
+#include "core/downloads/Ticker.h"
 #include "core/rpc/NotificationListener.h"
 
 namespace vexel {
 
-EngineSession::EngineSession(UserPrompt& prompt, std::string name, NamedEnginePrompt::Files files,
-                             std::string confPath, bool developerMode)
+EngineSession::EngineSession(UserPrompt& prompt, std::string name, NamedEnginePrompt::Files files)
     : m_prompt(prompt, std::move(name), files),
-      m_worker(
-          std::make_unique<Worker>(m_rpc, m_prompt, m_events, std::move(confPath), developerMode)) {
+      m_downloadEvents(std::make_unique<DownloadEvents>(m_rpc, m_prompt, m_events)),
+      m_ticker(std::make_unique<Ticker>()),
+      m_runner(std::make_unique<RequestRunner>(m_rpc, m_prompt)) {
+    // Thread: the job runs on the runner's thread.
+    m_ticker->addJob([this] { return m_downloadEvents->showNext(); });
+    m_runner->setTicker(m_ticker.get());
     // Links handed over before the engine answers as the one meant wait.
-    m_worker->setEngineOnline(false);
+    m_runner->setEngineOnline(false);
     m_events.setOnEvent([this] {
-        m_worker->wake();
+        m_runner->wake();
         if (m_onEvent) {
             m_onEvent();
         }
@@ -36,26 +41,26 @@ void EngineSession::setOnEvent(std::function<void()> onEvent) {
 }
 
 void EngineSession::start() {
-    m_worker->start();
+    m_runner->start();
     m_listener->start();
 }
 
 void EngineSession::stop(Queued queued) {
-    if (!m_worker) {
+    if (!m_runner) {
         return;
     }
     if (queued == Queued::Drop) {
-        // Nobody hears of events any more, and the worker's exit does not
+        // Nobody hears of events any more, and the runner's exit does not
         // wait for an engine that is away.
         if (m_listener) {
             m_listener->stop();
         }
-        m_worker->setEngineOnline(false);
+        m_runner->setEngineOnline(false);
     }
     // The requests queued before run first; the wait has no limit.
-    m_worker->pushRequest(TaskRequest(TaskKind::Exit));
-    m_worker->join();
-    m_worker.reset();
+    m_runner->pushRequest(Exit{});
+    m_runner->join();
+    m_runner.reset();
     // Stopped last here so it does not log the engine closing the connection
     // after the last line.
     if (m_listener) {
@@ -63,26 +68,26 @@ void EngineSession::stop(Queued queued) {
     }
 }
 
-void EngineSession::pushRequest(const TaskRequest& request) {
-    if (m_worker) {
-        m_worker->pushRequest(request);
+void EngineSession::pushRequest(const DownloadRequest& request) {
+    if (m_runner) {
+        m_runner->pushRequest(request);
     }
 }
 
 void EngineSession::wake() {
-    if (m_worker) {
-        m_worker->wake();
+    if (m_runner) {
+        m_runner->wake();
     }
 }
 
 void EngineSession::setOnline(bool online) {
-    if (m_worker) {
-        m_worker->setEngineOnline(online);
+    if (m_runner) {
+        m_runner->setEngineOnline(online);
     }
 }
 
 bool EngineSession::online() const {
-    return m_worker && m_worker->engineOnline();
+    return m_runner && m_runner->engineOnline();
 }
 
 void EngineSession::movePort(int port) {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/downloads/TaskRequest.h"
+#include "core/downloads/DownloadRequest.h"
 #include "core/engine/NamedEnginePrompt.h"
 #include "core/rpc/EngineEndpoint.h"
 #include "core/rpc/NotificationQueue.h"
@@ -13,15 +13,18 @@
 
 namespace vexel {
 
+class DownloadEvents;
 class NotificationListener;
+class RequestRunner;
+class Ticker;
 class UserPrompt;
-class Worker;
 
 // What the program needs of one engine, on this computer or another: the RPC
-// client, the event channel and its queue, the worker that sends the requests
-// and paces the status poll, and the prompt whose notices name the engine.
-// The local engine adds its process watch, a remote one its state watch; both
-// drive the engine through this.
+// client, the event channel and its queue, the request runner that sends the
+// requests, the ticker that paces the status poll and the events' notices,
+// and the prompt whose notices name the engine. The local engine adds its
+// process watch, a remote one its state watch; both drive the engine through
+// this.
 class EngineSession {
 public:
     // What becomes of requests still queued when the session stops.
@@ -32,11 +35,7 @@ public:
         Drop,
     };
 
-    // `confPath` names the configuration file the engine's changed options
-    // are written back to; empty for an engine of another machine, whose
-    // options are its own machine's.
-    EngineSession(UserPrompt& prompt, std::string name, NamedEnginePrompt::Files files,
-                  std::string confPath, bool developerMode);
+    EngineSession(UserPrompt& prompt, std::string name, NamedEnginePrompt::Files files);
     ~EngineSession();
     EngineSession(const EngineSession&) = delete;
     EngineSession& operator=(const EngineSession&) = delete;
@@ -44,17 +43,17 @@ public:
     // Points the client and the event channel at the engine. Before start().
     void connectTo(const std::string& secret, const EngineEndpoint& endpoint);
     // Each engine event also calls `onEvent` (on the listener's thread) after
-    // waking the worker. Before start().
+    // waking the ticker. Before start().
     void setOnEvent(std::function<void()> onEvent);
-    // Starts the worker's and the listener's threads; throws std::system_error
+    // Starts the runner's and the listener's threads; throws std::system_error
     // when a thread cannot be made.
     void start();
-    // Ends the listener and the worker and waits for their threads.
+    // Ends the listener and the runner and waits for their threads.
     void stop(Queued queued);
 
     // Queued for the engine; sent once it answers. Any thread.
-    void pushRequest(const TaskRequest& request);
-    // The status poll runs again within a tick. Any thread.
+    void pushRequest(const DownloadRequest& request);
+    // The ticks run again within one. Any thread.
     void wake();
     // Whether links can reach the engine now. Any thread.
     void setOnline(bool online);
@@ -70,15 +69,22 @@ public:
     RpcClient& rpc() { return m_rpc; }
     const RpcClient& rpc() const { return m_rpc; }
     NamedEnginePrompt& prompt() { return m_prompt; }
-    // Set up before start(); null after stop().
-    Worker* worker() { return m_worker.get(); }
+    // Its poll and jobs are set before start().
+    Ticker& ticker() { return *m_ticker; }
+    // Where finished and failed downloads are kept is set before start().
+    DownloadEvents& downloadEvents() { return *m_downloadEvents; }
+    // Null after stop().
+    RequestRunner* runner() { return m_runner.get(); }
 
 private:
     RpcClient m_rpc;
     NotificationQueue m_events;
     NamedEnginePrompt m_prompt;
     std::unique_ptr<NotificationListener> m_listener;
-    std::unique_ptr<Worker> m_worker;
+    std::unique_ptr<DownloadEvents> m_downloadEvents;
+    // Its ticks run on the runner's thread.
+    std::unique_ptr<Ticker> m_ticker;
+    std::unique_ptr<RequestRunner> m_runner;
     std::function<void()> m_onEvent;
 };
 

@@ -6,7 +6,7 @@
 
 #include "base/Logger.h"
 #include "base/Translator.h"
-#include "core/downloads/Worker.h"
+#include "core/downloads/Ticker.h"
 #include "core/engine/EnginePortCheck.h"
 #include "platform/UserPrompt.h"
 #include "platform/linux/ListeningProcess.h"
@@ -26,10 +26,15 @@ LocalEngine::LocalEngine(UserPrompt& prompt, EngineConfigInput config, Paths pat
     : m_prompt(prompt),
       m_config(std::move(config)),
       m_paths(std::move(paths)),
-      m_session(prompt, translate("engine_this_computer"), NamedEnginePrompt::Files::Here,
-                m_config.confPath, m_config.developerMode) {
+      m_session(prompt, translate("engine_this_computer"), NamedEnginePrompt::Files::Here),
+      m_optionsWriter(m_session.rpc(), m_config.confPath, m_config.developerMode) {
     // Named once engines of other machines are kept beside this one.
     m_session.prompt().setNamed(false);
+    // Thread: the job runs on the session's request runner.
+    m_session.ticker().addJob([this] {
+        m_optionsWriter.writeIfChanged(Ticker::Clock::now());
+        return false;
+    });
 }
 
 LocalEngine::~LocalEngine() {
@@ -68,8 +73,8 @@ bool LocalEngine::start() {
 }
 
 void LocalEngine::shutdown() {
-    if (m_session.online() && m_session.worker() != nullptr) {
-        m_session.worker()->saveEngineOptions();
+    if (m_session.online()) {
+        m_optionsWriter.save();
     }
     m_session.stop(EngineSession::Queued::Send);
     if (!m_supervisor) {

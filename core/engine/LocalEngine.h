@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include "core/engine/EngineConfig.h"
+#include "core/engine/EngineOptionsWriter.h"
 #include "core/engine/EngineSession.h"
 #include "core/engine/EngineSupervisor.h"
 
@@ -72,6 +73,9 @@ private:
     const Paths m_paths;
     std::string m_secret;
     EngineSession m_session;
+    // Writes what changed of the engine's options back into its file, at the
+    // session's ticks.
+    EngineOptionsWriter m_optionsWriter;
     OnlineHandler m_onOnline;
     // Supervisor thread only: the user heard of a moved port this run.
     bool m_portMoveTold = false;

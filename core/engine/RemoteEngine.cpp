@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/Logger.h"
-#include "core/downloads/Worker.h"
+#include "core/downloads/Ticker.h"
 #include "core/engine/ReconnectBackOff.h"
 #include "core/status/StatusPoll.h"
 
@@ -42,20 +42,18 @@ EngineState stateOfFailure(TransportOutcome outcome) {
 }  // namespace
 
 RemoteEngine::RemoteEngine(std::string name, const EngineEndpoint& endpoint,
-                           const std::string& secret, UserPrompt& prompt, bool developerMode)
-    : RemoteEngine(std::move(name), endpoint, secret, prompt, developerMode, Timing{}) {}
+                           const std::string& secret, UserPrompt& prompt)
+    : RemoteEngine(std::move(name), endpoint, secret, prompt, Timing{}) {}
 
 RemoteEngine::RemoteEngine(std::string name, const EngineEndpoint& endpoint,
-                           const std::string& secret, UserPrompt& prompt, bool developerMode,
+                           const std::string& secret, UserPrompt& prompt,
                            Timing timing)
     : m_name(std::move(name)),
       m_timing(timing),
       m_eventsUrl(endpoint.eventsUrl()),
-      // No configuration file: the engine's options are its own machine's.
-      m_session(prompt, m_name, NamedEnginePrompt::Files::Elsewhere, std::string(),
-                developerMode) {
+      m_session(prompt, m_name, NamedEnginePrompt::Files::Elsewhere) {
     m_session.connectTo(secret, endpoint);
-    m_session.worker()->setStatusPoll([this] { return status().active > 0; });
+    m_session.ticker().setStatusPoll([this] { return status().active > 0; });
     m_session.setOnEvent([this] { wake(); });
 }
 
@@ -102,8 +100,8 @@ void RemoteEngine::stop() {
     m_session.stop(EngineSession::Queued::Drop);
 }
 
-void RemoteEngine::pushRequest(const TaskRequest& request) {
-    if (m_session.worker() == nullptr) {
+void RemoteEngine::pushRequest(const DownloadRequest& request) {
+    if (m_session.runner() == nullptr) {
         logLine("Remote engine " + m_name + " is not running: a request was dropped");
         return;
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "core/downloads/TaskRequest.h"
+#include "core/downloads/DownloadRequest.h"
 #include "core/engine/EngineSession.h"
 #include "core/rpc/EngineEndpoint.h"
 #include "core/status/RemoteEngineStatus.h"
@@ -42,9 +42,9 @@ public:
     using StatusHandler = std::function<void(const RemoteEngineStatus&)>;
 
     RemoteEngine(std::string name, const EngineEndpoint& endpoint, const std::string& secret,
-                 UserPrompt& prompt, bool developerMode);
+                 UserPrompt& prompt);
     RemoteEngine(std::string name, const EngineEndpoint& endpoint, const std::string& secret,
-                 UserPrompt& prompt, bool developerMode, Timing timing);
+                 UserPrompt& prompt, Timing timing);
     ~RemoteEngine();
     RemoteEngine(const RemoteEngine&) = delete;
     RemoteEngine& operator=(const RemoteEngine&) = delete;
@@ -59,7 +59,7 @@ public:
     void stop();
 
     // Queued for the engine; sent once it answers. Any thread.
-    void pushRequest(const TaskRequest& request);
+    void pushRequest(const DownloadRequest& request);
     // Asks the engine now instead of at the end of the pause. Any thread.
     void wake();
 

@@ -15,9 +15,8 @@
 
 #include "base/Logger.h"
 #include "base/Translator.h"
-#include "core/downloads/LinkClassification.h"
+#include "core/downloads/DownloadLink.h"
 #include "core/downloads/LinkPassword.h"
-#include "core/downloads/LinkSubmission.h"
 #include "core/handover/HandOverClient.h"
 #include "core/handover/HandOverRecord.h"
 #include "core/rpc/RpcClient.h"
@@ -41,7 +40,7 @@ constexpr std::chrono::milliseconds kGraceBeforeDrop{500};
 // rather than waking poll again at once.
 constexpr std::chrono::milliseconds kAcceptRest{100};
 constexpr int kNotificationTimeoutMs = 5000;
-static_assert(kHandOverMaxLinkBytes + 1 == kLinkBufferSize);
+static_assert(kHandOverMaxLinkBytes == kMaxLinkBytes);
 // A sender hears the answer to every record taken here: it waits longer than a
 // record may take from its connection on, since no peer waits to be accepted.
 static_assert(HandOverClient::kReplyTimeLimit > 2 * HandOverReceiver::kRecordTimeLimit);
@@ -422,10 +421,10 @@ void HandOverReceiver::run() {
 
 namespace {
 
-void queueHandedOver(const std::string& target, const DownloadOptions& options,
-                     const std::function<void(const TaskRequest&)>& pushRequest, UserPrompt& prompt,
-                     bool engineOnline, const char* waitsKey) {
-    pushRequest(TaskRequest{TaskKind::Add, target, true, options});
+void queueHandedOver(const DownloadLink& link, const DownloadOptions& options,
+                     const RequestSink& pushRequest, UserPrompt& prompt, bool engineOnline,
+                     const char* waitsKey) {
+    pushRequest(AddLink{link, options, true});
     if (!engineOnline) {
         prompt.notify(translate(waitsKey), kNotificationTimeoutMs);
     }
@@ -433,17 +432,19 @@ void queueHandedOver(const std::string& target, const DownloadOptions& options,
 
 }  // namespace
 
-void takeHandedOverPath(const std::string& text,
-                        const std::function<void(const TaskRequest&)>& pushRequest,
-                        UserPrompt& prompt, bool engineOnline) {
+void takeHandedOverPath(const std::string& text, const RequestSink& pushRequest, UserPrompt& prompt,
+                        bool engineOnline) {
     logLine("FileRelation Info(OnCopyData): Get relation exe data(" + text + ")");
-    switch (classifyLink(text)) {
+    // A path is taken as it came: spaces at its ends belong to the name.
+    const std::optional<DownloadLink> link = DownloadLink::from(text);
+    const LinkKind kind = link && link->text() == text ? link->kind() : LinkKind::Unrecognised;
+    switch (kind) {
         case LinkKind::TorrentFile:
-            queueHandedOver(text, {}, pushRequest, prompt, engineOnline,
+            queueHandedOver(*link, {}, pushRequest, prompt, engineOnline,
                             "torrent_waits_for_engine");
             return;
         case LinkKind::MetalinkFile:
-            queueHandedOver(text, {}, pushRequest, prompt, engineOnline,
+            queueHandedOver(*link, {}, pushRequest, prompt, engineOnline,
                             "metalink_waits_for_engine");
             return;
         default:
@@ -453,10 +454,15 @@ void takeHandedOverPath(const std::string& text,
 }
 
 void takeHandedOverLink(const std::string& url, const DownloadOptions& options,
-                        const std::function<void(const TaskRequest&)>& pushRequest,
-                        UserPrompt& prompt, bool engineOnline) {
+                        const RequestSink& pushRequest, UserPrompt& prompt, bool engineOnline) {
     logLine("FileRelation Info(OnCopyData): Get relation link(" + withoutPassword(url) + ")");
-    queueHandedOver(url, options, pushRequest, prompt, engineOnline, "link_waits_for_engine");
+    const std::optional<DownloadLink> link = DownloadLink::from(url);
+    if (!link) {
+        prompt.showMessage(translate("cannot_recognise_download"), translate("error"),
+                           MessageButtons::OkCancel);
+        return;
+    }
+    queueHandedOver(*link, options, pushRequest, prompt, engineOnline, "link_waits_for_engine");
 }
 
 }  // namespace vexel

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/downloads/DownloadOptions.h"
-#include "core/downloads/TaskRequest.h"
+#include "core/downloads/DownloadRequest.h"
 #include "core/handover/HandOverRecord.h"
 
 namespace vexel {
@@ -76,13 +76,11 @@ private:
 // it is a .torrent or .metalink file. The user hears that it was queued once
 // the engine took it; at once when it is not recognised, or when it waits for
 // an engine that is not running.
-void takeHandedOverPath(const std::string& text,
-                        const std::function<void(const TaskRequest&)>& pushRequest,
-                        UserPrompt& prompt, bool engineOnline);
+void takeHandedOverPath(const std::string& text, const RequestSink& pushRequest, UserPrompt& prompt,
+                        bool engineOnline);
 // The same for a link the receiver took (its scheme and options are already
-// checked).
+// checked); one the engine could not take is shown as not recognised.
 void takeHandedOverLink(const std::string& url, const DownloadOptions& options,
-                        const std::function<void(const TaskRequest&)>& pushRequest,
-                        UserPrompt& prompt, bool engineOnline);
+                        const RequestSink& pushRequest, UserPrompt& prompt, bool engineOnline);
 
 }  // namespace vexel

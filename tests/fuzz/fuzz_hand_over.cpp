@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         SilentPrompt prompt;
         vexel::takeHandedOverPath(
-            path, [](const vexel::TaskRequest&) {}, prompt, true);
+            path, [](const vexel::DownloadRequest&) {}, prompt, true);
     }
     return 0;
 }

@@ -30,6 +30,14 @@
 namespace vexel {
 namespace {
 
+std::vector<std::string> linkTexts(const LinkBatch& batch) {
+    std::vector<std::string> texts;
+    for (const DownloadLink& link : batch.links()) {
+        texts.push_back(link.text());
+    }
+    return texts;
+}
+
 void loadLanguage(const char* file) {
     Translator::global() = Translator();
     ASSERT_TRUE(Translator::global().loadFile(std::string(VEXEL_LANGUAGE_DIR) + "/" + file));
@@ -183,14 +191,13 @@ TEST_F(AddDownloadDialogTest, PastedBlockGivesVerdictsCountsAndTheRequest) {
 
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    ASSERT_TRUE(dialog->request().has_value());
-    const TaskRequest& request = *dialog->request();
-    EXPECT_EQ(request.kind, TaskKind::AddBatch);
+    ASSERT_TRUE(dialog->confirmed().has_value());
+    const AddDownloadDialog::Confirmed& request = *dialog->confirmed();
     EXPECT_EQ(
-        request.targets,
+        linkTexts(request.batch),
         (std::vector<std::string>{"http://example.org/a.iso",
                                   "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567"}));
-    EXPECT_EQ(request.counts, (BatchCounts{.invalid = 1, .repeated = 1}));
+    EXPECT_EQ(request.batch.counts(), (BatchCounts{.links = 2, .invalid = 1, .repeated = 1}));
     DownloadOptions expected;
     expected.folder = "/srv/下载";
     expected.connectionsPerServer = 5;
@@ -211,9 +218,10 @@ TEST_F(AddDownloadDialogTest, OneLinkTakesAFileName) {
     ASSERT_TRUE(fileName->isEnabled());
     fileName->setText("b.bin");
     QTest::keyClick(edit(*dialog), Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(dialog->request().has_value());
-    EXPECT_EQ(dialog->request()->options.fileName, "b.bin");
-    EXPECT_EQ(dialog->request()->targets, std::vector<std::string>{"ftp://example.org/a.bin"});
+    ASSERT_TRUE(dialog->confirmed().has_value());
+    EXPECT_EQ(dialog->confirmed()->options.fileName, "b.bin");
+    EXPECT_EQ(linkTexts(dialog->confirmed()->batch),
+              std::vector<std::string>{"ftp://example.org/a.bin"});
 }
 
 TEST_F(AddDownloadDialogTest, OptionsTheEngineMustNotGetBlockConfirm) {
@@ -239,7 +247,7 @@ TEST_F(AddDownloadDialogTest, OptionsTheEngineMustNotGetBlockConfirm) {
         QTest::keyClick(edit(*dialog), Qt::Key_Return, Qt::ControlModifier);
         QTest::keyClick(field<QLineEdit>(*dialog, label), Qt::Key_Return);
         EXPECT_TRUE(dialog->isVisible()) << label;
-        EXPECT_FALSE(dialog->request().has_value()) << label;
+        EXPECT_FALSE(dialog->confirmed().has_value()) << label;
 
         field<QLineEdit>(*dialog, label)->clear();
         EXPECT_TRUE(confirm(*dialog)->isEnabled()) << label;
@@ -256,16 +264,16 @@ TEST_F(AddDownloadDialogTest, EnterAddsALineAndCtrlEnterOrEnterInAFieldConfirms)
         EXPECT_TRUE(dialog->isVisible()) << "Enter starts a new line";
         QTest::keyClick(edit(*dialog), key, Qt::ControlModifier);
         EXPECT_FALSE(dialog->isVisible());
-        ASSERT_TRUE(dialog->request().has_value());
+        ASSERT_TRUE(dialog->confirmed().has_value());
         EXPECT_EQ(
-            dialog->request()->targets,
+            linkTexts(dialog->confirmed()->batch),
             (std::vector<std::string>{"https://example.org/a.iso", "https://example.org/b.iso"}));
     }
     auto dialog = shown();
     QTest::keyClicks(edit(*dialog), "https://example.org/a.iso");
     QTest::keyClick(field<QLineEdit>(*dialog, "add_referer"), Qt::Key_Return);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_TRUE(dialog->request().has_value()) << "Confirm is the default button";
+    EXPECT_TRUE(dialog->confirmed().has_value()) << "Confirm is the default button";
 }
 
 TEST_F(AddDownloadDialogTest, DropsAddLinesAndEscapeOrTheCloseBoxQueueNothing) {
@@ -288,13 +296,13 @@ TEST_F(AddDownloadDialogTest, DropsAddLinesAndEscapeOrTheCloseBoxQueueNothing) {
 
     QTest::keyClick(edit(*dialog), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_FALSE(dialog->request().has_value());
+    EXPECT_FALSE(dialog->confirmed().has_value());
 
     auto closed = shown();
     dropFiles(*closed, {"/tmp/one.torrent"});
     closed->close();
     EXPECT_FALSE(closed->isVisible());
-    EXPECT_FALSE(closed->request().has_value());
+    EXPECT_FALSE(closed->confirmed().has_value());
 }
 
 TEST_F(AddDownloadDialogTest, ThousandPastedLinksAreJudgedAtOnce) {
@@ -310,8 +318,8 @@ TEST_F(AddDownloadDialogTest, ThousandPastedLinksAreJudgedAtOnce) {
     EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_TRUE(showsText(*dialog, "1000 links to add · 1 invalid line"));
     QTest::mouseClick(confirm(*dialog), Qt::LeftButton);
-    ASSERT_TRUE(dialog->request().has_value());
-    EXPECT_EQ(dialog->request()->targets.size(), 1000u);
+    ASSERT_TRUE(dialog->confirmed().has_value());
+    EXPECT_EQ(dialog->confirmed()->batch.links().size(), 1000u);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/SecretStore.h"
 #include "platform/linux/SecretFile.h"
 #include "tests/support/FakeUserPrompt.h"
+#include "tests/support/LinkRequest.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TlsTestEngine.h"
 
@@ -95,7 +96,7 @@ protected:
     EngineProfileStore m_store{m_sandbox.path("settings"), m_secrets};
     test::FakeUserPrompt m_prompt;
     FloatingWindow m_window;
-    EngineRegistry m_registry{m_prompt, false};
+    EngineRegistry m_registry{m_prompt};
     EngineManager m_manager{m_store, m_registry, m_prompt, m_window};
 };
 
@@ -116,7 +117,7 @@ TEST_F(EngineManagerTest, FirstConnectionShowsTheFingerprintAndOnceAcceptedTheEn
     EXPECT_EQ(kept.find(m_remote.engine.secret()), std::string::npos);
 
     // Links go to the current engine; this computer's once it is chosen again.
-    EXPECT_TRUE(m_registry.pushRequest({TaskKind::Add, "http://127.0.0.1:9/file.bin"}));
+    EXPECT_TRUE(m_registry.pushRequest(test::addLink("http://127.0.0.1:9/file.bin")));
     EXPECT_TRUE(m_registry.remoteIsCurrent());
     const QString summary = m_manager.summary();
     EXPECT_TRUE(summary.startsWith(QStringLiteral("This computer: "))) << summary.toStdString();
@@ -124,7 +125,7 @@ TEST_F(EngineManagerTest, FirstConnectionShowsTheFingerprintAndOnceAcceptedTheEn
     EXPECT_EQ(m_window.toolTip(), summary);
     m_manager.switchTo(0);
     EXPECT_FALSE(m_registry.remoteIsCurrent());
-    EXPECT_FALSE(m_registry.pushRequest({TaskKind::Add, "http://127.0.0.1:9/file.bin"}));
+    EXPECT_FALSE(m_registry.pushRequest(test::addLink("http://127.0.0.1:9/file.bin")));
     EXPECT_EQ(EngineProfileStore(m_sandbox.path("settings"), m_secrets).load().currentId(),
               EngineProfile::kLocalId);
 }

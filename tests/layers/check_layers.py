@@ -28,10 +28,6 @@ FORWARDER_ALLOWED_PLATFORM_HEADERS = re.compile(r'^platform/[A-Za-z]+\.h$')
 # subfolder and those before it.
 CORE_ORDER = ['rpc', 'tls', 'downloads', 'handover', 'status', 'engine', 'settings', 'upnp']
 # Includes against that order still in the tree, as (file, include).
-CORE_ALLOWANCE = {
-    # Being moved: the worker is to be handed the configuration it reads.
-    ('core/downloads/Worker.cpp', 'core/engine/ConfStore.h'),
-}
 CORE_SUBFOLDER = re.compile(r'^core/([^/]+)/')
 
 OURS = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -49,7 +45,7 @@ def core_problem(rel, target):
     """What is wrong with a core file's include of another core file, if anything."""
     own = CORE_SUBFOLDER.match(rel)
     theirs = CORE_SUBFOLDER.match(target)
-    if not own or not theirs or (rel, target) in CORE_ALLOWANCE:
+    if not own or not theirs:
         return None
     for folder in (own.group(1), theirs.group(1)):
         if folder not in CORE_ORDER:

@@ -10,13 +10,16 @@
 #include <gtest/gtest.h>
 
 #include "base/Translator.h"
+#include "core/downloads/DownloadEvents.h"
 #include "core/downloads/DownloadHistory.h"
-#include "core/downloads/Worker.h"
+#include "core/downloads/RequestRunner.h"
+#include "core/downloads/Ticker.h"
 #include "core/rpc/NotificationListener.h"
 #include "core/rpc/NotificationQueue.h"
 #include "core/rpc/RpcClient.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeUserPrompt.h"
+#include "tests/support/LinkRequest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TestEngine.h"
@@ -26,10 +29,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using test::addLink;
 
 // The whole downloads flow against a real engine and a local web server: the
-// worker submits, the engine downloads and announces, the listener queues and
-// the worker asks for the notification.
+// runner submits, the engine downloads and announces, the listener queues and
+// the download events, at the ticker's pace, ask for the notification.
 class DownloadFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -41,6 +45,8 @@ protected:
             m_sandbox.path("http.log"));
         ASSERT_TRUE(test::waitForPort(m_webPort, 10s));
         ASSERT_TRUE(m_rpc.initial(m_engine.secret(), m_engine.rpcPort()));
+        m_ticker.addJob([this] { return m_events.showNext(); });
+        m_runner.setTicker(&m_ticker);
     }
 
     void startEngine() { ASSERT_TRUE(m_engine.start()); }
@@ -54,7 +60,7 @@ protected:
 
     void startProgram() {
         m_listener.start();
-        m_worker.start();
+        m_runner.start();
     }
 
     std::string served(const std::string& name) const {
@@ -91,7 +97,9 @@ protected:
     NotificationQueue m_notifications;
     NotificationListener m_listener{
         m_notifications, "ws://127.0.0.1:" + std::to_string(m_engine.rpcPort()) + "/jsonrpc"};
-    Worker m_worker{m_rpc, m_prompt, m_notifications, m_engine.confPath(), false};
+    DownloadEvents m_events{m_rpc, m_prompt, m_notifications};
+    Ticker m_ticker;
+    RequestRunner m_runner{m_rpc, m_prompt};
 };
 
 TEST_F(DownloadFlowTest, LinkCompletesWithItsNotification) {
@@ -99,7 +107,7 @@ TEST_F(DownloadFlowTest, LinkCompletesWithItsNotification) {
     startProgram();
     ASSERT_TRUE(waitUntilConnected());
     const auto pushed = Clock::now();
-    m_worker.pushRequest({TaskKind::Add, "  " + served("file.bin") + " "});
+    m_runner.pushRequest(addLink("  " + served("file.bin") + " "));
     const auto notice = noticeShown("download_finished_prompt", pushed);
     EXPECT_EQ(notice.kind, NoticeKind::Finished);
     // The folder action shows the file itself.
@@ -113,7 +121,7 @@ TEST_F(DownloadFlowTest, MissingFileGivesTheErrorNotification) {
     startProgram();
     ASSERT_TRUE(waitUntilConnected());
     const auto pushed = Clock::now();
-    m_worker.pushRequest({TaskKind::Add, served("missing.bin")});
+    m_runner.pushRequest(addLink(served("missing.bin")));
     const auto notice = noticeShown("download_error_prompt", pushed);
     EXPECT_EQ(notice.kind, NoticeKind::Failed);
     EXPECT_EQ(notice.path, "");
@@ -122,13 +130,13 @@ TEST_F(DownloadFlowTest, MissingFileGivesTheErrorNotification) {
 TEST_F(DownloadFlowTest, FinishedAndFailedDownloadsAreKeptInTheHistory) {
     DownloadHistory history;
     ASSERT_TRUE(history.open(m_sandbox.path("state/history.sqlite")));
-    m_worker.setHistory(&history);
+    m_events.setHistory(&history);
     startEngine();
     startProgram();
     ASSERT_TRUE(waitUntilConnected());
     const auto pushed = Clock::now();
-    m_worker.pushRequest({TaskKind::Add, served("file.bin")});
-    m_worker.pushRequest({TaskKind::Add, served("missing.bin")});
+    m_runner.pushRequest(addLink(served("file.bin")));
+    m_runner.pushRequest(addLink(served("missing.bin")));
     ASSERT_TRUE(notificationShown("download_finished_prompt", pushed));
     ASSERT_TRUE(notificationShown("download_error_prompt", pushed));
 
@@ -159,7 +167,7 @@ TEST_F(DownloadFlowTest, WebSeedTorrentGivesBothCompletionNotifications) {
     ASSERT_TRUE(waitUntilConnected());
     const auto pushed = Clock::now();
     // A local path, although a folder name holds "http".
-    m_worker.pushRequest({TaskKind::Add, torrent});
+    m_runner.pushRequest(addLink(torrent));
     EXPECT_TRUE(notificationShown("bt_download_finished_prompt", pushed));
     EXPECT_TRUE(notificationShown("download_finished_prompt", pushed));
     EXPECT_TRUE(m_prompt.messageBoxes().empty());
@@ -180,7 +188,7 @@ TEST_F(DownloadFlowTest, MultiFileTorrentNoticeNamesTheTorrentsFolder) {
     startProgram();
     ASSERT_TRUE(waitUntilConnected());
     const auto pushed = Clock::now();
-    m_worker.pushRequest({TaskKind::Add, torrent});
+    m_runner.pushRequest(addLink(torrent));
     for (const char* key : {"bt_download_finished_prompt", "download_finished_prompt"}) {
         const auto notice = noticeShown(key, pushed);
         EXPECT_EQ(notice.kind, NoticeKind::Finished) << key;
@@ -197,16 +205,16 @@ TEST_F(DownloadFlowTest, EngineStartedAfterTheListenerStillDeliversEvents) {
     // Events of downloads that end before the listener's next attempt are lost.
     ASSERT_TRUE(waitUntilConnected());
     const auto pushed = Clock::now();
-    m_worker.pushRequest({TaskKind::Add, served("file.bin")});
+    m_runner.pushRequest(addLink(served("file.bin")));
     EXPECT_TRUE(notificationShown("download_finished_prompt", pushed));
 }
 
 TEST_F(DownloadFlowTest, MissingTorrentFileIsReported) {
     startEngine();
     startProgram();
-    m_worker.pushRequest({TaskKind::Add, m_sandbox.path("absent.torrent")});
-    m_worker.pushRequest({TaskKind::Exit, {}});
-    m_worker.join();
+    m_runner.pushRequest(addLink(m_sandbox.path("absent.torrent")));
+    m_runner.pushRequest(Exit{});
+    m_runner.join();
     EXPECT_TRUE(m_prompt.messageBoxes().empty());
     ASSERT_EQ(m_prompt.notifications().size(), 1u);
     EXPECT_EQ(m_prompt.notifications()[0].kind, NoticeKind::Failed);

@@ -13,13 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include "core/downloads/BatchSubmission.h"
 #include "core/downloads/FileChoice.h"
-#include "core/downloads/Worker.h"
+#include "core/downloads/RequestRunner.h"
+#include "core/downloads/Ticker.h"
 #include "core/engine/ConfStore.h"
-#include "core/rpc/NotificationQueue.h"
 #include "core/rpc/RpcClient.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeUserPrompt.h"
+#include "tests/support/LinkRequest.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/WaitUntil.h"
@@ -28,6 +30,7 @@ namespace vexel {
 namespace {
 
 using namespace std::chrono_literals;
+using test::addLink;
 using test::waitUntil;
 
 // What a command printed on its standard output.
@@ -48,7 +51,7 @@ std::string commandOutput(const std::string& command) {
 constexpr std::size_t kFirstSize = 12 * 32768;
 constexpr std::size_t kSecondSize = 5 * 32768;
 
-// The worker with the choice on, before a real swarm on loopback: opentracker
+// The runner with the choice on, before a real swarm on loopback: opentracker
 // tracking only our two-file torrent, and an aria2c seeding it.
 class FileChoiceSwarmTest : public ::testing::Test {
 protected:
@@ -89,13 +92,14 @@ protected:
             m_sandbox.path("seeder.log"));
         ASSERT_TRUE(m_engine.start());
         ASSERT_TRUE(m_rpc.initial(m_engine.secret(), m_engine.rpcPort()));
-        m_worker.setChooseFiles(true);
-        m_worker.setFileChoiceHandler([this](const FileChoice& choice) {
-            // Thread: the worker thread.
+        m_runner.setTicker(&m_ticker);
+        m_runner.setChooseFiles(true);
+        m_runner.setFileChoiceHandler([this](const FileChoice& choice) {
+            // Thread: the runner's thread.
             const std::lock_guard guard(m_lock);
             m_offered = choice;
         });
-        m_worker.start();
+        m_runner.start();
     }
 
     std::optional<FileChoice> waitForOffer() {
@@ -117,12 +121,12 @@ protected:
 
     // Adds `target` with the choice on (alone, or in a batch as the add dialog
     // sends it), picks the second file only and checks that only it arrives.
-    void downloadSecondOnly(const std::string& target, TaskKind kind = TaskKind::Add) {
-        TaskRequest add{kind, target};
-        if (kind == TaskKind::AddBatch) {
-            add.targets = {target};
+    void downloadSecondOnly(const std::string& target, bool inBatch = false) {
+        if (inBatch) {
+            m_runner.pushRequest(batchRequest(LinkBatch::parse(target), {}));
+        } else {
+            m_runner.pushRequest(addLink(target));
         }
-        m_worker.pushRequest(add);
         const std::optional<FileChoice> offered = waitForOffer();
         ASSERT_TRUE(offered) << "no choice offered";
         ASSERT_EQ(offered->files.size(), 2u);
@@ -133,9 +137,7 @@ protected:
         // Nothing moves before the user chose.
         EXPECT_EQ(status(offered->gid), "paused");
 
-        TaskRequest choice{TaskKind::ChooseFiles, offered->gid};
-        choice.fileIndexes = {2};
-        m_worker.pushRequest(choice);
+        m_runner.pushRequest(ChooseFiles{offered->gid, {2}});
         EXPECT_TRUE(waitUntil([&] { return status(offered->gid) == "complete"; }, 90s))
             << "status " << status(offered->gid);
         const std::string folder = m_engine.downloadDir() + "/pair/";
@@ -157,8 +159,8 @@ protected:
     test::TestEngine m_engine{m_sandbox.path("engine")};
     RpcClient m_rpc;
     test::FakeUserPrompt m_prompt;
-    NotificationQueue m_notifications;
-    Worker m_worker{m_rpc, m_prompt, m_notifications, m_engine.confPath(), false};
+    Ticker m_ticker;
+    RequestRunner m_runner{m_rpc, m_prompt};
     std::mutex m_lock;
     std::optional<FileChoice> m_offered;
 };
@@ -172,14 +174,14 @@ TEST_F(FileChoiceSwarmTest, MagnetLinkDownloadsOnlyTheChosenFile) {
 }
 
 TEST_F(FileChoiceSwarmTest, MagnetLinkFromTheAddDialogDownloadsOnlyTheChosenFile) {
-    downloadSecondOnly(m_magnet, TaskKind::AddBatch);
+    downloadSecondOnly(m_magnet, true);
 }
 
 TEST_F(FileChoiceSwarmTest, CancelRemovesTheDownload) {
-    m_worker.pushRequest({TaskKind::Add, m_torrent});
+    m_runner.pushRequest(addLink(m_torrent));
     const std::optional<FileChoice> offered = waitForOffer();
     ASSERT_TRUE(offered);
-    m_worker.pushRequest({TaskKind::ChooseFiles, offered->gid});
+    m_runner.pushRequest(ChooseFiles{offered->gid, {}});
     // Gone from every list: not even a removed result is left.
     EXPECT_TRUE(
         waitUntil([&] { return m_rpc.tellStatus(offered->gid, {"status"}).is_null(); }, 10s))
@@ -187,13 +189,14 @@ TEST_F(FileChoiceSwarmTest, CancelRemovesTheDownload) {
     EXPECT_FALSE(std::filesystem::exists(m_engine.downloadDir() + "/pair/second.bin"));
 }
 
-// Without a swarm: what the worker does with downloads it must not ask about.
+// Without a swarm: what the runner does with downloads it must not ask about.
 class FileChoiceEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_engine.start());
         ASSERT_TRUE(m_rpc.initial(m_engine.secret(), m_engine.rpcPort()));
-        m_worker.setFileChoiceHandler([this](const FileChoice&) { ++m_offers; });
+        m_runner.setTicker(&m_ticker);
+        m_runner.setFileChoiceHandler([this](const FileChoice&) { ++m_offers; });
     }
 
     std::string onlyGid() {
@@ -218,8 +221,8 @@ protected:
     test::TestEngine m_engine{m_sandbox.path("engine")};
     RpcClient m_rpc;
     test::FakeUserPrompt m_prompt;
-    NotificationQueue m_notifications;
-    Worker m_worker{m_rpc, m_prompt, m_notifications, m_engine.confPath(), false};
+    Ticker m_ticker;
+    RequestRunner m_runner{m_rpc, m_prompt};
     std::atomic<int> m_offers{0};
 };
 
@@ -229,9 +232,9 @@ TEST_F(FileChoiceEngineTest, SingleFileTorrentStartsWithoutAsking) {
     test::writeFile(file, std::string(40000, 's'));
     commandOutput("mktorrent -a http://127.0.0.1:9/announce -o " + torrent + " " + file +
                   " >/dev/null 2>&1");
-    m_worker.setChooseFiles(true);
-    m_worker.start();
-    m_worker.pushRequest({TaskKind::Add, torrent});
+    m_runner.setChooseFiles(true);
+    m_runner.start();
+    m_runner.pushRequest(addLink(torrent));
     std::string gid;
     ASSERT_TRUE(waitUntil([&] { return !(gid = onlyGid()).empty(); }, 10s));
     EXPECT_TRUE(waitUntil([&] { return statusOf(gid) == "active"; }, 10s)) << statusOf(gid);
@@ -239,9 +242,9 @@ TEST_F(FileChoiceEngineTest, SingleFileTorrentStartsWithoutAsking) {
 }
 
 TEST_F(FileChoiceEngineTest, ChoiceOffAddsMagnetsAsBefore) {
-    m_worker.start();
+    m_runner.start();
     const std::string magnet = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567";
-    m_worker.pushRequest({TaskKind::Add, magnet});
+    m_runner.pushRequest(addLink(magnet));
     std::string gid;
     ASSERT_TRUE(waitUntil([&] { return !(gid = onlyGid()).empty(); }, 10s));
     const nlohmann::json options = m_rpc.multicall(
@@ -259,18 +262,16 @@ TEST_F(FileChoiceEngineTest, ChoiceMadeWhileTheEngineIsDownWaitsForIt) {
     test::writeFile(folder + "/b.bin", std::string(32768, 'b'));
     commandOutput("mktorrent -l 15 -a http://127.0.0.1:9/announce -o " + torrent + " " + folder +
                   " >/dev/null 2>&1");
-    m_worker.setChooseFiles(true);
-    m_worker.start();
-    m_worker.pushRequest({TaskKind::Add, torrent});
+    m_runner.setChooseFiles(true);
+    m_runner.start();
+    m_runner.pushRequest(addLink(torrent));
     ASSERT_TRUE(waitUntil([&] { return m_offers == 1; }, 10s));
     const std::string gid = onlyGid();
     ASSERT_FALSE(gid.empty());
     ASSERT_TRUE(m_rpc.saveSession());
     m_engine.process()->stop();
 
-    TaskRequest choice{TaskKind::ChooseFiles, gid};
-    choice.fileIndexes = {2};
-    m_worker.pushRequest(choice);
+    m_runner.pushRequest(ChooseFiles{gid, {2}});
     // At least one try finds no engine.
     std::this_thread::sleep_for(1500ms);
     ConfStore conf(false);

@@ -85,10 +85,10 @@ TEST(LinkBatch, ThousandLinksWithRepeatsAreSortedAtOnce) {
     EXPECT_EQ(counts.links, 900);
     EXPECT_EQ(counts.repeated, 100);
     EXPECT_EQ(counts.invalid, 10);
-    const std::vector<std::string> links = batch.links();
+    const std::vector<DownloadLink>& links = batch.links();
     ASSERT_EQ(links.size(), 900u);
-    EXPECT_EQ(links.front(), "https://example.org/file-0.bin");
-    EXPECT_EQ(links.back(), "https://example.org/file-899.bin");
+    EXPECT_EQ(links.front().text(), "https://example.org/file-0.bin");
+    EXPECT_EQ(links.back().text(), "https://example.org/file-899.bin");
     // Typing into a box of this size re-sorts it at every key.
     EXPECT_LT(took, std::chrono::milliseconds(200));
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/downloads/DownloadLink.h"
 #include "core/downloads/LinkClassification.h"
 #include "core/downloads/LinkPassword.h"
 
@@ -67,6 +68,42 @@ TEST(DecodeThunderLink, Table) {
     for (const auto& [link, expected] : cases) {
         EXPECT_EQ(decodeThunderLink(link), expected) << "link: " << link;
     }
+}
+
+// What the engine is handed for a text, and as what; texts that cannot be sent
+// are no link at all.
+TEST(DownloadLink, ClassifiedOnceWithWhatTheEngineGets) {
+    struct Case {
+        std::string text;
+        std::optional<std::pair<LinkKind, std::string>> link;
+    };
+    const std::string longest = "http://127.0.0.1:1/" + std::string(20460, 'a');
+    const std::vector<Case> cases = {
+        {"  " + longest + "  ", std::pair(LinkKind::Http, longest)},
+        {longest + "a", std::nullopt},
+        {"", std::nullopt},
+        {"    ", std::nullopt},
+        {"just words", std::nullopt},
+        // decodes to nothing, or to one character
+        {"thunder://", std::nullopt},
+        {"thunder://QQ==", std::nullopt},
+        {" thunder://QUFodHRwOi8vYS9iWlo=", std::pair(LinkKind::Thunder, "http://a/b")},
+        {"magnet:?xt=urn:btih:abc ", std::pair(LinkKind::Magnet, "magnet:?xt=urn:btih:abc")},
+        {"/srv/http/a.torrent", std::pair(LinkKind::TorrentFile, "/srv/http/a.torrent")},
+        {"/srv/a.metalink", std::pair(LinkKind::MetalinkFile, "/srv/a.metalink")},
+        {"sftp://host/f", std::pair(LinkKind::Ftp, "sftp://host/f")},
+        // only spaces are trimmed: a tab belongs to the text
+        {"/srv/a.torrent\t", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<DownloadLink> link = DownloadLink::from(c.text);
+        ASSERT_EQ(link.has_value(), c.link.has_value()) << "text: " << c.text.substr(0, 60);
+        if (link) {
+            EXPECT_EQ(link->kind(), c.link->first) << c.text;
+            EXPECT_EQ(link->text(), c.link->second) << c.text.substr(0, 60);
+        }
+    }
+    EXPECT_EQ(longest.size(), kMaxLinkBytes);
 }
 
 TEST(WithoutPassword, Table) {

@@ -20,6 +20,7 @@
 #include "core/engine/RemoteEngine.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeUserPrompt.h"
+#include "tests/support/LinkRequest.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/WaitUntil.h"
@@ -85,7 +86,7 @@ protected:
         timing.idleInterval = 500ms;
         timing.firstRetry = 200ms;
         timing.longestRetry = 800ms;
-        return std::make_unique<RemoteEngine>("NAS", endpoint, secret, m_prompt, false, timing);
+        return std::make_unique<RemoteEngine>("NAS", endpoint, secret, m_prompt, timing);
     }
 
     bool reaches(RemoteEngine& remote, EngineState state) {
@@ -113,7 +114,7 @@ protected:
     // Adds a link and waits for one more notice naming the engine.
     void downloadCompletes(RemoteEngine& remote, const std::string& name) {
         const std::size_t before = finishedNotices();
-        remote.pushRequest({TaskKind::Add, served(name)});
+        remote.pushRequest(test::addLink(served(name)));
         ASSERT_TRUE(test::waitUntil([&] { return finishedNotices() > before; }, 30s))
             << "no notice naming the engine";
         EXPECT_TRUE(std::filesystem::exists(m_engine.downloadDir() + "/" + name));
@@ -140,7 +141,7 @@ TEST_F(RemoteEngineTest, LinksWaitForAnEngineThatIsAwayAndEventsResumeWhenItIsBa
     remote->start();
     ASSERT_TRUE(reaches(*remote, EngineState::Offline));
     // Queued while nothing answers, sent once the engine is up.
-    remote->pushRequest({TaskKind::Add, served("file.bin")});
+    remote->pushRequest(test::addLink(served("file.bin")));
     ASSERT_TRUE(m_engine.start());
     ASSERT_TRUE(reaches(*remote, EngineState::Online));
     ASSERT_TRUE(test::waitUntil([&] { return finishedNotices() == 1; }, 30s));
@@ -209,7 +210,7 @@ int startWithoutThreads() {
     test::FakeUserPrompt prompt;
     EngineEndpoint endpoint;
     endpoint.port = 9;
-    RemoteEngine remote("NAS", endpoint, "secret", prompt, false);
+    RemoteEngine remote("NAS", endpoint, "secret", prompt);
     std::vector<EngineState> told;
     remote.setStatusHandler(
         [&](const RemoteEngineStatus& status) { told.push_back(status.state); });
@@ -217,7 +218,7 @@ int startWithoutThreads() {
         told != std::vector<EngineState>{EngineState::NotStarted}) {
         return 3;
     }
-    remote.pushRequest({TaskKind::Add, "http://example.invalid/file.bin"});
+    remote.pushRequest(test::addLink("http://example.invalid/file.bin"));
     remote.stop();
     return 0;
 }

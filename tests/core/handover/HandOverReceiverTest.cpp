@@ -28,6 +28,12 @@ namespace {
 using namespace std::chrono_literals;
 using test::readFile;
 
+// A sink that keeps the links pushed to it.
+RequestSink collect(std::vector<AddLink>& pushed) {
+    return
+        [&pushed](const DownloadRequest& request) { pushed.push_back(std::get<AddLink>(request)); };
+}
+
 std::string record(const std::string& path) {
     const auto length = encodeHandOverLength(static_cast<std::uint32_t>(path.size()));
     return std::string(length.data(), length.size()) + path;
@@ -435,6 +441,8 @@ TEST(TakeHandedOverPath, QueuesTorrentAndMetalinkPathsAndAnswersEveryText) {
         {"magnet:?xt=urn:btih:abc", nullptr},
         {"/home/u/a.torrent.txt", nullptr},
         {"/home/u/readme", nullptr},
+        // a space at its end is part of the name
+        {"/home/u/a.torrent ", nullptr},
     };
     for (const auto& [text, waitsKey] : cases) {
         const bool queued = waitsKey != nullptr;
@@ -442,10 +450,8 @@ TEST(TakeHandedOverPath, QueuesTorrentAndMetalinkPathsAndAnswersEveryText) {
         // only an engine that is not running is mentioned.
         for (const bool engineOnline : {true, false}) {
             test::FakeUserPrompt prompt;
-            std::vector<TaskRequest> pushed;
-            takeHandedOverPath(
-                text, [&pushed](const TaskRequest& request) { pushed.push_back(request); }, prompt,
-                engineOnline);
+            std::vector<AddLink> pushed;
+            takeHandedOverPath(text, collect(pushed), prompt, engineOnline);
             std::vector<std::string> said;
             for (const auto& notification : prompt.notifications()) {
                 said.push_back(notification.text);
@@ -459,8 +465,10 @@ TEST(TakeHandedOverPath, QueuesTorrentAndMetalinkPathsAndAnswersEveryText) {
             EXPECT_TRUE(prompt.messageBoxes().empty());
             if (queued) {
                 ASSERT_EQ(pushed.size(), 1u) << text;
-                EXPECT_EQ(pushed[0].kind, TaskKind::Add);
-                EXPECT_EQ(pushed[0].target, text);
+                EXPECT_EQ(pushed[0].link.text(), text);
+                EXPECT_EQ(pushed[0].link.kind(), std::string(waitsKey).starts_with("torrent")
+                                                     ? LinkKind::TorrentFile
+                                                     : LinkKind::MetalinkFile);
                 EXPECT_TRUE(pushed[0].handedOver);
             } else {
                 EXPECT_TRUE(pushed.empty()) << text;
@@ -481,12 +489,11 @@ TEST(TakeHandedOverLink, QueuesTheLinkAndSaysWhenItWaits) {
     const std::string link = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567";
     for (const bool engineOnline : {true, false}) {
         test::FakeUserPrompt prompt;
-        std::vector<TaskRequest> pushed;
-        takeHandedOverLink(
-            link, {}, [&pushed](const TaskRequest& request) { pushed.push_back(request); }, prompt,
-            engineOnline);
+        std::vector<AddLink> pushed;
+        takeHandedOverLink(link, {}, collect(pushed), prompt, engineOnline);
         ASSERT_EQ(pushed.size(), 1u);
-        EXPECT_EQ(pushed[0].target, link);
+        EXPECT_EQ(pushed[0].link.text(), link);
+        EXPECT_EQ(pushed[0].link.kind(), LinkKind::Magnet);
         EXPECT_TRUE(pushed[0].handedOver);
         std::vector<std::string> said;
         for (const auto& notification : prompt.notifications()) {
@@ -502,15 +509,27 @@ TEST(TakeHandedOverLink, QueuesTheLinkAndSaysWhenItWaits) {
 TEST(TakeHandedOverLink, LogsTheLinkWithoutItsPassword) {
     test::LogCapture log;
     test::FakeUserPrompt prompt;
-    std::vector<TaskRequest> pushed;
-    takeHandedOverLink(
-        "ftp://user:hunter2secret@127.0.0.1/f.iso", {},
-        [&pushed](const TaskRequest& request) { pushed.push_back(request); }, prompt, true);
+    std::vector<AddLink> pushed;
+    takeHandedOverLink("ftp://user:hunter2secret@127.0.0.1/f.iso", {}, collect(pushed), prompt,
+                       true);
     ASSERT_EQ(pushed.size(), 1u);
     // The engine still gets what it needs.
-    EXPECT_EQ(pushed[0].target, "ftp://user:hunter2secret@127.0.0.1/f.iso");
+    EXPECT_EQ(pushed[0].link.text(), "ftp://user:hunter2secret@127.0.0.1/f.iso");
     EXPECT_EQ(log.text().find("hunter2secret"), std::string::npos) << log.text();
     EXPECT_NE(log.text().find("Get relation link(ftp://user@127.0.0.1/f.iso)"), std::string::npos);
+}
+
+// A link the engine could not take (a clipboard's offer is not checked as a
+// record is) is said not recognised at once and queued nowhere.
+TEST(TakeHandedOverLink, LinkTooLongForTheEngineIsNotRecognised) {
+    test::FakeUserPrompt prompt;
+    std::vector<AddLink> pushed;
+    takeHandedOverLink("http://127.0.0.1/" + std::string(kMaxLinkBytes, 'a'), {}, collect(pushed),
+                       prompt, false);
+    EXPECT_TRUE(pushed.empty());
+    ASSERT_EQ(prompt.messageBoxes().size(), 1u);
+    EXPECT_EQ(prompt.messageBoxes()[0].text, translate("cannot_recognise_download"));
+    EXPECT_TRUE(prompt.notifications().empty()) << "nothing waits for the engine";
 }
 
 }  // namespace

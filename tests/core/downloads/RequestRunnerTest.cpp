@@ -11,10 +11,11 @@
 
 #include "base/Translator.h"
 #include "core/downloads/BatchSubmission.h"
-#include "core/downloads/Worker.h"
-#include "core/rpc/NotificationQueue.h"
+#include "core/downloads/RequestRunner.h"
+#include "core/downloads/Ticker.h"
 #include "core/rpc/RpcClient.h"
 #include "tests/support/FakeUserPrompt.h"
+#include "tests/support/LinkRequest.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/WaitUntil.h"
@@ -23,23 +24,24 @@ namespace vexel {
 namespace {
 
 using namespace std::chrono_literals;
+using test::addLink;
 using test::FakeUserPrompt;
 using test::waitUntil;
 
-const std::string kUnrecognisedCaption = translate("error");
-
-std::vector<std::string> captions(const FakeUserPrompt& prompt) {
-    std::vector<std::string> result;
-    for (const auto& shown : prompt.messageBoxes()) {
-        result.push_back(shown.caption);
+// Downloads the engine knows, in any state.
+int engineDownloads(RpcClient& rpc) {
+    const nlohmann::json stats = rpc.getGlobalStat();
+    int count = 0;
+    for (const char* member : {"numActive", "numWaiting", "numStoppedTotal"}) {
+        count += std::stoi(stats.value(member, "0"));
     }
-    return result;
+    return count;
 }
 
-// A worker before a real engine: a broken .torrent file is refused by the
-// engine, every text that is no link is not recognised, so the message boxes
-// and the failure notices show what ran in which order.
-class WorkerQueueTest : public ::testing::Test {
+// A runner before a real engine: a broken .torrent file is refused by the
+// engine, and a handed-over link is said queued once it took it, so the
+// notices show what ran in which order.
+class RequestRunnerQueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::writeFile(m_refused, "not bencoded");
@@ -47,15 +49,7 @@ protected:
         ASSERT_TRUE(m_rpc.initial(m_engine.secret(), m_engine.rpcPort()));
     }
 
-    // Downloads the engine knows, in any state.
-    int engineDownloads() {
-        const nlohmann::json stats = m_rpc.getGlobalStat();
-        int count = 0;
-        for (const char* member : {"numActive", "numWaiting", "numStoppedTotal"}) {
-            count += std::stoi(stats.value(member, "0"));
-        }
-        return count;
-    }
+    int engineDownloads() { return vexel::engineDownloads(m_rpc); }
 
     std::vector<test::FakeUserPrompt::Shown> failureNotices() const {
         std::vector<test::FakeUserPrompt::Shown> notices;
@@ -73,76 +67,59 @@ protected:
     const std::string m_refused = m_sandbox.path("broken.torrent");
     RpcClient m_rpc;
     FakeUserPrompt m_prompt;
-    NotificationQueue m_notifications;
-    Worker m_worker{m_rpc,           m_prompt,
-                    m_notifications, m_sandbox.path("aria2.conf"),
-                    false,           Worker::Timing{1000ms, 10000ms, 100ms}};
+    RequestRunner m_runner{m_rpc, m_prompt, RequestRunner::Timing{100ms}};
 };
 
-TEST_F(WorkerQueueTest, RunsRequestsInPushOrderAndStopsAtExit) {
+TEST_F(RequestRunnerQueueTest, RunsRequestsInPushOrderAndStopsAtExit) {
+    const std::string queued = translate("get_link_download_task");
     // Pushed before the thread starts: they wait in the queue.
-    for (const std::string& target :
-         {std::string("one"), m_refused, m_refused, std::string("two"), m_refused}) {
-        m_worker.pushRequest({TaskKind::Add, target});
-    }
-    m_worker.start();
-    m_worker.pushRequest({TaskKind::Add, "three"});
-    m_worker.pushRequest({TaskKind::Exit, {}});
-    m_worker.pushRequest({TaskKind::Add, "after exit"});
-    m_worker.join();
+    m_runner.pushRequest(addLink(m_refused));
+    m_runner.pushRequest(addLink("http://127.0.0.1:1/one", true));
+    m_runner.pushRequest(addLink(m_refused));
+    m_runner.start();
+    m_runner.pushRequest(addLink("http://127.0.0.1:1/two", true));
+    m_runner.pushRequest(Exit{});
+    m_runner.pushRequest(addLink("http://127.0.0.1:1/after-exit", true));
+    m_runner.join();
 
-    EXPECT_EQ(captions(m_prompt), std::vector<std::string>(3, kUnrecognisedCaption));
-    EXPECT_EQ(m_prompt.messageBoxes().front().text, translate("cannot_recognise_download"));
+    const auto shown = m_prompt.notifications();
+    ASSERT_EQ(shown.size(), 4u);
+    const std::optional<NoticeKind> failed = NoticeKind::Failed;
     // A refusal is a failure notice with the engine's own words, not a box.
-    const auto notices = failureNotices();
-    ASSERT_EQ(notices.size(), 3u);
-    for (const auto& notice : notices) {
-        EXPECT_EQ(notice.text.rfind(translate("download_error") + "\n", 0), 0u) << notice.text;
-        EXPECT_GT(notice.text.size(), translate("download_error").size() + 1) << "the reason";
+    for (const std::size_t i : {0u, 2u}) {
+        EXPECT_EQ(shown[i].kind, failed) << i;
+        EXPECT_EQ(shown[i].text.rfind(translate("download_error") + "\n", 0), 0u) << shown[i].text;
+        EXPECT_GT(shown[i].text.size(), translate("download_error").size() + 1) << "the reason";
     }
+    EXPECT_EQ(shown[1].text, queued);
+    EXPECT_EQ(shown[3].text, queued);
+    EXPECT_EQ(engineDownloads(), 2);
+    EXPECT_TRUE(m_prompt.messageBoxes().empty());
 }
 
-TEST_F(WorkerQueueTest, RequestOfAnUnexpectedKindHasNoEffect) {
-    m_worker.start();
-    m_worker.pushRequest({static_cast<TaskKind>(2), "not a link"});
-    m_worker.pushRequest({static_cast<TaskKind>(1), "http://127.0.0.1:1/file"});
-    m_worker.pushRequest({TaskKind::Add, "not a link either"});
-    m_worker.pushRequest({TaskKind::Exit, {}});
-    m_worker.join();
-    EXPECT_EQ(captions(m_prompt), std::vector<std::string>{kUnrecognisedCaption});
-    EXPECT_EQ(engineDownloads(), 0);
-}
-
-TEST_F(WorkerQueueTest, TextsThatCannotBeSentAreNotRecognised) {
-    const std::vector<std::string> targets = {
-        "",
-        "    ",
-        "thunder://",                                     // decodes to nothing
-        "thunder://QQ==",                                 // one character
-        "http://127.0.0.1:1/" + std::string(20461, 'a'),  // does not fit with its zero
-    };
-    for (const auto& target : targets) {
-        m_worker.pushRequest({TaskKind::Add, target});
-    }
-    // Fits exactly (20,479 bytes and the zero): sent.
-    m_worker.pushRequest({TaskKind::Add, "  http://127.0.0.1:1/" + std::string(20460, 'a') + "  "});
-    m_worker.pushRequest({TaskKind::Exit, {}});
-    m_worker.start();
-    m_worker.join();
-    EXPECT_EQ(captions(m_prompt), std::vector<std::string>(targets.size(), kUnrecognisedCaption));
+TEST_F(RequestRunnerQueueTest, ChoiceForADownloadTheEngineDoesNotKnowIsNotTriedAgain) {
+    m_runner.start();
+    m_runner.pushRequest(ChooseFiles{"0123456789abcdef", {1, 2}});
+    m_runner.pushRequest(ChooseFiles{"0123456789abcdef", {}});
+    // The longest link the engine takes, spaces around it trimmed.
+    m_runner.pushRequest(addLink("  http://127.0.0.1:1/" + std::string(20460, 'a') + "  "));
+    m_runner.pushRequest(Exit{});
+    m_runner.join();
     EXPECT_EQ(engineDownloads(), 1);
+    EXPECT_TRUE(m_prompt.messageBoxes().empty());
+    EXPECT_TRUE(m_prompt.notifications().empty());
 }
 
-TEST_F(WorkerQueueTest, LinksWaitWhileTheEngineIsOfflineAndArriveOnceItIsBack) {
-    m_worker.setEngineOnline(false);
-    m_worker.start();
-    m_worker.pushRequest({TaskKind::Add, "http://127.0.0.1:1/first"});
-    m_worker.pushRequest({TaskKind::Add, "http://127.0.0.1:1/handed-over", true});
+TEST_F(RequestRunnerQueueTest, LinksWaitWhileTheEngineIsOfflineAndArriveOnceItIsBack) {
+    m_runner.setEngineOnline(false);
+    m_runner.start();
+    m_runner.pushRequest(addLink("http://127.0.0.1:1/first"));
+    m_runner.pushRequest(addLink("http://127.0.0.1:1/handed-over", true));
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(engineDownloads(), 0) << "nothing is sent to an engine that is not ours yet";
     EXPECT_TRUE(m_prompt.notifications().empty());
 
-    m_worker.setEngineOnline(true);
+    m_runner.setEngineOnline(true);
     EXPECT_TRUE(waitUntil([&] { return engineDownloads() == 2; }, 3s));
     // "Queued" is said once the engine took it, in the words for a link.
     EXPECT_FALSE(
@@ -153,30 +130,29 @@ TEST_F(WorkerQueueTest, LinksWaitWhileTheEngineIsOfflineAndArriveOnceItIsBack) {
 
 // Each kind handed over is queued in its own words; a metalink file goes to
 // the engine as one, which adds every file it names.
-TEST_F(WorkerQueueTest, HandedOverFilesAreSaidQueuedInTheirOwnWords) {
+TEST_F(RequestRunnerQueueTest, HandedOverFilesAreSaidQueuedInTheirOwnWords) {
     const std::string metalink = m_sandbox.path("下载 list.metalink");
     test::writeFile(metalink,
                     "<?xml version=\"1.0\"?>\n<metalink xmlns=\"urn:ietf:params:xml:ns:metalink\">"
                     "<file name=\"a.bin\"><url>http://127.0.0.1:1/a.bin</url></file>"
                     "<file name=\"b.bin\"><url>http://127.0.0.1:1/b.bin</url></file>"
                     "</metalink>\n");
-    m_worker.start();
-    m_worker.pushRequest({TaskKind::Add, metalink, true});
-    EXPECT_FALSE(
-        m_prompt.waitForNotification(translate("get_metalink_download_task"), 3s).text.empty());
+    m_runner.start();
+    m_runner.pushRequest(addLink(metalink, true));
+    EXPECT_FALSE(m_prompt.waitForNotification(translate("get_metalink_download_task"), 3s).text.empty());
     EXPECT_TRUE(waitUntil([&] { return engineDownloads() == 2; }, 3s));
 
-    m_worker.pushRequest({TaskKind::Add, m_sandbox.path("missing.metalink"), true});
+    m_runner.pushRequest(addLink(m_sandbox.path("missing.metalink"), true));
     const auto refused = m_prompt.waitForNotification(
         translate("download_error") + "\n" + translate("metalink_unreadable"), 3s);
     EXPECT_EQ(refused.kind, NoticeKind::Failed);
     EXPECT_TRUE(m_prompt.messageBoxes().empty());
 }
 
-TEST_F(WorkerQueueTest, SessionIsSavedRightAfterAnAdd) {
-    m_worker.start();
-    m_worker.pushRequest({TaskKind::Add, "http://127.0.0.1:1/kept-after-a-crash"});
-    // The engine's own save comes only every 60 s; the worker asks at once.
+TEST_F(RequestRunnerQueueTest, SessionIsSavedRightAfterAnAdd) {
+    m_runner.start();
+    m_runner.pushRequest(addLink("http://127.0.0.1:1/kept-after-a-crash"));
+    // The engine's own save comes only every 60 s; the runner asks at once.
     EXPECT_TRUE(waitUntil(
         [&] {
             return test::readFile(m_sandbox.path("engine.session")).find("kept-after-a-crash") !=
@@ -208,7 +184,7 @@ std::map<std::string, nlohmann::json> optionsByLink(RpcClient& rpc) {
 
 // A batch with options: links the engine has are skipped and counted, the rest
 // arrive with the options, and one notice tells it all.
-TEST_F(WorkerQueueTest, BatchSkipsWhatTheEngineHasAndAddsTheRestWithItsOptions) {
+TEST_F(RequestRunnerQueueTest, BatchSkipsWhatTheEngineHasAndAddsTheRestWithItsOptions) {
     ASSERT_TRUE(Translator::global().loadFile(std::string(VEXEL_LANGUAGE_DIR) + "/en.dat"));
     const std::string hash = "0123456789abcdef0123456789abcdef01234567";
     ASSERT_EQ(m_rpc.addUri("http://127.0.0.1:1/already").status, AddStatus::Added);
@@ -235,8 +211,8 @@ TEST_F(WorkerQueueTest, BatchSkipsWhatTheEngineHasAndAddsTheRestWithItsOptions) 
          }) {
         pasted += line + "\n";
     }
-    m_worker.start();
-    m_worker.pushRequest(batchRequest(LinkBatch::parse(pasted), options));
+    m_runner.start();
+    m_runner.pushRequest(batchRequest(LinkBatch::parse(pasted), options));
     EXPECT_TRUE(waitUntil([&] { return !m_prompt.notifications().empty(); }, 5s));
     ASSERT_EQ(m_prompt.notifications().size(), 1u);
     const auto told = m_prompt.notifications().front();
@@ -251,7 +227,7 @@ TEST_F(WorkerQueueTest, BatchSkipsWhatTheEngineHasAndAddsTheRestWithItsOptions) 
     // One link with a file name of its own.
     DownloadOptions named = options;
     named.fileName = "renamed.bin";
-    m_worker.pushRequest(batchRequest(LinkBatch::parse("http://127.0.0.1:1/two"), named));
+    m_runner.pushRequest(batchRequest(LinkBatch::parse("http://127.0.0.1:1/two"), named));
     EXPECT_FALSE(m_prompt.waitForNotification("1 added", 5s).text.empty());
 
     std::map<std::string, nlohmann::json> got = optionsByLink(m_rpc);
@@ -269,27 +245,24 @@ TEST_F(WorkerQueueTest, BatchSkipsWhatTheEngineHasAndAddsTheRestWithItsOptions) 
     Translator::global() = Translator();
 }
 
-// A worker whose engine is not started yet; requests are retried quickly.
-class WorkerRetryTest : public ::testing::Test {
+// A runner whose engine is not started yet; requests are retried quickly.
+class RequestRunnerRetryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(rpc.initial(engine.secret(), engine.rpcPort()));
-        worker.start();
+        runner.start();
     }
 
     test::Sandbox sandbox;
     test::TestEngine engine{sandbox.path("engine")};
     RpcClient rpc;
     FakeUserPrompt prompt;
-    NotificationQueue notifications;
-    Worker worker{rpc,           prompt,
-                  notifications, sandbox.path("aria2.conf"),
-                  false,         Worker::Timing{1000ms, 10000ms, 100ms}};
+    RequestRunner runner{rpc, prompt, RequestRunner::Timing{100ms}};
 };
 
 // A request that finds no engine waits and is tried again; it is never lost.
-TEST_F(WorkerRetryTest, RequestThatFindsNoEngineIsTriedAgainUntilItArrives) {
-    worker.pushRequest({TaskKind::Add, "http://127.0.0.1:1/late"});
+TEST_F(RequestRunnerRetryTest, RequestThatFindsNoEngineIsTriedAgainUntilItArrives) {
+    runner.pushRequest(addLink("http://127.0.0.1:1/late"));
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(engine.start());
     EXPECT_TRUE(waitUntil(
@@ -302,8 +275,8 @@ TEST_F(WorkerRetryTest, RequestThatFindsNoEngineIsTriedAgainUntilItArrives) {
     EXPECT_TRUE(prompt.notifications().empty());
 }
 
-TEST_F(WorkerRetryTest, BatchThatFindsNoEngineArrivesWholeWithOneNotice) {
-    worker.pushRequest(
+TEST_F(RequestRunnerRetryTest, BatchThatFindsNoEngineArrivesWholeWithOneNotice) {
+    runner.pushRequest(
         batchRequest(LinkBatch::parse("http://127.0.0.1:1/a\nwords\nhttp://127.0.0.1:1/b"), {}));
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(prompt.notifications().empty()) << "no notice while nothing was tried";
@@ -313,35 +286,36 @@ TEST_F(WorkerRetryTest, BatchThatFindsNoEngineArrivesWholeWithOneNotice) {
     EXPECT_EQ(prompt.notifications().size(), 1u);
 }
 
-// The periodic work with a stand-in poll that counts its calls.
-TEST(WorkerIdleTest, PollStopsWhileIdleAndStartsAgainWithinOneTick) {
+// The ticks on the runner's thread, with a stand-in poll that counts its calls.
+TEST(TickerIdleTest, PollStopsWhileIdleAndStartsAgainWithinOneTick) {
     test::Sandbox sandbox;
+    test::TestEngine engine{sandbox.path("engine")};
+    ASSERT_TRUE(engine.start());
     RpcClient rpc;
-    ASSERT_TRUE(rpc.initial("secret", test::freeTcpPort()));
+    ASSERT_TRUE(rpc.initial(engine.secret(), engine.rpcPort()));
     FakeUserPrompt prompt;
-    NotificationQueue notifications;
-    Worker worker{rpc,           prompt,
-                  notifications, sandbox.path("aria2.conf"),
-                  false,         Worker::Timing{100ms, 100ms, 100ms}};
+    Ticker ticker{100ms};
+    RequestRunner runner{rpc, prompt, RequestRunner::Timing{100ms}};
+    runner.setTicker(&ticker);
     std::atomic<int> polls{0};
     std::atomic<bool> busy{false};
-    worker.setStatusPoll([&] {
+    ticker.setStatusPoll([&] {
         ++polls;
         return busy.load();
     });
-    worker.start();
+    runner.start();
     std::this_thread::sleep_for(600ms);
-    EXPECT_EQ(polls, 1) << "one poll found nothing to do, and the worker slept";
+    EXPECT_EQ(polls, 1) << "one poll found nothing to do, and the runner slept";
 
-    worker.wake();
+    ticker.wake();
     EXPECT_TRUE(waitUntil([&] { return polls == 2; }, 100ms + 150ms));
-    // A pushed request wakes it too (here a text that is no link).
-    worker.pushRequest({TaskKind::Add, "not a link"});
+    // A pushed request wakes it too.
+    runner.pushRequest(addLink("http://127.0.0.1:1/wakes"));
     EXPECT_TRUE(waitUntil([&] { return polls == 3; }, 100ms + 150ms));
 
     // While there is work the poll goes on once a tick.
     busy = true;
-    worker.wake();
+    runner.wake();
     std::this_thread::sleep_for(1000ms);
     EXPECT_GE(polls, 3 + 7);
     busy = false;
@@ -351,65 +325,43 @@ TEST(WorkerIdleTest, PollStopsWhileIdleAndStartsAgainWithinOneTick) {
     EXPECT_EQ(polls, settled);
 }
 
-// Option write-back against a real engine, with short intervals.
-class WorkerOptionsTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_rpc.initial(m_engine.secret(), m_engine.rpcPort())); }
+// The schedule itself, without a thread: jobs that report more waiting keep
+// the ticks going after the engine went idle.
+TEST(TickerTest, TicksOnWhileAJobHasMoreAndStopsWhenNothingWaits) {
+    using Clock = Ticker::Clock;
+    Ticker ticker{1000ms};
+    int waiting = 2;
+    std::vector<std::string> calls;
+    ticker.setStatusPoll([&] {
+        calls.push_back("poll");
+        return false;
+    });
+    ticker.addJob([&] {
+        calls.push_back("event");
+        return --waiting > 0;
+    });
+    ticker.addJob([&] {
+        calls.push_back("write");
+        return false;
+    });
+    const Clock::time_point start = Clock::now();
+    ticker.start(start);
+    EXPECT_EQ(ticker.due(), start + 1000ms);
+    ticker.run(start + 999ms);
+    EXPECT_TRUE(calls.empty()) << "nothing before the tick is due";
 
-    bool confWritten() const { return std::filesystem::exists(m_confPath); }
+    ticker.run(start + 1000ms);
+    EXPECT_EQ(calls, (std::vector<std::string>{"poll", "event", "write"}));
+    EXPECT_EQ(ticker.due(), start + 2000ms) << "an event still waits";
+    ticker.run(start + 2000ms);
+    EXPECT_EQ(ticker.due(), Clock::time_point::max()) << "idle, and nothing waits";
+    ticker.run(start + 5000ms);
+    EXPECT_EQ(calls.size(), 6u);
 
-    test::Sandbox m_sandbox;
-    test::TestEngine m_engine{m_sandbox.path("engine")};
-    // The worker writes into a file of its own, so its writes can be seen.
-    const std::string m_confPath = m_sandbox.path("written.conf");
-    RpcClient m_rpc;
-    FakeUserPrompt m_prompt;
-    NotificationQueue m_notifications;
-    Worker m_worker{m_rpc,      m_prompt, m_notifications,
-                    m_confPath, false,    Worker::Timing{1000ms, 200ms}};
-};
-
-TEST_F(WorkerOptionsTest, WritesOnlyWhenTheEngineOptionsChanged) {
-    ASSERT_TRUE(m_engine.start());
-    m_worker.start();
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_FALSE(confWritten()) << "unchanged options were written";
-
-    ASSERT_TRUE(m_rpc.changeGlobalOption("max-overall-download-limit", "123K"));
-    ASSERT_TRUE(waitUntil([&] { return confWritten(); }, 5s));
-    EXPECT_NE(test::readFile(m_confPath).find("max-overall-download-limit=125952\r\n"),
-              std::string::npos);
-
-    std::filesystem::remove(m_confPath);
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_FALSE(confWritten()) << "written again without a change";
-}
-
-TEST_F(WorkerOptionsTest, FirstAnswerAfterTheEngineCameUpCountsAsAChange) {
-    m_worker.start();
-    std::this_thread::sleep_for(800ms);
-    EXPECT_FALSE(confWritten());
-    ASSERT_TRUE(m_engine.start());
-    ASSERT_TRUE(waitUntil([&] { return confWritten(); }, 5s));
-    EXPECT_NE(
-        test::readFile(m_confPath).find("rpc-listen-port=" + std::to_string(m_engine.rpcPort())),
-        std::string::npos);
-}
-
-TEST_F(WorkerOptionsTest, SaveKeepsReverseSolidusAndDropsQuotationMarks) {
-    ASSERT_TRUE(m_engine.start());
-    test::writeFile(m_confPath, "# comment\nfoo=bar\n");
-    ASSERT_TRUE(m_rpc.changeGlobalOption("dir", "C:\\Down\\\"x\"y"));
-
-    EXPECT_TRUE(m_worker.saveEngineOptions());
-    const std::string written = test::readFile(m_confPath);
-    EXPECT_NE(written.find("\ndir=C:\\Down\\xy\r\n"), std::string::npos) << written;
-    EXPECT_NE(written.find("foo=bar\r\n"), std::string::npos);
-}
-
-TEST_F(WorkerOptionsTest, SaveWritesNothingWithoutAnEngine) {
-    EXPECT_FALSE(m_worker.saveEngineOptions());
-    EXPECT_FALSE(confWritten());
+    ticker.resume(start + 6000ms);
+    EXPECT_EQ(ticker.due(), start + 6000ms) << "woken: due at once";
+    ticker.resume(start + 6500ms);
+    EXPECT_EQ(ticker.due(), start + 6000ms) << "a running ticker keeps its pace";
 }
 
 }  // namespace
