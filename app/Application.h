@@ -32,6 +32,8 @@ namespace vexel {
 
 class ClipboardWatch;
 class DesktopNotifier;
+class DesktopPreferenceStore;
+class EnginePreferenceStore;
 class FileChooserDialog;
 class DownloadsWindow;
 class EngineManager;
@@ -43,12 +45,13 @@ class LogindPowerControl;
 class LogindSleepInhibitor;
 class NamedEnginePrompt;
 class NotificationListener;
+class Preferences;
 class QtUserPrompt;
 class SecretStore;
-class SettingsFile;
 class StatusPoll;
 class TrayIcon;
 class Worker;
+class XdgDesktopIntegration;
 
 // The program: owns every long-lived object of a run, runs the start-up and
 // shutdown sequences and carries out the menu's commands. The floating window
@@ -96,7 +99,7 @@ private:
     bool takeSingleInstanceLock();
     // In a second start: asks the running copy to show its window.
     void showRunningCopy();
-    void mapPorts(const SettingsFile& settings);
+    void mapPorts();
     void showAbout();
     // Prepares the configuration file, sets up the worker and the event
     // listener and starts the watched engine. False after a fatal failure was
@@ -140,6 +143,9 @@ private:
     // One non-modal chooser per download; the user's pick goes back to the
     // worker as a request.
     void showFileChooser(const FileChoice& choice);
+    // The one place the services meet the preferences: the desktop's and
+    // the engine's stores, and what reacts to a changed value.
+    void connectPreferences();
     void openSettings();
     void useTipsCommand();
     void setThreadLanguage();
@@ -150,7 +156,6 @@ private:
     DownloadsWindow& downloadsWindow();
     // Copied links offered in a notification, while the setting is on.
     void startClipboardWatch();
-    void applyClipboardSetting();
     // The engines of other machines the user keeps, started beside this
     // computer's.
     void startEngineManager();
@@ -164,6 +169,11 @@ private:
     void showLocalEngineOnline(bool online);
 
     std::unique_ptr<InstanceLock> m_instanceLock;
+    // Made once the paths are known; read once, then kept and written through.
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<XdgDesktopIntegration> m_integration;
+    std::unique_ptr<DesktopPreferenceStore> m_desktopPreferences;
+    std::unique_ptr<EnginePreferenceStore> m_enginePreferences;
     UpnpMapper m_upnp;
     AppPaths m_paths;
     // What the folder move did, logged once the log is open.
@@ -182,9 +192,10 @@ private:
     bool m_portMoveTold = false;
     NotificationQueue m_notifications;
     std::unique_ptr<NotificationListener> m_notificationListener;
-    bool m_preventSleep = false;
     // Held while sleep prevention is on.
     std::unique_ptr<LogindSleepInhibitor> m_sleepInhibitor;
+    // The developer mode this run started with: the log and the engine's
+    // configuration keep it until the next start.
     bool m_developerMode = false;
     bool m_shutdownDone = false;
     std::unique_ptr<FloatingWindow> m_window;
