@@ -15,7 +15,6 @@
 #include <QUrl>
 
 #include "base/Logger.h"
-#include "base/SettingsFile.h"
 #include "base/SystemInfo.h"
 #include "base/Translator.h"
 #include "core/downloads/ChosenFolders.h"
@@ -32,14 +31,16 @@
 #include "core/engine/FolderMigration.h"
 #include "core/handover/HandOverClient.h"
 #include "core/handover/HandOverReceiver.h"
+#include "core/settings/DesktopPreferenceStore.h"
+#include "core/settings/EnginePreferenceStore.h"
 #include "core/settings/EngineProfileStore.h"
+#include "core/settings/Preferences.h"
 #include "core/status/SpeedSampler.h"
 #include "core/status/StatusPoll.h"
 #include "core/status/WindowGeometry.h"
 #include "gui/AboutDialog.h"
 #include "gui/AddDownloadDialog.h"
 #include "gui/ClipboardWatch.h"
-#include "gui/ConfigDialog.h"
 #include "gui/DownloadsWindow.h"
 #include "gui/EngineManager.h"
 #include "gui/FileChoosers.h"
@@ -137,26 +138,26 @@ Application::StartResult Application::start() {
     if (!choosePaths()) {
         return StartResult::Exit;
     }
-    const SettingsFile settings(m_paths.iniPath);
-    m_developerMode = settings.readInt("developerMode", 0) != 0;
+    connectPreferences();
+    const Preferences& preferences = *m_preferences;
+    m_developerMode = preferences.flag(Preference::DeveloperMode);
     Logger::global().init(m_paths.stateDir, "vexel_log", m_developerMode);
     logLine("=====================Vexel Start Running============================");
     logFolderMove();
     m_history.open(m_paths.stateDir + "/history.sqlite");
     logProgramInformation();
-    m_window->setStaysShown(settings.readInt("isshowwidget", 1) != 0);
-    mapPorts(settings);
+    m_window->setStaysShown(preferences.flag(Preference::ShowFloatingWindow));
+    mapPorts();
     addTrayIcon();
     placeWindow();
-    if (settings.readInt("isstartariang", 1) != 0) {
+    if (preferences.flag(Preference::StartFrontEnd)) {
         activateFrontEnd();
     }
     if (!startEngine()) {
         return StartResult::Exit;
     }
-    m_preventSleep = settings.readInt("ispreventsystemsleep", 0) != 0;
     m_sleepInhibitor = std::make_unique<LogindSleepInhibitor>();
-    if (m_preventSleep) {
+    if (preferences.flag(Preference::PreventSleep)) {
         m_sleepInhibitor->acquire();
     }
     // After this computer's services: should the process run out of threads,
@@ -197,12 +198,11 @@ void Application::shutdown() {
     if (m_downloads) {
         m_downloads->hide();
     }
-    const SettingsFile settings(m_paths.iniPath);
     // On Wayland the program never learns where its window is; the position
     // stored under X11 is kept for the next X11 run.
-    if (!runsNativelyOnWayland()) {
-        settings.writeInt("windowtop", m_window->y());
-        settings.writeInt("windowleft", m_window->x());
+    if (m_preferences && !runsNativelyOnWayland()) {
+        m_preferences->change(
+            {{Preference::WindowTop, m_window->y()}, {Preference::WindowLeft, m_window->x()}});
     }
     m_upnp.deletePortMapping();
     m_fileChoosers->closeAll();
@@ -230,7 +230,9 @@ bool Application::choosePaths() {
         // Before the settings are read: they may still be in the old folder.
         m_folderMoveLog = migrateOldFolder(home + "/.Vexel", m_paths.configDir, m_paths.stateDir);
     }
-    m_paths.chooseDownloadDir(SettingsFile(m_paths.iniPath).readText("dir", ""), home);
+    // Read once, after the old folder's files were moved over.
+    m_preferences = std::make_unique<Preferences>(m_paths.iniPath);
+    m_paths.chooseDownloadDir(m_preferences->text(Preference::DownloadFolder), home);
     return true;
 }
 
@@ -268,9 +270,9 @@ void Application::showRunningCopy() {
     activateFrontEnd();
 }
 
-void Application::mapPorts(const SettingsFile& settings) {
+void Application::mapPorts() {
     m_upnpStatus = UpnpMapper::kSwitchedOff;
-    if (settings.readInt("upnp", 1) == 0) {
+    if (!m_preferences->flag(Preference::Upnp)) {
         logLine("UPNP info(OnInitDialog): upnp is off");
         return;
     }
@@ -301,8 +303,10 @@ bool Application::startEngine() {
     EngineSession& session = m_localEngine->session();
     session.ticker().setStatusPoll([this] { return pollStatus(); });
     session.downloadEvents().setHistory(&m_history);
-    session.runner()->setChooseFiles(
-        SettingsFile(m_paths.iniPath).readInt(ConfigDialog::kChooseFilesKey, 0) != 0);
+    session.runner()->setChooseFiles(m_preferences->flag(Preference::ChooseFiles));
+    m_enginePreferences =
+        std::make_unique<EnginePreferenceStore>(session.rpc(), m_paths.confPath, *m_preferences);
+    m_preferences->setStore(PreferenceHome::Engine, m_enginePreferences.get());
     session.runner()->setFileChoiceHandler(
         postedTo(this, [this](const FileChoice& choice) { m_fileChoosers->show(choice); }));
     if (!m_localEngine->start()) {
@@ -328,9 +332,8 @@ void Application::placeWindow() {
             "the floating window");
         return;
     }
-    const SettingsFile settings(m_paths.iniPath);
-    const auto position =
-        storedWindowPosition(settings.readInt("windowtop", -1), settings.readInt("windowleft", -1));
+    const auto position = storedWindowPosition(m_preferences->number(Preference::WindowTop),
+                                               m_preferences->number(Preference::WindowLeft));
     if (position) {
         m_window->move(position->left, position->top);
     }
@@ -428,14 +431,7 @@ void Application::startClipboardWatch() {
                 takeHandedOverLink(link.toStdString(), {}, currentEngineQueue(), *m_prompt,
                                    currentEngineOnline());
             });
-    applyClipboardSetting();
-}
-
-void Application::applyClipboardSetting() {
-    if (m_clipboardWatch) {
-        m_clipboardWatch->setEnabled(SettingsFile(m_paths.iniPath).readInt("iswatchclipboard", 0) !=
-                                     0);
-    }
+    m_clipboardWatch->setEnabled(m_preferences->flag(Preference::WatchClipboard));
 }
 
 void Application::addTrayIcon() {
@@ -487,7 +483,7 @@ void Application::onMenuCommand(MenuCommand command) {
             openSettings();
             break;
         case MenuCommand::ShowHideWindow:
-            m_window->toggleShown(m_paths.iniPath);
+            m_window->toggleShown(*m_preferences);
             break;
         case MenuCommand::UseTips:
             useTipsCommand();
@@ -558,7 +554,7 @@ void Application::startHandOverReceiver() {
 void Application::onHandOverRecord(const HandOverReceiver::Record& record) {
     if (record.kind == HandOverKind::ShowWindow) {
         logLine("window info(showRunningCopy): the program was started again; showing its window");
-        m_window->showAndRaise(m_paths.iniPath);
+        m_window->showAndRaise(*m_preferences);
         return;
     }
     if (record.kind == HandOverKind::Link) {
@@ -590,32 +586,42 @@ void Application::pushRequest(const DownloadRequest& request) {
     }
 }
 
+void Application::connectPreferences() {
+    m_integration = std::make_unique<XdgDesktopIntegration>(m_paths.exePath, *m_prompt);
+    m_desktopPreferences = std::make_unique<DesktopPreferenceStore>(*m_integration);
+    m_preferences->setStore(PreferenceHome::Desktop, m_desktopPreferences.get());
+    m_preferences->observe([this](const PreferenceSet& changed) {
+        const Preferences& now = *m_preferences;
+        if (changed.contains(Preference::AutoShutdown)) {
+            m_autoShutdown = now.flag(Preference::AutoShutdown);
+        }
+        if (changed.contains(Preference::PreventSleep) && m_sleepInhibitor) {
+            const bool on = now.flag(Preference::PreventSleep);
+            applySleepPrevention(!on, on, *m_sleepInhibitor);
+        }
+        if (changed.contains(Preference::WatchClipboard) && m_clipboardWatch) {
+            m_clipboardWatch->setEnabled(now.flag(Preference::WatchClipboard));
+        }
+        RequestRunner* runner = m_localEngine ? m_localEngine->session().runner() : nullptr;
+        if (changed.contains(Preference::ChooseFiles) && runner != nullptr) {
+            runner->setChooseFiles(now.flag(Preference::ChooseFiles));
+        }
+    });
+}
+
 void Application::openSettings() {
-    XdgDesktopIntegration integration(m_paths.exePath, *m_prompt);
-    SettingsCommand command(SettingsContext{m_localEngine->session().rpc(),
-                                            integration,
-                                            *m_sleepInhibitor,
+    SettingsCommand command(SettingsContext{*m_preferences,
+                                            *m_enginePreferences,
+                                            *m_desktopPreferences,
                                             *m_prompt,
-                                            m_paths.iniPath,
-                                            m_paths.confPath,
                                             m_localEngine->secret(),
-                                            m_developerMode,
                                             m_upnpStatus,
-                                            m_autoShutdown,
-                                            m_preventSleep,
                                             m_window.get(),
                                             {},
                                             m_engineProfiles.get()});
     const EngineProfileList engines = m_engineProfiles->list();
-    if (command.openSettings()) {
-        if (m_engineProfiles->list() != engines) {
-            reloadEngines();
-        }
-        applyClipboardSetting();
-        if (RequestRunner* runner = m_localEngine->session().runner()) {
-            runner->setChooseFiles(
-                SettingsFile(m_paths.iniPath).readInt(ConfigDialog::kChooseFilesKey, 0) != 0);
-        }
+    if (command.openSettings() && m_engineProfiles->list() != engines) {
+        reloadEngines();
     }
     // Changed limits or options show in the next poll.
     m_localEngine->session().wake();
@@ -623,10 +629,9 @@ void Application::openSettings() {
 
 void Application::useTipsCommand() {
     IntroDialog introDialog(currentLanguage(), m_window.get());
-    introDialog.setDeveloperModeValue(m_developerMode ? 1 : 0);
+    introDialog.setDeveloperModeValue(m_preferences->flag(Preference::DeveloperMode) ? 1 : 0);
     introDialog.exec();
-    m_developerMode = introDialog.developerModeValue() != 0;
-    SettingsFile(m_paths.iniPath).writeInt("developerMode", m_developerMode ? 1 : 0);
+    m_preferences->change({{Preference::DeveloperMode, introDialog.developerModeValue() != 0}});
 }
 
 void Application::showAbout() {

@@ -27,6 +27,8 @@ namespace vexel {
 
 class ClipboardWatch;
 class DesktopNotifier;
+class DesktopPreferenceStore;
+class EnginePreferenceStore;
 class FileChoosers;
 class DownloadsWindow;
 class EngineManager;
@@ -38,11 +40,12 @@ class InstanceLock;
 class LocalEngine;
 class LogindPowerControl;
 class LogindSleepInhibitor;
+class Preferences;
 class QtUserPrompt;
 class SecretStore;
-class SettingsFile;
 class StatusPoll;
 class TrayIcon;
+class XdgDesktopIntegration;
 
 // The program: owns every long-lived object of a run, runs the start-up and
 // shutdown sequences and carries out the menu's commands. The floating window
@@ -90,7 +93,7 @@ private:
     bool takeSingleInstanceLock();
     // In a second start: asks the running copy to show its window.
     void showRunningCopy();
-    void mapPorts(const SettingsFile& settings);
+    void mapPorts();
     void showAbout();
     // Prepares this computer's engine and starts it. False after a fatal
     // failure was shown.
@@ -121,6 +124,10 @@ private:
     void pushRequest(const DownloadRequest& request);
     // Whether the engine links go to now answers.
     bool currentEngineOnline() const;
+    // The one place the services meet the preferences: the desktop's store
+    // and what reacts to a changed value. The engine's store joins once the
+    // engine is prepared.
+    void connectPreferences();
     void openSettings();
     void useTipsCommand();
     void setThreadLanguage();
@@ -131,7 +138,6 @@ private:
     DownloadsWindow& downloadsWindow();
     // Copied links offered in a notification, while the setting is on.
     void startClipboardWatch();
-    void applyClipboardSetting();
     // The engines of other machines the user keeps, started beside this
     // computer's.
     void startEngineManager();
@@ -146,6 +152,11 @@ private:
     void showLocalEngineOnline(bool online);
 
     std::unique_ptr<InstanceLock> m_instanceLock;
+    // Made once the paths are known; read once, then kept and written through.
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<XdgDesktopIntegration> m_integration;
+    std::unique_ptr<DesktopPreferenceStore> m_desktopPreferences;
+    std::unique_ptr<EnginePreferenceStore> m_enginePreferences;
     UpnpMapper m_upnp;
     AppPaths m_paths;
     // What the folder move did, logged once the log is open.
@@ -155,9 +166,10 @@ private:
     std::uint32_t m_listenPort = 4388;
     std::uint32_t m_dhtListenPort = 5800;
     int m_upnpStatus = -5;
-    bool m_preventSleep = false;
     // Held while sleep prevention is on.
     std::unique_ptr<LogindSleepInhibitor> m_sleepInhibitor;
+    // The developer mode this run started with: the log and the engine's
+    // configuration keep it until the next start.
     bool m_developerMode = false;
     bool m_shutdownDone = false;
     std::unique_ptr<FloatingWindow> m_window;

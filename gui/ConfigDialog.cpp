@@ -17,16 +17,16 @@
 #include <QVBoxLayout>
 
 #include "base/Logger.h"
-#include "base/SettingsFile.h"
 #include "base/Translator.h"
 #include "core/engine/SecretGenerator.h"
+#include "core/settings/Preferences.h"
 #include "core/settings/SpeedItems.h"
+#include "core/settings/TrackerListDownload.h"
 #include "core/upnp/UpnpIndicator.h"
 #include "gui/DialogFlags.h"
 #include "gui/EngineListBox.h"
 #include "gui/OpenProjectPage.h"
 #include "gui/RoundButton.h"
-#include "platform/DesktopIntegration.h"
 #include "platform/UserPrompt.h"
 
 namespace vexel {
@@ -38,9 +38,8 @@ QString translated(const char* key) {
 }
 
 // Selects the item that shows `limit`; no item when none matches.
-void selectLimit(QComboBox* box, const std::optional<std::string>& limit) {
-    const auto index = limit ? speedItemForLimit(*limit) : std::nullopt;
-    box->setCurrentIndex(index.value_or(-1));
+void selectLimit(QComboBox* box, const std::string& limit) {
+    box->setCurrentIndex(speedItemForLimit(limit).value_or(-1));
 }
 
 std::optional<std::string> limitOf(const QComboBox* box) {
@@ -49,19 +48,17 @@ std::optional<std::string> limitOf(const QComboBox* box) {
 
 }  // namespace
 
-ConfigDialog::ConfigDialog(std::string iniPath, DesktopIntegration& integration, UserPrompt& prompt,
-                           QWidget* parent)
+ConfigDialog::ConfigDialog(Preferences& preferences, TrackerListDownload& trackerDownload,
+                           UserPrompt& prompt, QWidget* parent)
     : QDialog(parent, kDialogFlags),
-      m_iniPath(std::move(iniPath)),
-      m_integration(integration),
-      m_prompt(prompt),
-      m_trackerUrl(TrackerListFetcher::listUrl(TrackerListFetcher::kDefaultHost)) {
+      m_preferences(preferences),
+      m_trackerDownload(trackerDownload),
+      m_prompt(prompt) {
     buildControls();
 }
 
 ConfigDialog::~ConfigDialog() {
-    m_cancelFetch = true;
-    joinFetch();
+    m_trackerDownload.stop();
 }
 
 void ConfigDialog::buildControls() {
@@ -174,11 +171,6 @@ void ConfigDialog::buildControls() {
     connect(cancelButton, &QPushButton::clicked, this, &ConfigDialog::cancel);
 }
 
-void ConfigDialog::setTrackerSource(std::string url, std::string caFile) {
-    m_trackerUrl = std::move(url);
-    m_caFile = std::move(caFile);
-}
-
 void ConfigDialog::showEngines(EngineProfileStore& store) {
     if (m_engines != nullptr) {
         return;
@@ -203,89 +195,67 @@ void ConfigDialog::showEvent(QShowEvent* event) {
 }
 
 void ConfigDialog::start() {
-    const SettingsFile settings(m_iniPath);
-    m_values.autostart = m_integration.isAutostart();
-    m_values.popWindow = settings.readInt("isstartariang", 1) != 0;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize desktop = screen->geometry().size();
         move(desktop.width() / 2 - width() / 2, desktop.height() / 2 - height() / 2);
     }
-    m_values.torrentAssociation = m_integration.isTorrentAssociated();
-    m_values.magnetAssociation = m_integration.isMagnetAssociated();
-    m_values.upnpEnabled = settings.readInt("upnp", 1) != 0;
-    m_values.browserIntegration = m_integration.checkBrowserIntegration();
-    m_values.watchClipboard = settings.readInt("iswatchclipboard", 0) != 0;
-    m_values.chooseFiles = settings.readInt(kChooseFilesKey, 0) != 0;
     m_indicator->setFillBrush(
-        QBrush(RoundButton::colourFromReference(upnpIndicatorColour(m_values.upnpStatus))));
+        QBrush(RoundButton::colourFromReference(upnpIndicatorColour(m_upnpStatus))));
     valuesToControls();
 }
 
 void ConfigDialog::valuesToControls() {
-    selectLimit(m_downloadBox, m_values.downloadLimit);
-    selectLimit(m_uploadBox, m_values.uploadLimit);
-    m_secret->setText(QString::fromStdString(m_values.secretText));
-    m_trackers->setPlainText(QString::fromStdString(m_values.trackers));
-    m_autostart->setChecked(m_values.autostart);
-    m_autoShutdown->setChecked(m_values.autoShutdown);
-    m_popWindow->setChecked(m_values.popWindow);
-    m_association->setChecked(m_values.torrentAssociation);
-    m_magnetAssociation->setChecked(m_values.magnetAssociation);
-    m_upnp->setChecked(m_values.upnpEnabled);
-    m_preventSleep->setChecked(m_values.preventSleep);
-    m_browserIntegration->setChecked(m_values.browserIntegration);
-    m_watchClipboard->setChecked(m_values.watchClipboard);
-    m_chooseFiles->setChecked(m_values.chooseFiles);
+    const Preferences& values = m_preferences;
+    selectLimit(m_downloadBox, values.text(Preference::DownloadLimit));
+    selectLimit(m_uploadBox, values.text(Preference::UploadLimit));
+    m_secret->setText(QString::fromStdString(values.text(Preference::RpcSecret)));
+    m_trackers->setPlainText(QString::fromStdString(values.text(Preference::Trackers)));
+    const std::pair<QCheckBox*, Preference> boxes[] = {
+        {m_autostart, Preference::Autostart},
+        {m_autoShutdown, Preference::AutoShutdown},
+        {m_popWindow, Preference::StartFrontEnd},
+        {m_association, Preference::TorrentAssociation},
+        {m_magnetAssociation, Preference::MagnetAssociation},
+        {m_upnp, Preference::Upnp},
+        {m_preventSleep, Preference::PreventSleep},
+        {m_browserIntegration, Preference::BrowserIntegration},
+        {m_watchClipboard, Preference::WatchClipboard},
+        {m_chooseFiles, Preference::ChooseFiles},
+    };
+    for (const auto& [box, key] : boxes) {
+        box->setChecked(values.flag(key));
+    }
 }
 
-void ConfigDialog::controlsToValues() {
-    m_values.secretText = m_secret->text().toStdString();
-    m_values.trackers = m_trackers->toPlainText().toStdString();
-    m_values.autostart = m_autostart->isChecked();
-    m_values.autoShutdown = m_autoShutdown->isChecked();
-    m_values.popWindow = m_popWindow->isChecked();
-    m_values.torrentAssociation = m_association->isChecked();
-    m_values.magnetAssociation = m_magnetAssociation->isChecked();
-    m_values.upnpEnabled = m_upnp->isChecked();
-    m_values.preventSleep = m_preventSleep->isChecked();
-    m_values.browserIntegration = m_browserIntegration->isChecked();
-    m_values.watchClipboard = m_watchClipboard->isChecked();
-    m_values.chooseFiles = m_chooseFiles->isChecked();
+// In the order the values are applied: the desktop's switches and the
+// Settings file first, then the engine's options and this run's switches.
+PreferenceEdits ConfigDialog::controlsToEdits() const {
+    PreferenceEdits edits{
+        {Preference::Autostart, m_autostart->isChecked()},
+        {Preference::StartFrontEnd, m_popWindow->isChecked()},
+        {Preference::TorrentAssociation, m_association->isChecked()},
+        {Preference::MagnetAssociation, m_magnetAssociation->isChecked()},
+        {Preference::Upnp, m_upnp->isChecked()},
+        {Preference::ChooseFiles, m_chooseFiles->isChecked()},
+        {Preference::BrowserIntegration, m_browserIntegration->isChecked()},
+        {Preference::WatchClipboard, m_watchClipboard->isChecked()},
+    };
+    // Without a selected item the engine keeps its limit.
+    if (const auto limit = limitOf(m_downloadBox)) {
+        edits.emplace_back(Preference::DownloadLimit, *limit);
+    }
+    if (const auto limit = limitOf(m_uploadBox)) {
+        edits.emplace_back(Preference::UploadLimit, *limit);
+    }
+    edits.emplace_back(Preference::Trackers, m_trackers->toPlainText().toStdString());
+    edits.emplace_back(Preference::AutoShutdown, m_autoShutdown->isChecked());
+    edits.emplace_back(Preference::RpcSecret, m_secret->text().toStdString());
+    edits.emplace_back(Preference::PreventSleep, m_preventSleep->isChecked());
+    return edits;
 }
 
 void ConfigDialog::confirm() {
-    controlsToValues();
-    const bool registered = m_integration.isAutostart();
-    if (m_values.autostart && !registered) {
-        m_integration.enableAutostart();
-    } else if (!m_values.autostart && registered) {
-        m_integration.disableAutostart();
-    }
-    m_values.downloadLimit = limitOf(m_downloadBox);
-    m_values.uploadLimit = limitOf(m_uploadBox);
-    const SettingsFile settings(m_iniPath);
-    settings.writeInt("isstartariang", m_values.popWindow ? 1 : 0);
-    const bool associated = m_integration.isTorrentAssociated();
-    if (m_values.torrentAssociation && !associated) {
-        m_integration.associateTorrentFiles();
-    } else if (!m_values.torrentAssociation && associated) {
-        m_integration.dissociateTorrentFiles();
-    }
-    const bool magnetAssociated = m_integration.isMagnetAssociated();
-    if (m_values.magnetAssociation && !magnetAssociated) {
-        m_integration.associateMagnetLinks();
-    } else if (!m_values.magnetAssociation && magnetAssociated) {
-        m_integration.dissociateMagnetLinks();
-    }
-    settings.writeInt("upnp", m_values.upnpEnabled ? 1 : 0);
-    settings.writeInt(kChooseFilesKey, m_values.chooseFiles ? 1 : 0);
-    const bool integrated = m_integration.checkBrowserIntegration();
-    if (m_values.browserIntegration && !integrated) {
-        m_integration.enableBrowserIntegration();
-    } else if (!m_values.browserIntegration && integrated) {
-        m_integration.disableBrowserIntegration();
-    }
-    settings.writeInt("iswatchclipboard", m_values.watchClipboard ? 1 : 0);
+    m_preferences.change(controlsToEdits());
     if (m_engines != nullptr && !m_engines->apply()) {
         m_prompt.showMessage(translate("engines_not_saved"), translate("prompt"),
                              MessageIcon::Warning);
@@ -341,25 +311,22 @@ void ConfigDialog::generateSecret() {
 void ConfigDialog::fetchTrackerList() {
     m_getTracker->setText(translated("waiting"));
     m_getTracker->setEnabled(false);
-    joinFetch();
-    m_cancelFetch = false;
-    m_fetchThread = std::thread([this, url = m_trackerUrl, fetcher = TrackerListFetcher(m_caFile)] {
-        const TrackerFetchResult result = fetcher.fetch(url, &m_cancelFetch);
-        // Thread: the fetch thread. The result is taken on the user-interface
-        // thread; the call is dropped when the dialog is gone by then.
+    const std::string url =
+        TrackerListFetcher::listUrl(m_preferences.text(Preference::TrackerHost));
+    m_trackerDownload.start(url, [this](const TrackerFetchResult& result) {
+        // Thread: the download's thread. The result is taken on the
+        // user-interface thread; the dialog stops the download before it goes.
         QMetaObject::invokeMethod(
             this, [this, result] { trackerFetchFinished(result); }, Qt::QueuedConnection);
     });
 }
 
 void ConfigDialog::trackerFetchFinished(const TrackerFetchResult& result) {
-    joinFetch();
     if (result.outcome == TrackerFetchResult::Outcome::Success) {
         m_prompt.messageBox(translate("get_trackerlist_success"), translate("prompt"),
                             MessageIcon::Information);
-        m_values.trackers = result.text;
         // Only the tracker box is refilled: other edits not yet confirmed stay.
-        m_trackers->setPlainText(QString::fromStdString(m_values.trackers));
+        m_trackers->setPlainText(QString::fromStdString(result.text));
     } else {
         m_prompt.messageBox(translate("get_trackerlist_failed"), translate("prompt"),
                             MessageIcon::Warning);
@@ -369,12 +336,6 @@ void ConfigDialog::trackerFetchFinished(const TrackerFetchResult& result) {
     }
     m_getTracker->setText(translated("get_tracker"));
     m_getTracker->setEnabled(true);
-}
-
-void ConfigDialog::joinFetch() {
-    if (m_fetchThread.joinable()) {
-        m_fetchThread.join();
-    }
 }
 
 }  // namespace vexel

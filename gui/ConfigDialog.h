@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include <QDialog>
 
-#include "core/settings/ConfigValues.h"
+#include "core/settings/Preference.h"
 #include "core/settings/TrackerListFetcher.h"
 
 class QCheckBox;
@@ -20,16 +18,17 @@ namespace vexel {
 
 class EngineListBox;
 class EngineProfileStore;
+class Preferences;
 class RoundButton;
-class DesktopIntegration;
+class TrackerListDownload;
 class UserPrompt;
 
-// The settings dialog. The opener sets values() before exec() and reads them
-// back when exec() returns kAccepted; the dialog itself switches autostart and
-// the .torrent and magnet associations and the browser integration and writes
-// "isstartariang", "upnp", "iswatchclipboard" and "choosefiles" at Confirm.
-// Enter runs Confirm and Escape runs Cancel's question, so the dialog never
-// ends half applied. User-interface thread only.
+// The settings dialog: shows the preferences as the model holds them when it
+// opens and, at Confirm, hands every value it shows back to the model, which
+// writes them where they are held and tells the services what changed; the
+// dialog itself switches nothing. A limit box without a selected item leaves
+// its limit out. Enter runs Confirm and Escape runs Cancel's question, so the
+// dialog never ends half applied. User-interface thread only.
 class ConfigDialog : public QDialog {
     Q_OBJECT
 
@@ -41,8 +40,6 @@ public:
     static constexpr std::size_t kSecretLength = 20;
     // The digit 0 is in it twice.
     static constexpr const char* kSecretAlphabet = "01234567890qwertyuiopasdfghjklzxcvbnm";
-    // The settings-file key of the "choose files" box.
-    static constexpr const char* kChooseFilesKey = "choosefiles";
 
     // Object names of the controls.
     static constexpr const char* kAutostart = "autostartBox";
@@ -66,15 +63,16 @@ public:
     static constexpr const char* kCancel = "cancelButton";
     static constexpr const char* kIndicator = "upnpIndicator";
 
-    // `iniPath` is the settings file.
-    ConfigDialog(std::string iniPath, DesktopIntegration& integration, UserPrompt& prompt,
+    // "Get Tracker" runs on `trackerDownload`, from the model's tracker host;
+    // both outlive the dialog.
+    ConfigDialog(Preferences& preferences, TrackerListDownload& trackerDownload, UserPrompt& prompt,
                  QWidget* parent = nullptr);
+    // Ends a running tracker-list download: its result cannot reach a dialog
+    // that is gone.
     ~ConfigDialog() override;
 
-    ConfigValues& values() { return m_values; }
-    // Where "Get Tracker" fetches from; `caFile` replaces the system's
-    // certificate authorities when not empty.
-    void setTrackerSource(std::string url, std::string caFile = {});
+    // The UPnP indicator's state (UpnpMapper's status).
+    void setUpnpStatus(int status) { m_upnpStatus = status; }
     // Adds the "Engines" group over `store`; its changes are saved at Confirm.
     // Call before show(); `store` outlives the dialog.
     void showEngines(EngineProfileStore& store);
@@ -98,20 +96,15 @@ private:
     void buildControls();
     void start();
     void valuesToControls();
-    void controlsToValues();
+    PreferenceEdits controlsToEdits() const;
     bool dropChangesConfirmed();
     void trackerFetchFinished(const TrackerFetchResult& result);
-    void joinFetch();
 
-    std::string m_iniPath;
-    DesktopIntegration& m_integration;
+    Preferences& m_preferences;
+    TrackerListDownload& m_trackerDownload;
     UserPrompt& m_prompt;
-    ConfigValues m_values;
+    int m_upnpStatus = 0;
     bool m_initialised = false;
-    std::string m_trackerUrl;
-    std::string m_caFile;
-    std::thread m_fetchThread;
-    std::atomic<bool> m_cancelFetch{false};
 
     QCheckBox* m_autostart = nullptr;
     QComboBox* m_downloadBox = nullptr;

@@ -11,8 +11,8 @@
 #include <QShortcut>
 #include <QWindow>
 
-#include "base/SettingsFile.h"
 #include "base/Translator.h"
+#include "core/settings/Preferences.h"
 #include "gui/DroppedLinks.h"
 #include "gui/FloatingWindowLook.h"
 #include "gui/MainMenu.h"
@@ -82,15 +82,15 @@ QString FloatingWindow::speedText() const {
     return m_look ? m_look->speedText() : QString();
 }
 
-void FloatingWindow::toggleShown(const std::string& iniPath) {
+void FloatingWindow::toggleShown(Preferences& preferences) {
     m_staysShown = !m_staysShown;
     setVisible(m_staysShown);
-    SettingsFile(iniPath).writeText("isshowwidget", m_staysShown ? "1" : "0");
+    preferences.change({{Preference::ShowFloatingWindow, m_staysShown}});
 }
 
-void FloatingWindow::showAndRaise(const std::string& iniPath) {
+void FloatingWindow::showAndRaise(Preferences& preferences) {
     if (!m_staysShown) {
-        toggleShown(iniPath);
+        toggleShown(preferences);
     }
     show();
     raise();

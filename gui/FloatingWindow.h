@@ -16,6 +16,7 @@
 namespace vexel {
 
 class FloatingWindowLook;
+class Preferences;
 
 // The small floating speed window: frameless, always on top, no taskbar entry,
 // rounded corners. It only shows and reports: it is dragged with the left
@@ -38,18 +39,18 @@ public:
     void showEngineOffline(bool offline);
     QString offlineText() const;
 
-    // The "isshowwidget" choice: while false the window hides whenever it
-    // would paint.
+    // The choice to keep the window shown (Preference::ShowFloatingWindow):
+    // while false the window hides whenever it would paint.
     bool staysShown() const { return m_staysShown; }
     void setStaysShown(bool shown) { m_staysShown = shown; }
-    // Hides or shows the window and stores the choice in the Settings file.
-    void toggleShown(const std::string& iniPath);
+    // Hides or shows the window and writes the choice through `preferences`.
+    void toggleShown(Preferences& preferences);
     // Asked before the window hides itself (a minimize, the menu's hide entry):
     // without a tray, a hidden window would leave nothing on screen.
     void setHideAllowed(std::function<bool()> allowed) { m_hideAllowed = std::move(allowed); }
     bool hideAllowed() const { return m_hideAllowed(); }
     // Shows the window if it was hidden, stores that choice, and raises it.
-    void showAndRaise(const std::string& iniPath);
+    void showAndRaise(Preferences& preferences);
 
     // The engines the menu offers, "This computer" first; with one only, the
     // menu has no engine submenu.

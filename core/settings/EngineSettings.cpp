@@ -36,31 +36,33 @@ std::size_t utf16Units(const std::string& utf8) {
 
 }  // namespace
 
-std::optional<ConfigValues> EngineSettings::read(RpcClient& rpc) {
-    const nlohmann::json options = rpc.getGlobalOption();
-    if (!options.is_object()) {
+std::optional<EngineOptions> EngineSettings::read(RpcClient& rpc) {
+    const nlohmann::json live = rpc.getGlobalOption();
+    if (!live.is_object()) {
         return std::nullopt;
     }
-    ConfigValues values;
-    values.downloadLimit = FormatLimit(optionText(options, "max-overall-download-limit"));
-    values.uploadLimit = FormatLimit(optionText(options, "max-overall-upload-limit"));
-    values.trackers = optionText(options, "bt-tracker");
-    if (utf16Units(values.trackers) + 1 > kTrackersShownUnits) {
-        values.trackers.clear();
+    EngineOptions options;
+    options.downloadLimit = FormatLimit(optionText(live, "max-overall-download-limit"));
+    options.uploadLimit = FormatLimit(optionText(live, "max-overall-upload-limit"));
+    options.trackers = optionText(live, "bt-tracker");
+    if (utf16Units(*options.trackers) + 1 > kTrackersShownUnits) {
+        options.trackers->clear();
     }
-    return values;
+    return options;
 }
 
-void EngineSettings::send(RpcClient& rpc, const ConfigValues& values) {
-    if (values.downloadLimit) {
+void EngineSettings::send(RpcClient& rpc, const EngineOptions& options) {
+    if (options.downloadLimit) {
         rpc.changeGlobalOption("max-overall-download-limit",
-                               fitted(*values.downloadLimit, kDownloadLimitBuffer));
+                               fitted(*options.downloadLimit, kDownloadLimitBuffer));
     }
-    if (values.uploadLimit) {
+    if (options.uploadLimit) {
         rpc.changeGlobalOption("max-overall-upload-limit",
-                               fitted(*values.uploadLimit, kUploadLimitBuffer));
+                               fitted(*options.uploadLimit, kUploadLimitBuffer));
     }
-    rpc.changeGlobalOption("bt-tracker", fitted(values.trackers, kTrackersBuffer));
+    if (options.trackers) {
+        rpc.changeGlobalOption("bt-tracker", fitted(*options.trackers, kTrackersBuffer));
+    }
 }
 
 bool EngineSettings::storeSecret(const std::string& confPath, bool developerMode,

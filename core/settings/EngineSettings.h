@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "core/settings/ConfigValues.h"
+#include "core/settings/EngineOptions.h"
 
 namespace vexel {
 
 class RpcClient;
 
-// The engine side of the settings command: the live options read into the
-// dialog's values, and the accepted values sent back.
+// The engine side of the settings: its live options read, changed options
+// sent back, the secret stored for the next start.
 class EngineSettings {
 public:
     // Conversion buffers, terminator included: a longer UTF-8 text is used empty.
@@ -23,12 +23,12 @@ public:
     // The tracker box holds this many UTF-16 units, terminator included.
     static constexpr std::size_t kTrackersShownUnits = 51200;
 
-    // The two limits and the tracker list of the running engine; nothing when
-    // the engine does not answer.
-    static std::optional<ConfigValues> read(RpcClient& rpc);
-    // Sends the limits and the tracker list, one request after another; a
+    // The two limits and the tracker list of the running engine, each with a
+    // value; nothing when the engine does not answer.
+    static std::optional<EngineOptions> read(RpcClient& rpc);
+    // Sends the options that have a value, one request after another; a
     // refused request does not stop the others.
-    static void send(RpcClient& rpc, const ConfigValues& values);
+    static void send(RpcClient& rpc, const EngineOptions& options);
     // Stores the secret in the engine configuration file for the next start.
     static bool storeSecret(const std::string& confPath, bool developerMode,
                             const std::string& secret);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -18,6 +19,10 @@
 
 #include "base/SettingsFile.h"
 #include "base/Translator.h"
+#include "core/settings/DesktopPreferenceStore.h"
+#include "core/settings/PreferenceStore.h"
+#include "core/settings/Preferences.h"
+#include "core/settings/TrackerListDownload.h"
 #include "gui/ConfigDialog.h"
 #include "gui/RoundButton.h"
 #include "platform/linux/XdgDesktopIntegration.h"
@@ -32,8 +37,34 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
+// Stands in for the engine, which the settings command's test runs for real:
+// records what the dialog's Confirm hands it.
+class RecordingEngineStore : public PreferenceStore {
+public:
+    void write(Preference key, const PreferenceValue& value) override {
+        writes.emplace_back(key, value);
+    }
+    bool wrote(Preference key) const {
+        return std::any_of(writes.begin(), writes.end(),
+                           [key](const auto& write) { return write.first == key; });
+    }
+    PreferenceEdits writes;
+};
+
+// The engine's limits, secret and tracker list as the settings command reads
+// them into the preferences before the dialog opens.
+PreferenceEdits engineValues(const char* download, const char* upload, const char* secret = "",
+                             const char* trackers = "") {
+    return {{Preference::DownloadLimit, std::string(download)},
+            {Preference::UploadLimit, std::string(upload)},
+            {Preference::RpcSecret, std::string(secret)},
+            {Preference::Trackers, std::string(trackers)}};
+}
+
 class ConfigDialogTest : public ::testing::Test {
 protected:
+    const Preferences& preferences() const { return *m_preferences.back(); }
+
     void SetUp() override {
         Translator::global().loadFile(VEXEL_LANGUAGE_DIR "/en.dat");
         std::filesystem::create_directories(m_sandbox.path("opt"));
@@ -41,9 +72,23 @@ protected:
         std::filesystem::permissions(m_exePath, std::filesystem::perms::owner_all);
     }
 
-    std::unique_ptr<ConfigDialog> shown(ConfigValues values = {}) {
-        auto dialog = std::make_unique<ConfigDialog>(m_iniPath, m_integration, m_prompt);
-        dialog->values() = std::move(values);
+    // The preferences as a start of the program reads them, wired to the
+    // desktop as the program wires them, and the dialog over them.
+    // Each dialog gets preferences and a download of its own, kept until the
+    // test ends, after its dialogs.
+    std::unique_ptr<ConfigDialog> shown(const PreferenceEdits& engine = {}, int upnpStatus = 0) {
+        auto& preferences = m_preferences.emplace_back(std::make_unique<Preferences>(m_iniPath));
+        preferences->setStore(PreferenceHome::Desktop, &m_desktop);
+        preferences->setStore(PreferenceHome::Engine, &m_engine);
+        preferences->observe([this](const PreferenceSet& changed) { m_changed = changed; });
+        m_desktop.read(*preferences);
+        for (const auto& [key, value] : engine) {
+            preferences->reload(key, value);
+        }
+        auto& download =
+            m_downloads.emplace_back(std::make_unique<TrackerListDownload>(m_trackerCaFile));
+        auto dialog = std::make_unique<ConfigDialog>(*preferences, *download, m_prompt);
+        dialog->setUpnpStatus(upnpStatus);
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         return dialog;
@@ -73,6 +118,13 @@ protected:
     std::string m_exePath = m_sandbox.path("opt/vexel");
     std::string m_iniPath = m_sandbox.path("Vexel.ini");
     XdgDesktopIntegration m_integration{m_exePath, m_prompt};
+    DesktopPreferenceStore m_desktop{m_integration};
+    RecordingEngineStore m_engine;
+    std::string m_trackerCaFile;
+    std::vector<std::unique_ptr<Preferences>> m_preferences;
+    std::vector<std::unique_ptr<TrackerListDownload>> m_downloads;
+    // What the last Confirm changed.
+    PreferenceSet m_changed;
 };
 
 TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
@@ -122,7 +174,7 @@ TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
         // A table keeps the first text of a key: start from an empty one.
         Translator::global() = Translator();
         Translator::global().loadFile(std::string(VEXEL_LANGUAGE_DIR "/") + form.file);
-        auto dialog = shown({"1M", "0", "secret", "udp://a.example:80/announce"});
+        auto dialog = shown(engineValues("1M", "0", "secret", "udp://a.example:80/announce"));
         EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(form.caption));
         for (const auto& [name, text] : form.texts) {
             const auto* button = control<QAbstractButton>(*dialog, name.c_str());
@@ -167,10 +219,7 @@ TEST_F(ConfigDialogTest, TabOrderRunsRowByRow) {
 TEST_F(ConfigDialogTest, OpeningSelectsTheLimitsItems) {
     const std::pair<const char*, int> cases[] = {{"0", 0}, {"1M", 4}, {"300K", -1}};
     for (const auto& [limit, index] : cases) {
-        ConfigValues values;
-        values.downloadLimit = limit;
-        values.uploadLimit = limit;
-        auto dialog = shown(values);
+        auto dialog = shown(engineValues(limit, limit));
         EXPECT_EQ(control<QComboBox>(*dialog, ConfigDialog::kDownloadBox)->currentIndex(), index);
         EXPECT_EQ(control<QComboBox>(*dialog, ConfigDialog::kUploadBox)->currentIndex(), index);
     }
@@ -178,7 +227,7 @@ TEST_F(ConfigDialogTest, OpeningSelectsTheLimitsItems) {
 
 TEST_F(ConfigDialogTest, OpeningReadsTheSettingsFileAndTheDesktop) {
     SettingsFile(m_iniPath).writeInt("isstartariang", 0);
-    SettingsFile(m_iniPath).writeInt(ConfigDialog::kChooseFilesKey, 1);
+    SettingsFile(m_iniPath).writeInt("choosefiles", 1);
     ASSERT_TRUE(m_integration.enableAutostart());
     auto dialog = shown();
     EXPECT_TRUE(control<QCheckBox>(*dialog, ConfigDialog::kChooseFiles)->isChecked());
@@ -197,10 +246,7 @@ TEST_F(ConfigDialogTest, OpeningReadsTheSettingsFileAndTheDesktop) {
 TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
     ASSERT_TRUE(m_integration.enableAutostart());
     const ino_t autostartFile = inode(m_integration.autostartPath());
-    ConfigValues values;
-    values.downloadLimit = "0";
-    values.uploadLimit = "300K";
-    auto dialog = shown(values);
+    auto dialog = shown(engineValues("0", "300K"));
     control<QComboBox>(*dialog, ConfigDialog::kDownloadBox)->setCurrentIndex(3);
     control<QLineEdit>(*dialog, ConfigDialog::kSecret)->setText("typed secret");
     control<QPlainTextEdit>(*dialog, ConfigDialog::kTrackers)->setPlainText("udp://t.example:1");
@@ -216,21 +262,28 @@ TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
 
     EXPECT_EQ(dialog->result(), ConfigDialog::kAccepted);
     EXPECT_FALSE(dialog->isVisible());
-    const ConfigValues& stored = dialog->values();
-    EXPECT_EQ(stored.downloadLimit, "512K");
-    // No item was selected: the engine's limit stays.
-    EXPECT_EQ(stored.uploadLimit, std::nullopt);
-    EXPECT_EQ(stored.secretText, "typed secret");
-    EXPECT_EQ(stored.trackers, "udp://t.example:1");
-    EXPECT_TRUE(stored.autoShutdown);
-    EXPECT_TRUE(stored.preventSleep);
+    const Preferences& stored = preferences();
+    EXPECT_EQ(stored.text(Preference::DownloadLimit), "512K");
+    // No item was selected: the engine is not sent the limit, which stays.
+    EXPECT_FALSE(m_engine.wrote(Preference::UploadLimit));
+    EXPECT_EQ(stored.text(Preference::UploadLimit), "300K");
+    EXPECT_EQ(stored.text(Preference::RpcSecret), "typed secret");
+    EXPECT_EQ(stored.text(Preference::Trackers), "udp://t.example:1");
+    EXPECT_TRUE(stored.flag(Preference::AutoShutdown));
+    EXPECT_TRUE(stored.flag(Preference::PreventSleep));
     const SettingsFile settings(m_iniPath);
     EXPECT_EQ(settings.readText("isstartariang", "?"), "0");
     EXPECT_EQ(settings.readText("upnp", "?"), "0");
-    EXPECT_TRUE(stored.watchClipboard);
+    EXPECT_TRUE(stored.flag(Preference::WatchClipboard));
     EXPECT_EQ(settings.readText("iswatchclipboard", "?"), "1");
-    EXPECT_EQ(settings.readText(ConfigDialog::kChooseFilesKey, "?"), "1");
-    EXPECT_TRUE(stored.chooseFiles);
+    EXPECT_EQ(settings.readText("choosefiles", "?"), "1");
+    EXPECT_TRUE(stored.flag(Preference::ChooseFiles));
+    // The services hear of what changed, and only of that.
+    EXPECT_EQ(
+        m_changed,
+        (PreferenceSet{Preference::StartFrontEnd, Preference::Upnp, Preference::ChooseFiles,
+                       Preference::WatchClipboard, Preference::DownloadLimit, Preference::Trackers,
+                       Preference::AutoShutdown, Preference::RpcSecret, Preference::PreventSleep}));
     // Autostart ticked and already registered, association clear and absent:
     // nothing written.
     EXPECT_EQ(inode(m_integration.autostartPath()), autostartFile);
@@ -240,14 +293,14 @@ TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
 }
 
 TEST_F(ConfigDialogTest, ConfirmSwitchesAutostartAssociationAndBrowserIntegration) {
-    auto dialog = shown({"0", "0", "", ""});
+    auto dialog = shown(engineValues("0", "0"));
     control<QComboBox>(*dialog, ConfigDialog::kUploadBox)->setCurrentIndex(0);
     control<QCheckBox>(*dialog, ConfigDialog::kAutostart)->setChecked(true);
     control<QCheckBox>(*dialog, ConfigDialog::kAssociation)->setChecked(true);
     EXPECT_FALSE(control<QCheckBox>(*dialog, ConfigDialog::kBrowserIntegration)->isChecked());
     control<QCheckBox>(*dialog, ConfigDialog::kBrowserIntegration)->setChecked(true);
     click(*dialog, ConfigDialog::kConfirm);
-    EXPECT_EQ(dialog->values().uploadLimit, "0");
+    EXPECT_EQ(preferences().text(Preference::UploadLimit), "0");
     EXPECT_TRUE(m_integration.isAutostart());
     EXPECT_TRUE(m_integration.isTorrentAssociated());
     EXPECT_FALSE(m_integration.isMagnetAssociated());
@@ -257,7 +310,7 @@ TEST_F(ConfigDialogTest, ConfirmSwitchesAutostartAssociationAndBrowserIntegratio
 
     // The magnet box alone: the .torrent association it shares the entry with
     // stays, and is shown ticked on the next opening.
-    auto magnet = shown({"0", "0", "", ""});
+    auto magnet = shown(engineValues("0", "0"));
     EXPECT_TRUE(control<QCheckBox>(*magnet, ConfigDialog::kAssociation)->isChecked());
     EXPECT_FALSE(control<QCheckBox>(*magnet, ConfigDialog::kMagnetAssociation)->isChecked());
     control<QCheckBox>(*magnet, ConfigDialog::kMagnetAssociation)->setChecked(true);
@@ -265,7 +318,7 @@ TEST_F(ConfigDialogTest, ConfirmSwitchesAutostartAssociationAndBrowserIntegratio
     EXPECT_TRUE(m_integration.isMagnetAssociated());
     EXPECT_TRUE(m_integration.isTorrentAssociated());
 
-    auto again = shown({"0", "0", "", ""});
+    auto again = shown(engineValues("0", "0"));
     EXPECT_TRUE(control<QCheckBox>(*again, ConfigDialog::kMagnetAssociation)->isChecked());
     control<QCheckBox>(*again, ConfigDialog::kAutostart)->setChecked(false);
     control<QCheckBox>(*again, ConfigDialog::kAssociation)->setChecked(false);
@@ -311,12 +364,12 @@ TEST_F(ConfigDialogTest, CancelCloseAndKeysAskBeforeDropping) {
 }
 
 TEST_F(ConfigDialogTest, EnterRunsConfirm) {
-    auto dialog = shown({"1M", "2M", "", ""});
+    auto dialog = shown(engineValues("1M", "2M"));
     control<QLineEdit>(*dialog, ConfigDialog::kSecret)->setFocus();
     QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
     EXPECT_EQ(dialog->result(), ConfigDialog::kAccepted);
-    EXPECT_EQ(dialog->values().downloadLimit, "1M");
-    EXPECT_EQ(dialog->values().uploadLimit, "2M");
+    EXPECT_EQ(preferences().text(Preference::DownloadLimit), "1M");
+    EXPECT_EQ(preferences().text(Preference::UploadLimit), "2M");
     EXPECT_EQ(SettingsFile(m_iniPath).readText("upnp", "?"), "1");
     EXPECT_EQ(SettingsFile(m_iniPath).readText("iswatchclipboard", "?"), "0");
 }
@@ -346,9 +399,7 @@ TEST_F(ConfigDialogTest, IndicatorColourFollowsTheUpnpStatus) {
         {7, QColor(0, 0, 0)},
     };
     for (const auto& [status, colour] : cases) {
-        ConfigValues values;
-        values.upnpStatus = status;
-        auto dialog = shown(values);
+        auto dialog = shown({}, status);
         auto* indicator = control<RoundButton>(*dialog, ConfigDialog::kIndicator);
         const QImage image = indicator->grab().toImage();
         EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), colour) << status;
@@ -357,8 +408,14 @@ TEST_F(ConfigDialogTest, IndicatorColourFollowsTheUpnpStatus) {
 
 class TrackerFetchTest : public ConfigDialogTest {
 protected:
+    void SetUp() override {
+        ConfigDialogTest::SetUp();
+        m_trackerCaFile = m_server.caFile();
+    }
+
+    // The host is the dialog's preference, as "trackerhost" in the Settings file.
     void startFetch(ConfigDialog& dialog, const std::string& host) {
-        dialog.setTrackerSource(TrackerListFetcher::listUrl(host), m_server.caFile());
+        m_preferences.back()->change({{Preference::TrackerHost, host}});
         auto* button = control<QPushButton>(dialog, ConfigDialog::kGetTracker);
         button->click();
         EXPECT_FALSE(button->isEnabled());
@@ -373,7 +430,7 @@ protected:
 TEST_F(TrackerFetchTest, ListFillsTheTrackerBox) {
     ASSERT_TRUE(m_server.running());
     m_server.answer(200, "udp://a.example:80/announce,udp://b.example:80/announce\r\n");
-    auto dialog = shown({"0", "0", "", "old"});
+    auto dialog = shown(engineValues("0", "0", "", "old"));
     control<QLineEdit>(*dialog, ConfigDialog::kSecret)->setText("unsaved edit");
     startFetch(*dialog, m_server.host());
     EXPECT_EQ(control<QPlainTextEdit>(*dialog, ConfigDialog::kTrackers)->toPlainText(),
@@ -385,7 +442,7 @@ TEST_F(TrackerFetchTest, ListFillsTheTrackerBox) {
 
 TEST_F(TrackerFetchTest, FailuresKeepTheBoxAndEndWithTheButtonEnabled) {
     ASSERT_TRUE(m_server.running());
-    auto dialog = shown({"0", "0", "", "old"});
+    auto dialog = shown(engineValues("0", "0", "", "old"));
     m_server.answer(404, "<html>Not Found</html>");
     startFetch(*dialog, m_server.host());
     m_server.answer(200, "");

@@ -17,6 +17,8 @@
 
 #include "base/Translator.h"
 #include "core/settings/EngineProfileStore.h"
+#include "core/settings/Preferences.h"
+#include "core/settings/TrackerListDownload.h"
 #include "gui/AboutDialog.h"
 #include "gui/AddDownloadDialog.h"
 #include "gui/ConfigDialog.h"
@@ -24,7 +26,6 @@
 #include "gui/IntroDialog.h"
 #include "gui/SponsorDialog.h"
 #include "platform/linux/DesktopSecretStore.h"
-#include "platform/linux/XdgDesktopIntegration.h"
 #include "tests/gui/FakeQuestionPrompt.h"
 #include "tests/support/Sandbox.h"
 
@@ -35,15 +36,12 @@ class DialogLayoutTest : public ::testing::Test {
 protected:
     using Factory = std::function<std::unique_ptr<QDialog>(Language)>;
 
-    void SetUp() override { std::filesystem::create_directories(m_sandbox.path("opt")); }
-
     std::unique_ptr<QDialog> settingsDialog() {
-        return std::make_unique<ConfigDialog>(m_sandbox.path("Vexel.ini"), m_integration, m_prompt);
+        return std::make_unique<ConfigDialog>(m_preferences, m_trackerDownload, m_prompt);
     }
 
     std::unique_ptr<QDialog> settingsWithEngines() {
-        auto dialog =
-            std::make_unique<ConfigDialog>(m_sandbox.path("Vexel.ini"), m_integration, m_prompt);
+        auto dialog = std::make_unique<ConfigDialog>(m_preferences, m_trackerDownload, m_prompt);
         dialog->showEngines(m_engines);
         return dialog;
     }
@@ -62,7 +60,8 @@ protected:
 
     test::Sandbox m_sandbox;
     test::FakeQuestionPrompt m_prompt;
-    XdgDesktopIntegration m_integration{m_sandbox.path("opt/vexel"), m_prompt};
+    Preferences m_preferences{m_sandbox.path("Vexel.ini")};
+    TrackerListDownload m_trackerDownload;
     // Only the list is read here: no secret is looked up.
     DesktopSecretStore m_secrets{m_sandbox.path("config")};
     EngineProfileStore m_engines{m_sandbox.path("config"), m_secrets};

@@ -20,11 +20,12 @@
 
 #include "base/Translator.h"
 #include "core/settings/EngineProfileStore.h"
+#include "core/settings/Preferences.h"
+#include "core/settings/TrackerListDownload.h"
 #include "gui/ConfigDialog.h"
 #include "gui/EngineListBox.h"
 #include "gui/EngineProfileDialog.h"
 #include "platform/linux/DesktopSecretStore.h"
-#include "platform/linux/XdgDesktopIntegration.h"
 #include "tests/gui/FakeQuestionPrompt.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/Sandbox.h"
@@ -50,7 +51,7 @@ protected:
     }
 
     std::unique_ptr<ConfigDialog> shown() {
-        auto dialog = std::make_unique<ConfigDialog>(m_iniPath, m_integration, m_prompt);
+        auto dialog = std::make_unique<ConfigDialog>(m_preferences, m_trackerDownload, m_prompt);
         dialog->showEngines(*m_store);
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
@@ -122,7 +123,8 @@ protected:
     std::string m_settings = m_sandbox.path("config/vexel");
     std::string m_iniPath = m_settings + "/Vexel.ini";
     test::FakeQuestionPrompt m_prompt;
-    XdgDesktopIntegration m_integration{m_sandbox.path("opt/vexel"), m_prompt};
+    Preferences m_preferences{m_iniPath};
+    TrackerListDownload m_trackerDownload;
     std::unique_ptr<DesktopSecretStore> m_secrets;
     std::unique_ptr<EngineProfileStore> m_store;
 };

@@ -22,6 +22,7 @@
 
 #include "base/SettingsFile.h"
 #include "base/Translator.h"
+#include "core/settings/Preferences.h"
 #include "gui/FloatingWindow.h"
 #include "gui/MainMenu.h"
 #include "gui/TrayIconArt.h"
@@ -136,17 +137,18 @@ TEST(FloatingWindow, SaysOfflineInPlaceOfTheSpeedWhileTheEngineIsDown) {
 TEST(FloatingWindow, HidingAndShowingIsStoredAtOnce) {
     test::Sandbox sandbox;
     const std::string ini = sandbox.path("Vexel.ini");
+    Preferences preferences(ini);
     FloatingWindow window;
     window.setFixedSize(130, 32);
     window.show();
     ASSERT_TRUE(window.isVisible());
 
-    window.toggleShown(ini);
+    window.toggleShown(preferences);
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.staysShown());
     EXPECT_EQ(SettingsFile(ini).readText("isshowwidget", ""), "0");
 
-    window.toggleShown(ini);
+    window.toggleShown(preferences);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(SettingsFile(ini).readText("isshowwidget", ""), "1");
 }
@@ -183,13 +185,14 @@ TEST(FloatingWindow, StaysOnScreenWhenMinimizedWithoutATray) {
 TEST(FloatingWindow, ShowAndRaiseShowsAHiddenWindowAndStoresIt) {
     test::Sandbox sandbox;
     const std::string ini = sandbox.path("Vexel.ini");
+    Preferences preferences(ini);
     FloatingWindow window;
     window.setFixedSize(130, 32);
     window.show();
-    window.toggleShown(ini);
+    window.toggleShown(preferences);
     ASSERT_FALSE(window.isVisible());
 
-    window.showAndRaise(ini);
+    window.showAndRaise(preferences);
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.staysShown());
     EXPECT_EQ(SettingsFile(ini).readText("isshowwidget", ""), "1");

@@ -16,6 +16,9 @@
 #include "base/Translator.h"
 #include "core/engine/ConfStore.h"
 #include "core/rpc/RpcClient.h"
+#include "core/settings/DesktopPreferenceStore.h"
+#include "core/settings/EnginePreferenceStore.h"
+#include "core/settings/Preferences.h"
 #include "gui/ConfigDialog.h"
 #include "gui/SettingsCommand.h"
 #include "platform/dbus/LogindSleepInhibitor.h"
@@ -51,6 +54,22 @@ protected:
         ASSERT_TRUE(m_bus.startMock("logind", "org.freedesktop.login1"));
         m_inhibitor = std::make_unique<LogindSleepInhibitor>(QDBusConnection::connectToBus(
             QString::fromStdString(m_bus.address()), QStringLiteral("settings-test-bus")));
+        connectPreferences();
+    }
+
+    // As the program connects them: the stores, and the switches of this run.
+    void connectPreferences() {
+        m_preferences.setStore(PreferenceHome::Engine, &m_engineStore);
+        m_preferences.setStore(PreferenceHome::Desktop, &m_desktopStore);
+        m_preferences.observe([this](const PreferenceSet& changed) {
+            if (changed.contains(Preference::AutoShutdown)) {
+                m_autoShutdown = m_preferences.flag(Preference::AutoShutdown);
+            }
+            if (changed.contains(Preference::PreventSleep)) {
+                const bool on = m_preferences.flag(Preference::PreventSleep);
+                applySleepPrevention(!on, on, *m_inhibitor);
+            }
+        });
     }
     void TearDown() override {
         m_inhibitor.reset();
@@ -58,19 +77,8 @@ protected:
     }
 
     SettingsCommand command() {
-        return SettingsCommand(SettingsContext{m_rpc,
-                                               m_integration,
-                                               *m_inhibitor,
-                                               m_prompt,
-                                               m_sandbox.path("Vexel.ini"),
-                                               m_engine.confPath(),
-                                               m_engine.secret(),
-                                               false,
-                                               2,
-                                               m_autoShutdown,
-                                               m_preventSleep,
-                                               nullptr,
-                                               {}});
+        return SettingsCommand(SettingsContext{m_preferences, m_engineStore, m_desktopStore,
+                                               m_prompt, m_engine.secret(), 2});
     }
 
     std::string option(const char* name) {
@@ -120,7 +128,9 @@ protected:
     XdgDesktopIntegration m_integration{m_sandbox.path("vexel"), m_prompt};
     std::unique_ptr<LogindSleepInhibitor> m_inhibitor;
     std::atomic<bool> m_autoShutdown{false};
-    bool m_preventSleep = false;
+    Preferences m_preferences{m_sandbox.path("Vexel.ini")};
+    EnginePreferenceStore m_engineStore{m_rpc, m_engine.confPath(), m_preferences};
+    DesktopPreferenceStore m_desktopStore{m_integration};
 };
 
 TEST_F(SettingsCommandTest, OpensWithTheLiveOptionsAndConfirmChangesTheEngine) {
@@ -188,7 +198,7 @@ TEST_F(SettingsCommandTest, SleepPreventionTakesAndReleasesOneLock) {
     ASSERT_TRUE(m_engine.start());
     ASSERT_TRUE(m_rpc.initial(m_engine.secret(), m_engine.rpcPort()));
     ASSERT_TRUE(confirmWithSleepPrevention(true));
-    EXPECT_TRUE(m_preventSleep);
+    EXPECT_TRUE(m_preferences.flag(Preference::PreventSleep));
     EXPECT_EQ(inhibitCalls(), 1u);
     EXPECT_EQ(inhibitorsHeld(), 1u);
     const auto call = m_bus.waitForCalls("logind", "Inhibit", 1, std::chrono::seconds(1));
@@ -203,7 +213,7 @@ TEST_F(SettingsCommandTest, SleepPreventionTakesAndReleasesOneLock) {
     EXPECT_EQ(inhibitorsHeld(), 1u);
 
     ASSERT_TRUE(confirmWithSleepPrevention(false));
-    EXPECT_FALSE(m_preventSleep);
+    EXPECT_FALSE(m_preferences.flag(Preference::PreventSleep));
     EXPECT_EQ(inhibitCalls(), 1u);
     EXPECT_TRUE(QTest::qWaitFor([this] { return inhibitorsHeld() == 0; }, 5000));
 }

@@ -39,13 +39,13 @@ TEST_F(EngineSettingsTest, ReadsTheLiveLimitsAndTrackers) {
 TEST_F(EngineSettingsTest, SendsLimitsAndTrackersAndKeepsALimitWithoutItem) {
     ASSERT_TRUE(m_engine.start());
     ASSERT_TRUE(m_rpc.initial(m_engine.secret(), m_engine.rpcPort()));
-    ConfigValues values;
+    EngineOptions values;
     values.downloadLimit = "512K";
     values.trackers = "udp://b.example:80/announce,http://c.example:80/announce";
     EngineSettings::send(m_rpc, values);
     EXPECT_EQ(option("max-overall-download-limit"), "524288");
     EXPECT_EQ(option("max-overall-upload-limit"), "1048576");
-    EXPECT_EQ(option("bt-tracker"), values.trackers);
+    EXPECT_EQ(option("bt-tracker"), *values.trackers);
 
     // A tracker list too long for the conversion buffer is sent empty; the
     // limits still change.

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace vexel {
+
+// Every value the user chooses, wherever it is held.
+enum class Preference {
+    // Held in the Settings file.
+    DeveloperMode,
+    ShowFloatingWindow,
+    StartFrontEnd,
+    PreventSleep,
+    Upnp,
+    WatchClipboard,
+    ChooseFiles,
+    WindowTop,
+    WindowLeft,
+    DownloadFolder,
+    TrackerHost,
+    // Held by the desktop.
+    Autostart,
+    TorrentAssociation,
+    MagnetAssociation,
+    BrowserIntegration,
+    // Held by the engine: its live options, and the secret in its
+    // configuration file for the next start.
+    DownloadLimit,
+    UploadLimit,
+    Trackers,
+    RpcSecret,
+    // Kept for this run only.
+    AutoShutdown,
+};
+
+inline constexpr std::size_t kPreferenceCount =
+    static_cast<std::size_t>(Preference::AutoShutdown) + 1;
+
+// A flag, a number or a text; each preference keeps the kind of its default.
+using PreferenceValue = std::variant<bool, int, std::string>;
+using PreferenceEdits = std::vector<std::pair<Preference, PreferenceValue>>;
+using PreferenceSet = std::set<Preference>;
+
+enum class PreferenceHome { SettingsFile, Desktop, Engine, Run };
+
+struct PreferenceItem {
+    Preference key;
+    PreferenceHome home;
+    // The key in the Settings file; nullptr for values held elsewhere.
+    const char* storedName;
+    PreferenceValue defaultValue;
+};
+
+}  // namespace vexel
