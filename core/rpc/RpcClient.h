@@ -189,10 +189,11 @@ private:
     EngineEndpoint m_endpoint;
     unsigned m_generation = 0;
     bool m_ready = false;
-    // The kept connections no request is using, the last given back at the end.
-    std::vector<std::unique_ptr<HttpConnection>> m_idle;
+    // Counted into by every connection, so it outlives them.
     TransportCounters m_counters;
     std::atomic<long> m_requestsSent{0};
+    // The kept connections no request is using, the last given back at the end.
+    std::vector<std::unique_ptr<HttpConnection>> m_idle;
 };
 
 }  // namespace vexel
