@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Prints the cost of one getGlobalStat round trip against a live aria2c: with
-// the client's kept-alive handle, and with a new client (and so a new
-// connection) per call for comparison.
+// the client's kept-alive handle, with a new client (and so a new connection)
+// per call for comparison, and while another thread of the same client keeps
+// asking for a long list of downloads (the downloads window beside the status
+// poll).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include <time.h>
@@ -18,6 +22,8 @@ namespace {
 
 constexpr int kCalls = 1000;
 constexpr int kWarmUp = 20;
+// Paused downloads the other thread lists, each answer about 1.5 MB.
+constexpr int kListed = 2000;
 
 double threadCpuMs() {
     timespec now{};
@@ -32,12 +38,16 @@ double median(std::vector<double> values) {
 
 struct Figures {
     double wallMs = 0;
+    double wallP90Ms = 0;
+    double wallMaxMs = 0;
     double cpuMs = 0;
     int failures = 0;
 };
 
-// Times `call` kCalls times; each call returns whether the engine answered.
-Figures measure(const std::function<bool()>& call) {
+// Times `call` kCalls times, `pause` apart; each call returns whether the
+// engine answered.
+Figures measure(const std::function<bool()>& call,
+                std::chrono::milliseconds pause = std::chrono::milliseconds::zero()) {
     std::vector<double> wall;
     std::vector<double> cpu;
     Figures figures;
@@ -49,8 +59,12 @@ Figures measure(const std::function<bool()>& call) {
         wall.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart)
                 .count());
+        std::this_thread::sleep_for(pause);
     }
     figures.wallMs = median(wall);
+    std::sort(wall.begin(), wall.end());
+    figures.wallP90Ms = wall[wall.size() * 9 / 10];
+    figures.wallMaxMs = wall.back();
     figures.cpuMs = median(cpu);
     return figures;
 }
@@ -60,6 +74,39 @@ void print(const char* name, const Figures& figures, long connections) {
         "%-32s median wall %.3f ms, median CPU %.3f ms per call (%d calls, %d failed), "
         "connections opened: %ld\n",
         name, figures.wallMs, figures.cpuMs, kCalls, figures.failures, connections);
+}
+
+// Adds kListed paused downloads in one multicall.
+bool addPaused(vexel::RpcClient& rpc) {
+    nlohmann::json calls = nlohmann::json::array();
+    for (int i = 0; i < kListed; ++i) {
+        calls.push_back(
+            {{"methodName", "aria2.addUri"},
+             {"params",
+              {{"http://127.0.0.1:9/listed-" + std::to_string(i) + ".bin"}, {{"pause", "true"}}}}});
+    }
+    return rpc.multicall(calls).is_array();
+}
+
+// The poll while another thread asks for every waiting download over and over.
+Figures pollBesideALongList(vexel::RpcClient& rpc,
+                            std::chrono::duration<double, std::milli>& listed, int& lists) {
+    std::atomic<bool> done{false};
+    std::thread lister([&] {
+        const auto start = std::chrono::steady_clock::now();
+        while (!done) {
+            rpc.multicall(nlohmann::json::array(
+                {{{"methodName", "aria2.tellWaiting"}, {"params", {0, kListed}}}}));
+            ++lists;
+        }
+        listed = std::chrono::steady_clock::now() - start;
+    });
+    // Polls a millisecond apart: the status poll's pace, scaled down.
+    const Figures figures =
+        measure([&] { return rpc.getGlobalStat().is_object(); }, std::chrono::milliseconds(1));
+    done = true;
+    lister.join();
+    return figures;
 }
 
 }  // namespace
@@ -89,5 +136,18 @@ int main() {
         return answered;
     });
     print("new client and connection per call:", fresh, connections);
-    return kept.failures + fresh.failures == 0 ? 0 : 1;
+
+    if (!addPaused(rpc)) {
+        std::fprintf(stderr, "the engine did not take the paused downloads\n");
+        return 1;
+    }
+    std::chrono::duration<double, std::milli> listed{};
+    int lists = 0;
+    const Figures beside = pollBesideALongList(rpc, listed, lists);
+    print("poll beside a long list:", beside, rpc.connectionsOpened());
+    std::printf(
+        "  poll wall p90 %.3f ms, max %.3f ms; the other thread: %d lists of %d "
+        "downloads, %.1f ms each\n",
+        beside.wallP90Ms, beside.wallMaxMs, lists, kListed, listed.count() / std::max(lists, 1));
+    return kept.failures + fresh.failures + beside.failures == 0 ? 0 : 1;
 }

@@ -72,7 +72,7 @@ std::uint32_t longestText(std::optional<HandOverKind> kind) {
 // options (no longer than the record once parsed) with the request around
 // them. What is taken here must fit it, or the browser would hear "ok" for a
 // link the engine never gets.
-static_assert(kHandOverMaxDownloadBytes + 64 * 1024 <= RpcClient::kLinkRequestBufferSize);
+static_assert(kHandOverMaxDownloadBytes + 64 * 1024 <= RpcClient::kMaxLinkRequestBytes);
 
 // A Download record's link and options, checked as a Link record's link is;
 // nothing, with `reason` set, when the object is not one.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/write.hpp>
 #include <exception>
 #include <string_view>
@@ -33,8 +34,12 @@ std::string requestHead(const EngineEndpoint& endpoint, const std::string& path,
 }  // namespace
 
 HttpConnection::HttpConnection(std::chrono::milliseconds connectLimit,
-                               std::chrono::milliseconds requestLimit)
-    : m_connectLimit(connectLimit), m_requestLimit(requestLimit), m_io(1), m_socket(m_io) {}
+                               std::chrono::milliseconds requestLimit, TransportCounters& counters)
+    : m_connectLimit(connectLimit),
+      m_requestLimit(requestLimit),
+      m_io(1),
+      m_socket(m_io),
+      m_counters(counters) {}
 
 HttpConnection::~HttpConnection() {
     close();
@@ -109,7 +114,7 @@ HttpConnection::Answer HttpConnection::connect(Clock::time_point deadline) {
     if (connected != Outcome::Answered) {
         return {connected, 0, {}, {}};
     }
-    ++m_connectionsOpened;
+    ++m_counters.connectionsOpened;
     if (!m_tls) {
         return {Outcome::Answered, 0, {}, {}};
     }
@@ -121,17 +126,24 @@ HttpConnection::Answer HttpConnection::connect(Clock::time_point deadline) {
     return answer;
 }
 
-HttpConnection::Outcome HttpConnection::connectSocket(Clock::time_point deadline) {
-    Tcp::resolver resolver(m_io);
-    Tcp::resolver::results_type addresses;
+HttpConnection::Outcome HttpConnection::resolve(Clock::time_point deadline,
+                                                std::vector<Tcp::endpoint>& peers) {
     ErrorCode error;
+    const asio::ip::address literal = asio::ip::make_address(m_endpoint.host, error);
+    if (!error) {
+        peers.emplace_back(literal, static_cast<unsigned short>(m_endpoint.port));
+        return Outcome::Answered;
+    }
+    Tcp::resolver resolver(m_io);
     bool done = false;
     try {
         resolver.async_resolve(m_endpoint.host, std::to_string(m_endpoint.port),
                                Tcp::resolver::numeric_service,
                                [&](const ErrorCode& result, Tcp::resolver::results_type found) {
                                    error = result;
-                                   addresses = std::move(found);
+                                   for (const auto& address : found) {
+                                       peers.push_back(address.endpoint());
+                                   }
                                    done = true;
                                });
     } catch (const std::exception& failure) {
@@ -143,11 +155,18 @@ HttpConnection::Outcome HttpConnection::connectSocket(Clock::time_point deadline
     if (!runUntil(done, deadline, &resolver)) {
         return Outcome::TimedOut;
     }
-    if (error) {
-        return Outcome::Refused;
+    return error ? Outcome::Refused : Outcome::Answered;
+}
+
+HttpConnection::Outcome HttpConnection::connectSocket(Clock::time_point deadline) {
+    std::vector<Tcp::endpoint> peers;
+    const Outcome resolved = resolve(deadline, peers);
+    if (resolved != Outcome::Answered) {
+        return resolved;
     }
-    for (const auto& address : addresses) {
-        const Tcp::endpoint peer = address.endpoint();
+    ErrorCode error;
+    bool done = false;
+    for (const Tcp::endpoint& peer : peers) {
         // Opened here rather than by Asio so the engine and other programs
         // the process spawns do not inherit the connection.
         const int fd = ::socket(peer.protocol().family(), SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -188,7 +207,7 @@ HttpConnection::Answer HttpConnection::handshake(Clock::time_point deadline) {
         result = outcome;
         done = true;
     });
-    ++m_handshakesMade;
+    ++m_counters.handshakesMade;
     if (!runUntil(done, deadline)) {
         answer.outcome = Outcome::TimedOut;
         return answer;

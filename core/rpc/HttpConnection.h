@@ -7,9 +7,11 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/rpc/EngineEndpoint.h"
 #include "core/rpc/TlsStream.h"
+#include "core/rpc/TransportCounters.h"
 #include "core/rpc/TransportOutcome.h"
 
 namespace vexel {
@@ -21,8 +23,9 @@ namespace vexel {
 // the first time a TLS endpoint is targeted; without it such an endpoint
 // answers TlsMissing.
 //
-// Thread note: not thread-safe; the owner serialises every call. The Asio
-// handlers run inside post(), on the calling thread.
+// Thread note: not thread-safe; one thread at a time uses it (the owner hands
+// it from one to the next). The Asio handlers run inside post(), on the
+// calling thread; only the counters are shared.
 class HttpConnection {
 public:
     using Outcome = TransportOutcome;
@@ -39,7 +42,9 @@ public:
         std::string fingerprint;
     };
 
-    HttpConnection(std::chrono::milliseconds connectLimit, std::chrono::milliseconds requestLimit);
+    // Each connection opened and handshake made is counted into `counters`.
+    HttpConnection(std::chrono::milliseconds connectLimit, std::chrono::milliseconds requestLimit,
+                   TransportCounters& counters);
     ~HttpConnection();
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
@@ -56,10 +61,6 @@ public:
     Answer probe(const EngineEndpoint& endpoint);
     // Drops the kept connection; the next post opens a new one.
     void close();
-    // How many connections have been opened so far.
-    long connectionsOpened() const { return m_connectionsOpened; }
-    // How many TLS handshakes were made so far.
-    long handshakesMade() const { return m_handshakesMade; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -71,6 +72,9 @@ private:
     Answer connect(Clock::time_point deadline);
     // Connects the socket to one of the host's addresses.
     Outcome connectSocket(Clock::time_point deadline);
+    // The host's addresses: an address itself without asking the resolver
+    // (whose thread Asio starts at its first question), else the resolver's.
+    Outcome resolve(Clock::time_point deadline, std::vector<boost::asio::ip::tcp::endpoint>& peers);
     Answer handshake(Clock::time_point deadline);
     // One request and its answer over the open connection.
     Answer exchange(const std::string& head, const std::string& body, Clock::time_point deadline);
@@ -89,8 +93,7 @@ private:
     std::unique_ptr<TlsStream> m_tls;
     // Why a TLS endpoint has no stream: the module could not be loaded.
     std::string m_tlsMissing;
-    long m_connectionsOpened = 0;
-    long m_handshakesMade = 0;
+    TransportCounters& m_counters;
     // The last failed handshake, answered again until the pause is over.
     Answer m_handshakeFailure;
     Clock::time_point m_handshakeFailedAt;

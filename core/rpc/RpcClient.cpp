@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,6 +25,12 @@ namespace {
 // How long one look at the engine's port may wait for the connection.
 constexpr int kConnectWaitMs = 50;
 
+std::atomic<unsigned long> g_nextSerial{1};
+// This thread's outcome of its last request, by client serial: the watch of
+// an engine of another machine judges its own poll, not the worker's request
+// that ran beside it. A thread's entries go with it.
+thread_local std::unordered_map<unsigned long, RpcClient::CertificateCheck> t_lastTransport;
+
 // The file's base64 text, or nothing when it cannot be read.
 std::optional<std::string> readFileBase64(const std::string& path, std::size_t maxBytes,
                                           bool& tooLarge) {
@@ -39,7 +46,7 @@ std::optional<std::string> readFileBase64(const std::string& path, std::size_t m
 }  // namespace
 
 RpcClient::RpcClient(std::chrono::milliseconds requestTimeLimit)
-    : m_connection(std::make_unique<HttpConnection>(kConnectTimeLimit, requestTimeLimit)) {}
+    : m_requestTimeLimit(requestTimeLimit), m_serial(g_nextSerial++) {}
 
 RpcClient::~RpcClient() = default;
 
@@ -50,35 +57,78 @@ bool RpcClient::initial(const std::string& secret, int port) {
 }
 
 bool RpcClient::initial(const std::string& secret, const EngineEndpoint& endpoint) {
-    const std::lock_guard lock(m_requestLock);
+    const std::lock_guard lock(m_lock);
     m_secret = secret;
     m_endpoint = endpoint;
     m_port = endpoint.port;
+    ++m_generation;
     m_ready = true;
     return true;
 }
 
 void RpcClient::setPort(int port) {
-    const std::lock_guard lock(m_requestLock);
+    const std::lock_guard lock(m_lock);
     m_endpoint.port = port;
     m_port = port;
-    m_connection->close();
+    ++m_generation;
+    for (const auto& connection : m_idle) {
+        connection->close();
+    }
 }
 
 std::string RpcClient::host() const {
-    const std::lock_guard lock(m_requestLock);
+    const std::lock_guard lock(m_lock);
     return m_endpoint.host;
 }
 
 RpcClient::CertificateCheck RpcClient::checkCertificate() {
-    const std::lock_guard lock(m_requestLock);
-    const HttpConnection::Answer answer = m_connection->probe(m_endpoint);
+    Lease lease = takeConnection();
+    if (!lease.connection) {
+        return {};
+    }
+    const HttpConnection::Answer answer = lease.connection->probe(lease.endpoint);
+    giveBack(std::move(lease));
     return {answer.outcome, answer.fingerprint};
 }
 
 RpcClient::CertificateCheck RpcClient::lastTransport() const {
-    const std::lock_guard lock(m_requestLock);
-    return m_lastTransport;
+    const auto found = t_lastTransport.find(m_serial);
+    return found == t_lastTransport.end() ? CertificateCheck{} : found->second;
+}
+
+RpcClient::Lease RpcClient::takeConnection() {
+    Lease lease;
+    {
+        const std::lock_guard lock(m_lock);
+        if (!m_ready) {
+            return lease;
+        }
+        lease.endpoint = m_endpoint;
+        lease.generation = m_generation;
+        if (!m_idle.empty()) {
+            lease.connection = std::move(m_idle.back());
+            m_idle.pop_back();
+        }
+    }
+    if (!lease.connection) {
+        lease.connection =
+            std::make_unique<HttpConnection>(kConnectTimeLimit, m_requestTimeLimit, m_counters);
+    }
+    return lease;
+}
+
+void RpcClient::giveBack(Lease lease) {
+    // Declared first, so a connection beyond those kept closes after the lock is let go.
+    std::unique_ptr<HttpConnection> surplus;
+    const std::lock_guard lock(m_lock);
+    if (lease.generation != m_generation) {
+        lease.connection->close();
+    }
+    if (m_idle.size() < kKeptConnections) {
+        m_idle.push_back(std::move(lease.connection));
+    } else {
+        surplus = std::move(lease.connection);
+    }
 }
 
 namespace {
@@ -101,7 +151,7 @@ nlohmann::json addParams(nlohmann::json what, const nlohmann::json& options, boo
 AddResult RpcClient::addUri(const std::string& link, const nlohmann::json& options) {
     const Reply reply =
         call("aria2.addUri", addParams(nlohmann::json::array({link}), options, false),
-             kLinkRequestBufferSize);
+             kMaxLinkRequestBytes);
     return addResult("addUri", reply, "The link is too long to send to the engine.");
 }
 
@@ -118,7 +168,7 @@ AddResult RpcClient::addMetalink(const std::string& path, const nlohmann::json& 
 AddResult RpcClient::addFile(const char* method, const std::string& path,
                              const nlohmann::json& options, const char* tooLarge) {
     // Base64 makes four characters of three bytes; the body's frame is small.
-    constexpr std::size_t kMaxFileBytes = kTorrentBufferSize / 4 * 3;
+    constexpr std::size_t kMaxFileBytes = kMaxFileRequestBytes / 4 * 3;
     bool oversized = false;
     const std::optional<std::string> encoded = readFileBase64(path, kMaxFileBytes, oversized);
     if (!encoded) {
@@ -130,7 +180,7 @@ AddResult RpcClient::addFile(const char* method, const std::string& path,
     } else {
         reply = call((std::string("aria2.") + method).c_str(),
                      addParams(*encoded, options, std::string_view(method) == "addTorrent"),
-                     kTorrentBufferSize);
+                     kMaxFileRequestBytes);
     }
     return addResult(method, reply, tooLarge);
 }
@@ -174,7 +224,7 @@ AddResult RpcClient::addResult(const char* name, const Reply& reply, const char*
 }
 
 nlohmann::json RpcClient::getGlobalOption() {
-    Reply reply = call("aria2.getGlobalOption", nlohmann::json::array(), kRequestBufferSize);
+    Reply reply = call("aria2.getGlobalOption", nlohmann::json::array(), kMaxRequestBytes);
     if (!reply.ok()) {
         logLine("rpc error(getGlobalOption): no result field in response message! recv msg:\n" +
                 reply.text);
@@ -187,7 +237,7 @@ nlohmann::json RpcClient::getGlobalOption() {
 bool RpcClient::changeGlobalOption(const std::string& name, const std::string& value) {
     const nlohmann::json option = nlohmann::json::object({{name, value}});
     const Reply reply =
-        call("aria2.changeGlobalOption", nlohmann::json::array({option}), kRequestBufferSize);
+        call("aria2.changeGlobalOption", nlohmann::json::array({option}), kMaxRequestBytes);
     if (!reply.ok()) {
         logLine("rpc error(changeGlobalOption): error occur! recv msg:\n" + reply.text);
     }
@@ -195,7 +245,7 @@ bool RpcClient::changeGlobalOption(const std::string& name, const std::string& v
 }
 
 nlohmann::json RpcClient::getGlobalStat() {
-    Reply reply = call("aria2.getGlobalStat", nlohmann::json::array(), kRequestBufferSize);
+    Reply reply = call("aria2.getGlobalStat", nlohmann::json::array(), kMaxRequestBytes);
     if (!reply.ok()) {
         logLine("rpc error(getGlobalStat): error occur! recv msg:\n" + reply.text);
         return nullptr;
@@ -204,7 +254,7 @@ nlohmann::json RpcClient::getGlobalStat() {
 }
 
 void RpcClient::shutdownEngine() {
-    const Reply reply = call("aria2.shutdown", nlohmann::json::array(), kShutdownBufferSize);
+    const Reply reply = call("aria2.shutdown", nlohmann::json::array(), kMaxShutdownRequestBytes);
     if (!reply.ok()) {
         logLine("rpc error(shutdownEngine): error occur! recv msg:\n" + reply.text);
         return;
@@ -213,7 +263,7 @@ void RpcClient::shutdownEngine() {
 }
 
 bool RpcClient::saveSession() {
-    const Reply reply = call("aria2.saveSession", nlohmann::json::array(), kRequestBufferSize);
+    const Reply reply = call("aria2.saveSession", nlohmann::json::array(), kMaxRequestBytes);
     const bool saved = reply.ok() && reply.result == "OK";
     if (!saved) {
         logLine("rpc error(saveSession): error occur! recv msg:\n" + reply.text);
@@ -229,7 +279,7 @@ nlohmann::json RpcClient::multicall(const nlohmann::json& calls) {
              {"params", withTokenFirst(entry.value("params", nlohmann::json::array()))}});
     }
     // The body is this program's own lists, never outside text of unbounded
-    // size, so it has no buffer limit beyond memory.
+    // size, so it has no size limit beyond memory.
     Reply reply =
         perform("system.multicall", JsonRpc::requestBody(JsonRpc::request(
                                         "system.multicall", nlohmann::json::array({withToken}))));
@@ -266,7 +316,7 @@ bool RpcClient::unpauseAll() {
 
 bool RpcClient::changeOption(const std::string& gid, const nlohmann::json& options) {
     const Reply reply =
-        call("aria2.changeOption", nlohmann::json::array({gid, options}), kRequestBufferSize);
+        call("aria2.changeOption", nlohmann::json::array({gid, options}), kMaxRequestBytes);
     if (!reply.ok()) {
         logLine("rpc error(changeOption): error occur! recv msg:\n" + reply.text);
     }
@@ -278,7 +328,7 @@ bool RpcClient::removeDownloadResult(const std::string& gid) {
 }
 
 nlohmann::json RpcClient::tellStatus(const std::string& gid, const std::vector<std::string>& keys) {
-    Reply reply = call("aria2.tellStatus", nlohmann::json::array({gid, keys}), kRequestBufferSize);
+    Reply reply = call("aria2.tellStatus", nlohmann::json::array({gid, keys}), kMaxRequestBytes);
     if (!reply.ok() || !reply.result.is_object()) {
         logLine("rpc error(tellStatus): error occur! recv msg:\n" + reply.text);
         return nullptr;
@@ -291,7 +341,7 @@ bool RpcClient::gidCall(const char* method, const std::string& gid) {
 }
 
 bool RpcClient::checkedCall(const char* method, const nlohmann::json& params) {
-    const Reply reply = call(method, params, kRequestBufferSize);
+    const Reply reply = call(method, params, kMaxRequestBytes);
     if (!reply.ok()) {
         logLine(std::string("rpc error(") + method + "): error occur! recv msg:\n" + reply.text);
     }
@@ -299,22 +349,24 @@ bool RpcClient::checkedCall(const char* method, const nlohmann::json& params) {
 }
 
 long RpcClient::requestsSent() const {
-    const std::lock_guard lock(m_requestLock);
     return m_requestsSent;
 }
 
 long RpcClient::connectionsOpened() const {
-    const std::lock_guard lock(m_requestLock);
-    return m_connection->connectionsOpened();
+    return m_counters.connectionsOpened;
 }
 
 long RpcClient::handshakesMade() const {
-    const std::lock_guard lock(m_requestLock);
-    return m_connection->handshakesMade();
+    return m_counters.handshakesMade;
 }
 
 nlohmann::json RpcClient::withTokenFirst(const nlohmann::json& params) const {
-    nlohmann::json withToken = nlohmann::json::array({"token:" + m_secret});
+    std::string token = "token:";
+    {
+        const std::lock_guard lock(m_lock);
+        token += m_secret;
+    }
+    nlohmann::json withToken = nlohmann::json::array({std::move(token)});
     for (const auto& param : params) {
         withToken.push_back(param);
     }
@@ -322,11 +374,10 @@ nlohmann::json RpcClient::withTokenFirst(const nlohmann::json& params) const {
 }
 
 RpcClient::Reply RpcClient::call(const char* method, const nlohmann::json& params,
-                                 std::size_t bufferSize) {
+                                 std::size_t maxBytes) {
     const std::string body = JsonRpc::requestBody(JsonRpc::request(method, withTokenFirst(params)));
-    // The body and its terminating zero must fit the request's buffer; a
-    // larger one is refused whole instead of being sent cut short.
-    if (body.size() + 1 > bufferSize) {
+    // A larger body is refused whole instead of being sent cut short.
+    if (body.size() > maxBytes) {
         Reply reply;
         reply.kind = Reply::Kind::TooLarge;
         return reply;
@@ -336,16 +387,14 @@ RpcClient::Reply RpcClient::call(const char* method, const nlohmann::json& param
 
 RpcClient::Reply RpcClient::perform(const char* method, const std::string& body) {
     Reply reply;
-    HttpConnection::Answer answer;
-    {
-        const std::lock_guard lock(m_requestLock);
-        if (!m_ready) {
-            return reply;
-        }
-        ++m_requestsSent;
-        answer = m_connection->post(m_endpoint, "/jsonrpc", body);
-        m_lastTransport = {answer.outcome, answer.fingerprint};
+    Lease lease = takeConnection();
+    if (!lease.connection) {
+        return reply;
     }
+    ++m_requestsSent;
+    HttpConnection::Answer answer = lease.connection->post(lease.endpoint, "/jsonrpc", body);
+    giveBack(std::move(lease));
+    t_lastTransport[m_serial] = {answer.outcome, answer.fingerprint};
     // The request carried the secret; only the engine's answer is logged.
     if (answer.outcome == HttpConnection::Outcome::TimedOut) {
         logLine(std::string("rpc error(") + method + "): no answer in time, connection closed");

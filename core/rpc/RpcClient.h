@@ -12,6 +12,7 @@
 
 #include "core/rpc/AddResult.h"
 #include "core/rpc/EngineEndpoint.h"
+#include "core/rpc/TransportCounters.h"
 #include "core/rpc/TransportOutcome.h"
 
 namespace vexel {
@@ -20,27 +21,37 @@ class HttpConnection;
 
 // The program's one JSON-RPC client of the aria2 engine: HTTP POST requests to
 // the engine's endpoint (the local engine on 127.0.0.1, or one elsewhere over
-// TLS) over one connection kept alive for the whole run, so the status poll
-// does not open a connection (nor shake hands) a second.
+// TLS) over connections kept alive for the whole run, so the status poll does
+// not open a connection (nor shake hands) a second.
 //
-// Thread note: every operation may be called from any thread; requestLock
-// serialises the connection, and nothing is logged while it is held. Requests
-// are synchronous; one is sent again only when a kept connection turned out
-// closed before any of its answer came (see HttpConnection::post).
+// Thread note: every operation may be called from any thread. A request takes
+// a kept connection that no other request is using (or opens one) and gives it
+// back when its answer is in, so a slow answer to one thread never holds up
+// another's: there are as many connections as requests ever ran at once. The
+// lock guards only the endpoint and the kept connections, never a request, and
+// nothing is logged while it is held. Requests are synchronous; one is sent
+// again only when a kept connection turned out closed before any of its answer
+// came (see HttpConnection::post).
 class RpcClient {
 public:
     static constexpr int kDefaultPort = 2800;
     static constexpr std::chrono::milliseconds kConnectTimeLimit{3000};
     // A hung engine must not hold the worker for ever.
     static constexpr std::chrono::milliseconds kRequestTimeLimit{30000};
-    // The hard size limits of the request bodies, terminating zero included.
-    static constexpr std::size_t kRequestBufferSize = 102400;
+    // The largest request bodies sent, in bytes; a larger body is refused
+    // whole rather than sent cut short. Each is one byte short of a round
+    // size, and the hand-over's record limits are sized against them.
+    static constexpr std::size_t kMaxRequestBytes = 100 * 1024 - 1;
     // A link with its options: a browser's cookies make it long, and what
     // the hand-over takes (up to a mebibyte) must fit with the request
     // around it; below the engine's own default limit of two.
-    static constexpr std::size_t kLinkRequestBufferSize = 1536 * 1024;
-    static constexpr std::size_t kTorrentBufferSize = 2097252;
-    static constexpr std::size_t kShutdownBufferSize = 300;
+    static constexpr std::size_t kMaxLinkRequestBytes = 1536 * 1024 - 1;
+    // A torrent or metalink file in base64 with its request around it.
+    static constexpr std::size_t kMaxFileRequestBytes = 2 * 1024 * 1024 + 99;
+    static constexpr std::size_t kMaxShutdownRequestBytes = 299;
+    // Connections kept open for later requests; one given back beyond these
+    // (after more requests than this ran at once) is closed.
+    static constexpr std::size_t kKeptConnections = 4;
 
     // `requestTimeLimit` bounds each request, from connecting to the end of
     // its answer; a request that runs out of time fails and its connection is
@@ -56,8 +67,8 @@ public:
     bool initial(const std::string& secret, int port = kDefaultPort);
     // The same for an engine at `endpoint`, plain or over TLS.
     bool initial(const std::string& secret, const EngineEndpoint& endpoint);
-    // Later requests go to `port` on the same host; the kept connection is
-    // dropped.
+    // Later requests go to `port` on the same host; the kept connections
+    // are dropped (one a request is using, once its answer is in).
     void setPort(int port);
 
     // What a TLS endpoint's certificate turned out to be, from a connection
@@ -71,8 +82,9 @@ public:
     // endpoint whose pin is still empty, CertificateUnknown and the
     // fingerprint the user is to accept.
     CertificateCheck checkCertificate();
-    // The transport outcome of the last request, and the certificate seen
-    // with it: tells "certificate changed" apart from an engine that is away.
+    // The transport outcome of the calling thread's last request, and the
+    // certificate seen with it: tells "certificate changed" apart from an
+    // engine that is away, whatever other threads' requests met meanwhile.
     CertificateCheck lastTransport() const;
 
     // `options` is the engine's option object for the new download (aria2's
@@ -139,9 +151,21 @@ private:
         bool ok() const { return kind == Kind::Result; }
     };
 
-    // Posts the request (method, `params` after the token) when its body fits
-    // bufferSize; an oversized body is not sent and gives a TooLarge Reply.
-    Reply call(const char* method, const nlohmann::json& params, std::size_t bufferSize);
+    // A kept connection no request is using, or a new one, with the
+    // endpoint the request is to go to; no connection before initial().
+    struct Lease {
+        std::unique_ptr<HttpConnection> connection;
+        EngineEndpoint endpoint;
+        // The endpoint's version when the lease was taken: a connection
+        // given back after setPort is closed.
+        unsigned generation = 0;
+    };
+    Lease takeConnection();
+    void giveBack(Lease lease);
+
+    // Posts the request (method, `params` after the token) when its body has
+    // at most `maxBytes`; a larger body is not sent and gives a TooLarge Reply.
+    Reply call(const char* method, const nlohmann::json& params, std::size_t maxBytes);
     Reply perform(const char* method, const std::string& body);
     // A method that takes one gid and answers with it.
     bool gidCall(const char* method, const std::string& gid);
@@ -155,15 +179,21 @@ private:
     // The params array with "token:<secret>" put first, as the engine expects.
     nlohmann::json withTokenFirst(const nlohmann::json& params) const;
 
-    std::string m_secret;
-    EngineEndpoint m_endpoint;
+    std::chrono::milliseconds m_requestTimeLimit;
+    // Tells this client's entries apart in each thread's last outcomes.
+    const unsigned long m_serial;
     // 0 until initial(): the program reads it as "no engine yet".
     std::atomic<int> m_port{0};
-    CertificateCheck m_lastTransport;
+    mutable std::mutex m_lock;
+    std::string m_secret;
+    EngineEndpoint m_endpoint;
+    unsigned m_generation = 0;
     bool m_ready = false;
-    mutable std::mutex m_requestLock;
-    std::unique_ptr<HttpConnection> m_connection;
-    long m_requestsSent = 0;
+    // Counted into by every connection, so it outlives them.
+    TransportCounters m_counters;
+    std::atomic<long> m_requestsSent{0};
+    // The kept connections no request is using, the last given back at the end.
+    std::vector<std::unique_ptr<HttpConnection>> m_idle;
 };
 
 }  // namespace vexel

@@ -137,6 +137,7 @@ void FakeRpcServer::serveConnection(int fd) {
             }
         }
         input.erase(0, headEnd + 4 + length);
+        std::this_thread::sleep_for(turn.delay);
         if (!sendAll(fd, turn.raw) || turn.then == Turn::Then::Close) {
             return;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -11,7 +12,8 @@
 namespace vexel::test {
 
 // A fake engine endpoint: an HTTP server on 127.0.0.1 that records each
-// request and answers every one with the same prepared text. It stands in for
+// request and answers every one with the same prepared text, each connection
+// on a thread of its own. It stands in for
 // aria2c only where a test needs answers the real engine never gives, or the
 // exact bytes the client sent.
 class FakeRpcServer {
@@ -23,6 +25,8 @@ public:
         // The raw bytes sent back, status line included.
         std::string raw;
         Then then = Then::KeepOpen;
+        // How long the server thinks before it answers.
+        std::chrono::milliseconds delay{0};
     };
 
     explicit FakeRpcServer(std::string answer);

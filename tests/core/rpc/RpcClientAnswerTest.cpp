@@ -89,19 +89,18 @@ TEST(RpcClientBodyTest, UnreadableTorrentFailsSilentlyWithoutARequest) {
     EXPECT_EQ(log.text(), "");
 }
 
-// A body that does not fit its buffer (terminating zero included) is refused
-// whole; the largest one that fits is sent.
-TEST(RpcClientBodyTest, BodiesUpToTheirBufferAreSentLargerOnesAreNot) {
+// A body larger than its limit is refused whole; the largest one that fits is
+// sent.
+TEST(RpcClientBodyTest, BodiesUpToTheirLimitAreSentLargerOnesAreNot) {
     Sandbox sandbox;
     LogCapture log;
     FakeRpcServer server(kOk);
     RpcClient rpc;
     ASSERT_TRUE(rpc.initial(kSecret, server.port()));
 
-    const std::size_t uriFrame =
-        body("aria2.addUri", R"("token:kelpmoonbrigadex",[""])").size() + 1;
+    const std::size_t uriFrame = body("aria2.addUri", R"("token:kelpmoonbrigadex",[""])").size();
     const std::string link =
-        "http://127.0.0.1/" + std::string(RpcClient::kLinkRequestBufferSize - uriFrame - 17, 'a');
+        "http://127.0.0.1/" + std::string(RpcClient::kMaxLinkRequestBytes - uriFrame - 17, 'a');
     EXPECT_EQ(rpc.addUri(link).status, AddStatus::Added);
     const AddResult longLink = rpc.addUri(link + "a");
     EXPECT_EQ(longLink.status, AddStatus::Refused);
@@ -119,19 +118,19 @@ TEST(RpcClientBodyTest, BodiesUpToTheirBufferAreSentLargerOnesAreNot) {
 
     const auto bodies = server.bodies();
     ASSERT_EQ(bodies.size(), 2u);
-    EXPECT_EQ(bodies[0].size(), RpcClient::kLinkRequestBufferSize - 1);
+    EXPECT_EQ(bodies[0].size(), RpcClient::kMaxLinkRequestBytes);
     EXPECT_EQ(bodies[1].size(), 2097248u);
     const std::string text = log.text();
     EXPECT_NE(text.find("rpc error(addUri): error occur! recv msg:\\n\n"), std::string::npos);
     EXPECT_NE(text.find("rpc error(addTorrent): error occur! recv msg:\\n\n"), std::string::npos);
 
-    // The shutdown body has 300 bytes; a long secret that would not fit is not sent.
-    const std::size_t shutdownFrame = body("aria2.shutdown", R"("token:")").size() + 1;
+    // The shutdown body has at most 299 bytes; a long secret that would not fit is not sent.
+    const std::size_t shutdownFrame = body("aria2.shutdown", R"("token:")").size();
     RpcClient fits;
-    ASSERT_TRUE(fits.initial(std::string(300 - shutdownFrame, 's'), server.port()));
+    ASSERT_TRUE(fits.initial(std::string(299 - shutdownFrame, 's'), server.port()));
     fits.shutdownEngine();
     RpcClient tooLong;
-    ASSERT_TRUE(tooLong.initial(std::string(301 - shutdownFrame, 's'), server.port()));
+    ASSERT_TRUE(tooLong.initial(std::string(300 - shutdownFrame, 's'), server.port()));
     tooLong.shutdownEngine();
     EXPECT_EQ(server.bodies().size(), 3u);
     EXPECT_EQ(server.bodies().back().size(), 299u);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -211,7 +213,8 @@ TEST_F(RpcClientEngineTest, OptionsAndStatisticsOverOneConnection) {
     EXPECT_EQ(rpc.connectionsOpened(), 1);
 }
 
-TEST_F(RpcClientEngineTest, TwoThreadsTakeTurnsOnTheHandle) {
+// Two threads polling at once each keep a connection of their own alive.
+TEST_F(RpcClientEngineTest, TwoPollingThreadsKeepAConnectionEach) {
     auto poll = [this](bool options) {
         int answered = 0;
         for (int i = 0; i < 100; ++i) {
@@ -226,7 +229,51 @@ TEST_F(RpcClientEngineTest, TwoThreadsTakeTurnsOnTheHandle) {
     EXPECT_EQ(statAnswers, 100);
     EXPECT_EQ(optionAnswers, 100);
     EXPECT_EQ(rpc.requestsSent(), 200);
-    EXPECT_EQ(rpc.connectionsOpened(), 1);
+    EXPECT_GE(rpc.connectionsOpened(), 1);
+    EXPECT_LE(rpc.connectionsOpened(), 2);
+}
+
+// Many threads at once, small answers beside large ones: each thread gets the
+// answer to its own request.
+TEST_F(RpcClientEngineTest, ManyThreadsAtOnceGetTheirOwnAnswers) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 40;
+    std::atomic<int> mixUps{0};
+    std::atomic<int> failures{0};
+    auto ask = [&](int index) {
+        const std::string link = "http://127.0.0.1:9/thread-" + std::to_string(index) + ".bin";
+        const AddResult added = rpc.addUri(link, {{"pause", "true"}});
+        if (added.status != AddStatus::Added) {
+            ++failures;
+            return;
+        }
+        for (int round = 0; round < kRounds; ++round) {
+            const nlohmann::json status = rpc.tellStatus(added.gid, {"gid", "files"});
+            if (!status.is_object()) {
+                ++failures;
+                continue;
+            }
+            const bool own = status.value("gid", "") == added.gid &&
+                             status["files"][0]["uris"][0].value("uri", "") == link;
+            mixUps += own ? 0 : 1;
+            // A long answer: every waiting download with all its members.
+            const nlohmann::json waiting = rpc.multicall(nlohmann::json::array(
+                {{{"methodName", "aria2.tellWaiting"}, {"params", {0, 1000}}}}));
+            if (!waiting.is_array() || !waiting[0][0].is_array()) {
+                ++failures;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int index = 0; index < kThreads; ++index) {
+        threads.emplace_back(ask, index);
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures, 0) << log.text().substr(0, 2000);
+    EXPECT_EQ(mixUps, 0);
+    EXPECT_EQ(rpc.requestsSent(), kThreads * (1 + 2 * kRounds));
 }
 
 TEST_F(RpcClientEngineTest, EngineRestartedBetweenTwoCallsIsReachedOnANewConnection) {

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The client's HTTP transport against answers and faults a real engine cannot
 // be made to give on demand: other framings, connections closed at the wrong
-// moment, an engine that never answers.
+// moment, an engine that answers late or never.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSecret = "kelpmoonbrigadex";
 const std::string kStat = R"({"id":"xtvng","jsonrpc":"2.0","result":{"numActive":"0"}})";
+
+// Waits until the server has `count` requests, at most two seconds.
+bool received(const FakeRpcServer& server, std::size_t count) {
+    const auto deadline = Clock::now() + 2s;
+    while (server.bodies().size() < count && Clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    return server.bodies().size() >= count;
+}
 
 std::string hex(std::size_t value) {
     char text[32];
@@ -182,6 +193,52 @@ TEST(RpcClientTransportTest, SilentEngineTimesOutAndTheConnectionIsClosed) {
     EXPECT_TRUE(rpc.getGlobalStat().is_object());
     EXPECT_EQ(server.bodies().size(), 4u);
     EXPECT_EQ(rpc.connectionsOpened(), 3);
+}
+
+// An answer that takes seconds (a long list, a busy engine) holds up only the
+// thread that asked: the others' requests go over connections of their own.
+TEST(RpcClientTransportTest, SlowAnswerHoldsUpOnlyTheThreadThatAsked) {
+    FakeRpcServer server(kStat);
+    constexpr auto kSlow = 1500ms;
+    server.script({{FakeRpcServer::httpAnswer(kStat), Then::KeepOpen, kSlow}});
+    RpcClient rpc;
+    ASSERT_TRUE(rpc.initial(kSecret, server.port()));
+    std::atomic<bool> slowAnswered{false};
+    std::thread slow([&] {
+        EXPECT_TRUE(rpc.tellStatus("2089b05ecca3d829", {"gid"}).is_object());
+        slowAnswered = true;
+    });
+    ASSERT_TRUE(received(server, 1));
+
+    const auto start = Clock::now();
+    for (int poll = 0; poll < 10; ++poll) {
+        EXPECT_TRUE(rpc.getGlobalStat().is_object()) << poll;
+    }
+    EXPECT_LT(Clock::now() - start, kSlow / 3);
+    EXPECT_FALSE(slowAnswered);
+    slow.join();
+    EXPECT_TRUE(slowAnswered);
+    EXPECT_EQ(server.bodies().size(), 11u);
+    EXPECT_EQ(rpc.connectionsOpened(), 2);
+}
+
+// Each thread reads the outcome of its own last request: an engine's watch
+// judges its own poll, not another thread's that ended meanwhile.
+TEST(RpcClientTransportTest, EachThreadSeesTheOutcomeOfItsOwnRequest) {
+    FakeRpcServer server(kStat);
+    server.script({{"", Then::Hang}});
+    RpcClient rpc(400ms);
+    ASSERT_TRUE(rpc.initial(kSecret, server.port()));
+    TransportOutcome hung = TransportOutcome::Answered;
+    std::thread silent([&] {
+        EXPECT_TRUE(rpc.getGlobalStat().is_null());
+        hung = rpc.lastTransport().outcome;
+    });
+    ASSERT_TRUE(received(server, 1));
+    EXPECT_TRUE(rpc.getGlobalStat().is_object());
+    silent.join();
+    EXPECT_EQ(hung, TransportOutcome::TimedOut);
+    EXPECT_EQ(rpc.lastTransport().outcome, TransportOutcome::Answered);
 }
 
 }  // namespace
