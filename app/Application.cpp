@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -37,7 +36,6 @@
 #include "core/settings/Preferences.h"
 #include "core/status/SpeedSampler.h"
 #include "core/status/StatusPoll.h"
-#include "core/status/WindowGeometry.h"
 #include "gui/AboutDialog.h"
 #include "gui/AddDownloadDialog.h"
 #include "gui/ClipboardWatch.h"
@@ -149,7 +147,7 @@ Application::StartResult Application::start() {
     m_window->setStaysShown(preferences.flag(Preference::ShowFloatingWindow));
     mapPorts();
     addTrayIcon();
-    placeWindow();
+    m_window->placeOnScreen(preferences);
     if (preferences.flag(Preference::StartFrontEnd)) {
         activateFrontEnd();
     }
@@ -315,28 +313,6 @@ bool Application::startEngine() {
         return false;
     }
     return true;
-}
-
-void Application::placeWindow() {
-    // The size follows the screen's real resolution; Qt scales it on HiDPI
-    // screens.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize resolution = screen != nullptr
-                                 ? (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize()
-                                 : QSize(1920, 1080);
-    const WindowSize size = floatingWindowSize(resolution.width(), resolution.height());
-    m_window->setFixedSize(size.width, size.height);
-    if (runsNativelyOnWayland()) {
-        logLine(
-            "window info(placeWindow): running natively on Wayland; the compositor places "
-            "the floating window");
-        return;
-    }
-    const auto position = storedWindowPosition(m_preferences->number(Preference::WindowTop),
-                                               m_preferences->number(Preference::WindowLeft));
-    if (position) {
-        m_window->move(position->left, position->top);
-    }
 }
 
 void Application::activateFrontEnd() {

@@ -98,7 +98,6 @@ private:
     // Prepares this computer's engine and starts it. False after a fatal
     // failure was shown.
     bool startEngine();
-    void placeWindow();
     void activateFrontEnd();
     void addTrayIcon();
     void onMenuCommand(MenuCommand command);

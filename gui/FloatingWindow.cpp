@@ -5,14 +5,18 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QShortcut>
 #include <QWindow>
 
+#include "base/Logger.h"
 #include "base/Translator.h"
 #include "core/settings/Preferences.h"
+#include "core/status/WindowGeometry.h"
 #include "gui/DroppedLinks.h"
 #include "gui/FloatingWindowLook.h"
 #include "gui/MainMenu.h"
@@ -95,6 +99,28 @@ void FloatingWindow::showAndRaise(Preferences& preferences) {
     show();
     raise();
     activateWindow();
+}
+
+void FloatingWindow::placeOnScreen(const Preferences& preferences) {
+    // The size follows the screen's real resolution; Qt scales it on HiDPI
+    // screens.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize resolution = screen != nullptr
+                                 ? (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize()
+                                 : QSize(1920, 1080);
+    const WindowSize size = floatingWindowSize(resolution.width(), resolution.height());
+    setFixedSize(size.width, size.height);
+    if (runsNativelyOnWayland()) {
+        logLine(
+            "window info(placeWindow): running natively on Wayland; the compositor places "
+            "the floating window");
+        return;
+    }
+    const auto position = storedWindowPosition(preferences.number(Preference::WindowTop),
+                                               preferences.number(Preference::WindowLeft));
+    if (position) {
+        move(position->left, position->top);
+    }
 }
 
 void FloatingWindow::setEngineSummary(const QString& summary) {

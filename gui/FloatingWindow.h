@@ -51,6 +51,9 @@ public:
     bool hideAllowed() const { return m_hideAllowed(); }
     // Shows the window if it was hidden, stores that choice, and raises it.
     void showAndRaise(Preferences& preferences);
+    // The size from the primary screen, and the position stored in
+    // `preferences` where the window system lets the program place it.
+    void placeOnScreen(const Preferences& preferences);
 
     // The engines the menu offers, "This computer" first; with one only, the
     // menu has no engine submenu.
