@@ -1,9 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include "app/Application.h"
-#include <cstdlib>
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -27,7 +23,6 @@
 #include "core/engine/EngineProcess.h"
 #include "core/engine/EngineRegistry.h"
 #include "core/engine/LocalEngine.h"
-#include "core/engine/FolderMigration.h"
 #include "core/handover/HandOverClient.h"
 #include "core/handover/HandOverReceiver.h"
 #include "core/settings/DesktopPreferenceStore.h"
@@ -77,15 +72,6 @@ LinkBatch droppedBatch(const QStringList& lines) {
     return LinkBatch::parse(lines.join(QLatin1Char('\n')).toStdString());
 }
 
-std::string homeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr) {
-        return home;
-    }
-    const passwd* entry = ::getpwuid(::getuid());
-    return entry != nullptr ? entry->pw_dir : "";
-}
-
 }  // namespace
 
 Application::Application()
@@ -133,15 +119,18 @@ Application::StartResult Application::start() {
         return StartResult::Exit;
     }
     startHandOverReceiver();
-    if (!choosePaths()) {
+    if (!m_folders.choose()) {
         return StartResult::Exit;
     }
+    // Read once, after the old folder's files were moved over.
+    m_preferences = std::make_unique<Preferences>(m_paths.iniPath);
+    m_folders.chooseDownloadDir(*m_preferences);
     connectPreferences();
     const Preferences& preferences = *m_preferences;
     m_developerMode = preferences.flag(Preference::DeveloperMode);
     Logger::global().init(m_paths.stateDir, "vexel_log", m_developerMode);
     logLine("=====================Vexel Start Running============================");
-    logFolderMove();
+    m_folders.logFolderMove();
     m_history.open(m_paths.stateDir + "/history.sqlite");
     logProgramInformation();
     m_window->setStaysShown(preferences.flag(Preference::ShowFloatingWindow));
@@ -215,42 +204,6 @@ void Application::shutdown() {
     logLine("Vexel: exit");
 }
 
-bool Application::choosePaths() {
-    m_paths = AppPaths::forExecutable(currentExecutablePath());
-    Translator::global().loadLanguage(m_paths.exeDir);
-    const std::string home = homeFolder();
-    if (!m_paths.chooseFolders(home)) {
-        showMessageBox(nullptr, translate("create_config_folder_failed"), translate("error"),
-                       MessageIcon::Error);
-        return false;
-    }
-    if (!m_paths.portable && !home.empty()) {
-        // Before the settings are read: they may still be in the old folder.
-        m_folderMoveLog = migrateOldFolder(home + "/.Vexel", m_paths.configDir, m_paths.stateDir);
-    }
-    // Read once, after the old folder's files were moved over.
-    m_preferences = std::make_unique<Preferences>(m_paths.iniPath);
-    m_paths.chooseDownloadDir(m_preferences->text(Preference::DownloadFolder), home);
-    return true;
-}
-
-void Application::logFolderMove() {
-    for (const auto& line : m_folderMoveLog) {
-        logLine(line);
-    }
-    m_folderMoveLog.clear();
-}
-
-void Application::checkDownloadDir() {
-    if (prepareWritableDirectory(m_paths.downloadDir)) {
-        return;
-    }
-    // The engine would fail every download into it: say where, once a run.
-    logLine("Download folder error: cannot write " + m_paths.downloadDir);
-    m_prompt->showMessage(translate("download_folder_unwritable") + "\n" + m_paths.downloadDir,
-                          translate("error"), MessageIcon::Warning);
-}
-
 bool Application::takeSingleInstanceLock() {
     const std::string folder = runtimeDir();
     if (folder.empty()) {
@@ -295,7 +248,7 @@ bool Application::startEngine() {
                            m_paths.stateDir + "/aria2-console.log"});
     m_localEngine->prepare();
     m_paths.downloadDir = m_localEngine->downloadDir();
-    checkDownloadDir();
+    m_folders.checkDownloadDir(*m_prompt);
     m_localEngine->setOnlineHandler(
         postedTo(this, [this](bool online) { showLocalEngineOnline(online); }));
     EngineSession& session = m_localEngine->session();

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "app/ProgramFolders.h"
 #include "base/AppPaths.h"
 #include "core/downloads/DownloadHistory.h"
 #include "core/downloads/DownloadRequest.h"
@@ -84,12 +85,6 @@ signals:
     void speedSampled();
 
 private:
-    // The configuration, state and download folders; moves an old home folder
-    // over. False after the user was told why the program cannot run.
-    bool choosePaths();
-    void logFolderMove();
-    // Reports a download folder that cannot be created or written.
-    void checkDownloadDir();
     bool takeSingleInstanceLock();
     // In a second start: asks the running copy to show its window.
     void showRunningCopy();
@@ -158,8 +153,7 @@ private:
     std::unique_ptr<EnginePreferenceStore> m_enginePreferences;
     UpnpMapper m_upnp;
     AppPaths m_paths;
-    // What the folder move did, logged once the log is open.
-    std::vector<std::string> m_folderMoveLog;
+    ProgramFolders m_folders{m_paths};
     // Written by the user-interface thread, read by the status poll.
     std::atomic<bool> m_autoShutdown{false};
     std::uint32_t m_listenPort = 4388;
