@@ -16,7 +16,6 @@
 #include "core/downloads/DownloadEvents.h"
 #include "core/downloads/DownloadIntake.h"
 #include "core/downloads/LinkBatch.h"
-#include "core/downloads/LinkPassword.h"
 #include "core/downloads/DownloadEvents.h"
 #include "core/downloads/RequestRunner.h"
 #include "core/downloads/Ticker.h"
@@ -33,7 +32,7 @@
 #include "core/status/StatusPoll.h"
 #include "gui/AboutDialog.h"
 #include "gui/AddDownloadDialog.h"
-#include "gui/ClipboardWatch.h"
+#include "gui/ClipboardOffer.h"
 #include "gui/DownloadsWindow.h"
 #include "gui/EngineManager.h"
 #include "gui/FileChoosers.h"
@@ -64,8 +63,6 @@ namespace {
 
 // The no-tray notice stays a while: it says where the program is.
 constexpr int kNoTrayNoticeMs = 15000;
-// Long enough to read a link and decide.
-constexpr int kLinkOfferMs = 20000;
 
 // Dropped links and files, one a line.
 LinkBatch droppedBatch(const QStringList& lines) {
@@ -347,20 +344,9 @@ void Application::reloadEngines() {
 }
 
 void Application::startClipboardWatch() {
-    m_clipboardWatch = std::make_unique<ClipboardWatch>();
-    connect(m_clipboardWatch.get(), &ClipboardWatch::linkCopied, this, [this](const QString& link) {
-        logLine("clipboard info(watch): offering a copied link (" +
-                withoutPassword(link.toStdString()) + ")");
-        m_notifier->offerLink(link, kLinkOfferMs);
-    });
-    // As a link handed over by another program: queued, and the user hears
-    // once the engine took it.
-    connect(m_notifier.get(), &DesktopNotifier::linkDownloadRequested, this,
-            [this](const QString& link) {
-                takeHandedOverLink(link.toStdString(), {}, currentEngineQueue(), *m_prompt,
-                                   currentEngineOnline());
-            });
-    m_clipboardWatch->setEnabled(m_preferences->flag(Preference::WatchClipboard));
+    m_clipboardOffer = std::make_unique<ClipboardOffer>(
+        *m_notifier, *m_prompt, currentEngineQueue(), [this] { return currentEngineOnline(); });
+    m_clipboardOffer->setEnabled(m_preferences->flag(Preference::WatchClipboard));
 }
 
 void Application::addTrayIcon() {
@@ -528,8 +514,8 @@ void Application::connectPreferences() {
             const bool on = now.flag(Preference::PreventSleep);
             applySleepPrevention(!on, on, *m_sleepInhibitor);
         }
-        if (changed.contains(Preference::WatchClipboard) && m_clipboardWatch) {
-            m_clipboardWatch->setEnabled(now.flag(Preference::WatchClipboard));
+        if (changed.contains(Preference::WatchClipboard) && m_clipboardOffer) {
+            m_clipboardOffer->setEnabled(now.flag(Preference::WatchClipboard));
         }
         RequestRunner* runner = m_localEngine ? m_localEngine->session().runner() : nullptr;
         if (changed.contains(Preference::ChooseFiles) && runner != nullptr) {

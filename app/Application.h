@@ -26,7 +26,7 @@
 
 namespace vexel {
 
-class ClipboardWatch;
+class ClipboardOffer;
 class DesktopNotifier;
 class DesktopPreferenceStore;
 class EnginePreferenceStore;
@@ -168,7 +168,7 @@ private:
     std::unique_ptr<FloatingWindow> m_window;
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<DesktopNotifier> m_notifier;
-    std::unique_ptr<ClipboardWatch> m_clipboardWatch;
+    std::unique_ptr<ClipboardOffer> m_clipboardOffer;
     std::unique_ptr<QtUserPrompt> m_prompt;
     std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<LogindPowerControl> m_power;
