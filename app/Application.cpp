@@ -12,7 +12,6 @@
 #include "base/Logger.h"
 #include "base/SystemInfo.h"
 #include "base/Translator.h"
-#include "core/downloads/ChosenFolders.h"
 #include "core/downloads/DownloadEvents.h"
 #include "core/downloads/DownloadIntake.h"
 #include "core/downloads/LinkBatch.h"
@@ -34,6 +33,7 @@
 #include "gui/AddDownloadDialog.h"
 #include "gui/ClipboardOffer.h"
 #include "gui/DownloadsWindow.h"
+#include "gui/DownloadsWindowHost.h"
 #include "gui/EngineManager.h"
 #include "gui/FileChoosers.h"
 #include "gui/FloatingWindow.h"
@@ -51,7 +51,6 @@
 #include "platform/RuntimeDir.h"
 #include "platform/UserPrompt.h"
 #include "platform/dbus/DesktopNotifier.h"
-#include "platform/dbus/FileManager.h"
 #include "platform/dbus/LogindPowerControl.h"
 #include "platform/dbus/LogindSleepInhibitor.h"
 #include "platform/linux/DesktopSecretStore.h"
@@ -105,7 +104,7 @@ Application::Application()
     connect(m_tray.get(), &TrayIcon::frontEndRequested, this, &Application::activateFrontEnd);
     connect(m_tray.get(), &TrayIcon::menuRequested, window, &FloatingWindow::showMenu);
     window->setHideAllowed(&TrayIcon::trayAvailable);
-    connectNotificationActions();
+    connectDownloadsWindow();
 }
 
 Application::~Application() = default;
@@ -179,8 +178,8 @@ void Application::shutdown() {
     m_shutdownDone = true;
     terminateFrontEnd();
     // A hidden downloads list asks the engine nothing more.
-    if (m_downloads) {
-        m_downloads->hide();
+    if (DownloadsWindow* downloads = m_downloads->madeWindow()) {
+        downloads->hide();
     }
     // On Wayland the program never learns where its window is; the position
     // stored under X11 is kept for the next X11 run.
@@ -243,6 +242,7 @@ bool Application::startEngine() {
         *m_prompt, config,
         LocalEngine::Paths{findProgram(EngineProcess::kEngineName, m_paths.exePath),
                            m_paths.stateDir + "/aria2-console.log"});
+    m_downloads->setEngine(m_localEngine->session().rpc(), m_paths);
     m_localEngine->prepare();
     m_paths.downloadDir = m_localEngine->downloadDir();
     m_folders.checkDownloadDir(*m_prompt);
@@ -276,49 +276,19 @@ void Application::activateFrontEnd() {
     }
     // The list shows live speeds: the status poll resumes with it.
     m_localEngine->session().wake();
-    downloadsWindow().showAndRaise();
+    m_downloads->window().showAndRaise();
 }
 
-void Application::connectNotificationActions() {
-    m_fileManager = std::make_unique<FileManager>(
-        [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
-    DesktopNotifier* notifier = m_notifier.get();
-    connect(notifier, &DesktopNotifier::openFolderRequested, m_fileManager.get(),
-            &FileManager::showItem);
-    connect(notifier, &DesktopNotifier::downloadsWindowRequested, this,
+void Application::connectDownloadsWindow() {
+    m_downloads = std::make_unique<DownloadsWindowHost>(*m_notifier, m_history, m_speedHistory);
+    connect(m_notifier.get(), &DesktopNotifier::downloadsWindowRequested, this,
             &Application::activateFrontEnd);
-    connect(notifier, &DesktopNotifier::failedDownloadsRequested, this,
-            &Application::showFailedDownloads);
-}
-
-void Application::showFailedDownloads() {
-    if (!m_localEngine) {
-        return;
-    }
-    downloadsWindow().showFailed();
-}
-
-DownloadsWindow& Application::downloadsWindow() {
-    if (!m_downloads) {
-        m_downloads = std::make_unique<DownloadsWindow>(m_localEngine->session().rpc(), &m_history);
-        m_downloads->setSettingsPath(m_paths.iniPath);
-        // Thread note: runs on the downloads window's refresh thread; it
-        // reads the settings file and nothing of this object but copies.
-        m_downloads->setDownloadFolders(
-            [downloadDir = m_paths.downloadDir, iniPath = m_paths.iniPath] {
-                std::vector<std::string> folders = ChosenFolders::read(iniPath);
-                folders.insert(folders.begin(), downloadDir);
-                return folders;
-            });
-        m_downloads->setSpeedHistory(&m_speedHistory);
-        connect(this, &Application::speedSampled, m_downloads.get(),
-                &DownloadsWindow::speedSampled);
-        connect(m_downloads.get(), &DownloadsWindow::addRequested, this,
-                &Application::addToLocalEngine);
-        connect(m_downloads.get(), &DownloadsWindow::linksDropped, this,
-                &Application::addDroppedToLocalEngine);
-    }
-    return *m_downloads;
+    connect(this, &Application::speedSampled, m_downloads.get(),
+            &DownloadsWindowHost::speedSampled);
+    connect(m_downloads.get(), &DownloadsWindowHost::addRequested, this,
+            &Application::addToLocalEngine);
+    connect(m_downloads.get(), &DownloadsWindowHost::linksDropped, this,
+            &Application::addDroppedToLocalEngine);
 }
 
 void Application::showLocalEngineOnline(bool online) {
@@ -424,7 +394,7 @@ void Application::addDroppedLinks(const QStringList& lines) {
 // The downloads window lists this computer's engine: what is added there
 // goes to it, whichever engine the floating window shows.
 void Application::addToLocalEngine(const QStringList& lines) {
-    askForDownloads(lines, {}, m_downloads.get(), localEngineQueue());
+    askForDownloads(lines, {}, m_downloads->madeWindow(), localEngineQueue());
 }
 
 void Application::addDroppedToLocalEngine(const QStringList& lines) {

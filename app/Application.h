@@ -31,11 +31,10 @@ class DesktopNotifier;
 class DesktopPreferenceStore;
 class EnginePreferenceStore;
 class FileChoosers;
-class DownloadsWindow;
+class DownloadsWindowHost;
 class EngineManager;
 class EngineProfileStore;
 class EngineRegistry;
-class FileManager;
 class FloatingWindow;
 class InstanceLock;
 class LocalEngine;
@@ -81,7 +80,8 @@ public:
 
 signals:
     // A sample was added to speedHistory(). A graph repaints on it only while
-    // it is shown: with nothing connected, a sample costs the ring write.
+    // it is shown: until the downloads window is made, a sample costs little
+    // more than the ring write.
     void speedSampled();
 
 private:
@@ -125,11 +125,9 @@ private:
     void openSettings();
     void useTipsCommand();
     void setThreadLanguage();
-    // What the actions of download notifications do.
-    void connectNotificationActions();
-    void showFailedDownloads();
-    // Made at first use.
-    DownloadsWindow& downloadsWindow();
+    // The downloads window's host, which serves the actions of download
+    // notifications, and what the window asks of the program.
+    void connectDownloadsWindow();
     // Copied links offered in a notification, while the setting is on.
     void startClipboardWatch();
     // The engines of other machines the user keeps, started beside this
@@ -170,7 +168,6 @@ private:
     std::unique_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<ClipboardOffer> m_clipboardOffer;
     std::unique_ptr<QtUserPrompt> m_prompt;
-    std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<LogindPowerControl> m_power;
     std::unique_ptr<StatusPoll> m_statusPoll;
     std::unique_ptr<SecretStore> m_secrets;
@@ -188,9 +185,9 @@ private:
     SpeedSampler m_speedSampler{m_speedHistory};
     // Its threads are joined before the objects they use go.
     std::unique_ptr<LocalEngine> m_localEngine;
-    // Opened when no web front-end is installed; its refresh thread uses
-    // the local engine's client, so it goes before it.
-    std::unique_ptr<DownloadsWindow> m_downloads;
+    // Its window opens when no web front-end is installed; the window's
+    // refresh thread uses the local engine's client, so it goes before it.
+    std::unique_ptr<DownloadsWindowHost> m_downloads;
     // One non-modal chooser per download waiting for the user's pick.
     std::unique_ptr<FileChoosers> m_fileChoosers;
     // Last: it is destroyed first, so its thread ends before what it posts to.

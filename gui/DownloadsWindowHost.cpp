@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#include "gui/DownloadsWindowHost.h"
+#include <string>
+#include <vector>
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "base/AppPaths.h"
+#include "core/downloads/ChosenFolders.h"
+#include "gui/DownloadsWindow.h"
+#include "platform/dbus/DesktopNotifier.h"
+#include "platform/dbus/FileManager.h"
+
+namespace vexel {
+
+DownloadsWindowHost::DownloadsWindowHost(DesktopNotifier& notifier, DownloadHistory& history,
+                                         const SpeedHistory& speeds)
+    : m_history(history),
+      m_speeds(speeds),
+      m_fileManager(std::make_unique<FileManager>(
+          [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); })) {
+    connect(&notifier, &DesktopNotifier::openFolderRequested, m_fileManager.get(),
+            &FileManager::showItem);
+    connect(&notifier, &DesktopNotifier::failedDownloadsRequested, this,
+            &DownloadsWindowHost::showFailed);
+}
+
+DownloadsWindowHost::~DownloadsWindowHost() = default;
+
+void DownloadsWindowHost::setEngine(RpcClient& rpc, const AppPaths& paths) {
+    m_rpc = &rpc;
+    m_paths = &paths;
+}
+
+DownloadsWindow& DownloadsWindowHost::window() {
+    if (!m_window) {
+        m_window = std::make_unique<DownloadsWindow>(*m_rpc, &m_history);
+        m_window->setSettingsPath(m_paths->iniPath);
+        // Thread note: runs on the downloads window's refresh thread; it
+        // reads the settings file and nothing of this object but copies.
+        m_window->setDownloadFolders(
+            [downloadDir = m_paths->downloadDir, iniPath = m_paths->iniPath] {
+                std::vector<std::string> folders = ChosenFolders::read(iniPath);
+                folders.insert(folders.begin(), downloadDir);
+                return folders;
+            });
+        m_window->setSpeedHistory(&m_speeds);
+        connect(m_window.get(), &DownloadsWindow::addRequested, this,
+                &DownloadsWindowHost::addRequested);
+        connect(m_window.get(), &DownloadsWindow::linksDropped, this,
+                &DownloadsWindowHost::linksDropped);
+    }
+    return *m_window;
+}
+
+void DownloadsWindowHost::showFailed() {
+    if (m_rpc == nullptr) {
+        return;
+    }
+    window().showFailed();
+}
+
+void DownloadsWindowHost::speedSampled() {
+    if (m_window) {
+        m_window->speedSampled();
+    }
+}
+
+}  // namespace vexel
