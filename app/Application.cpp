@@ -155,9 +155,9 @@ Application::StartResult Application::start() {
 }
 
 void Application::requestExit() {
-    // A box or dialog may be open, and the worker may be waiting for its
-    // answer: joining the worker from inside that box's loop would wait for
-    // ever. Close it first and exit once its loop has returned.
+    // A box or dialog may be open, and a request runner may be waiting for
+    // its answer: joining the runner from inside that box's loop would wait
+    // for ever. Close it first and exit once its loop has returned.
     if (QWidget* modal = QApplication::activeModalWidget()) {
         if (auto* dialog = qobject_cast<QDialog*>(modal)) {
             dialog->reject();

@@ -69,8 +69,8 @@ public:
     // The shutdown sequence; runs once per run, whichever path asks first.
     void shutdown();
 
-    // The once-a-second status poll; true while the engine has work. Thread:
-    // the worker thread.
+    // The once-a-second status poll, a ticker job of the local engine; true
+    // while the engine has work. Thread: the request runner's thread.
     bool pollStatus();
 
     FloatingWindow& window() { return *m_window; }
@@ -175,10 +175,11 @@ private:
     // The engines of other machines and which engine is current; goes after
     // the manager that shows them.
     std::unique_ptr<EngineRegistry> m_registry;
-    // Stopped before the worker: its engines' threads post to this thread.
+    // Stopped before the request runner: its engines' threads post to this
+    // thread.
     std::unique_ptr<EngineManager> m_engines;
-    // Finished and failed downloads; outlives the worker and the downloads
-    // window, whose threads use it.
+    // Finished and failed downloads; outlives the request runner and the
+    // downloads window, whose threads use it.
     DownloadHistory m_history;
     // User-interface thread only.
     SpeedHistory m_speedHistory;

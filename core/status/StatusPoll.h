@@ -34,7 +34,7 @@ public:
     // One poll; true while the engine has active or waiting downloads, or did
     // not answer, false when it is idle. An unreachable engine changes nothing:
     // the window keeps its last text and no shutdown test is made. Thread: the
-    // worker thread.
+    // request runner's thread, as a job of its ticker.
     bool pollStatus();
 
     // A member of the statistics as the engine's decimal text: quotes removed,
