@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "base/AppPaths.h"
 #include "base/Translator.h"
 #include "core/downloads/DownloadHistory.h"
 #include "core/downloads/SpeedHistory.h"
@@ -35,6 +36,8 @@
 #include "gui/ClipboardWatch.h"
 #include "gui/DownloadDetailsPane.h"
 #include "gui/DownloadsWindow.h"
+#include "gui/DownloadsWindowHost.h"
+#include "platform/dbus/DesktopNotifier.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EngineRequests.h"
 #include "tests/support/Sandbox.h"
@@ -253,6 +256,38 @@ TEST_F(DownloadsWindowTest, ShowFailedSelectsTheFailedOnesOnceTheListArrives) {
         selected.insert(window.model().rowAt(index.row())->gid);
     }
     EXPECT_EQ(selected, (std::set<std::string>{failedOne, failedTwo}));
+}
+
+// The host makes the window only once this computer's engine is set, and one
+// only; the failed downloads' notification action opens it, and what the
+// window asks to add comes out of the host.
+TEST_F(DownloadsWindowTest, HostMakesOneWindowOnceTheEngineIsSetAndPassesItsRequestsOn) {
+    DesktopNotifier notifier([](const QString&, int) {});
+    DownloadHistory history;
+    SpeedHistory speeds;
+    DownloadsWindowHost host(notifier, history, speeds);
+    emit notifier.failedDownloadsRequested();
+    host.speedSampled();
+    EXPECT_EQ(host.madeWindow(), nullptr);
+
+    AppPaths paths;
+    paths.iniPath = sandbox.path("Vexel.ini");
+    paths.downloadDir = sandbox.path("downloads");
+    host.setEngine(rpc, paths);
+    emit notifier.failedDownloadsRequested();
+    DownloadsWindow* window = host.madeWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(&host.window(), window);
+
+    QSignalSpy added(&host, &DownloadsWindowHost::addRequested);
+    QSignalSpy dropped(&host, &DownloadsWindowHost::linksDropped);
+    emit window->addRequested({QStringLiteral("http://a.example/1")});
+    emit window->linksDropped({QStringLiteral("http://a.example/2")});
+    ASSERT_EQ(added.count(), 1);
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(added[0][0].toStringList(), QStringList{QStringLiteral("http://a.example/1")});
+    EXPECT_EQ(dropped[0][0].toStringList(), QStringList{QStringLiteral("http://a.example/2")});
 }
 
 TEST_F(DownloadsWindowTest, PauseResumeAndRemoveReachTheEngine) {

@@ -18,11 +18,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QUrl>
 
 #include "base/SettingsFile.h"
 #include "base/Translator.h"
 #include "core/settings/Preferences.h"
+#include "core/status/WindowGeometry.h"
 #include "gui/FloatingWindow.h"
 #include "gui/MainMenu.h"
 #include "gui/TrayIconArt.h"
@@ -196,6 +198,32 @@ TEST(FloatingWindow, ShowAndRaiseShowsAHiddenWindowAndStoresIt) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.staysShown());
     EXPECT_EQ(SettingsFile(ini).readText("isshowwidget", ""), "1");
+}
+
+// A stored position is taken; a negative top leaves the window where it is.
+TEST(FloatingWindow, PlacesItselfAtTheStoredPositionSizedForTheScreen) {
+    struct Case {
+        int top;
+        int left;
+        QPoint expected;
+    };
+    for (const Case& c :
+         {Case{40, 70, QPoint(70, 40)}, Case{0, -1, QPoint(-1, 0)}, Case{-1, 70, QPoint(15, 25)}}) {
+        test::Sandbox sandbox;
+        Preferences preferences(sandbox.path("Vexel.ini"));
+        preferences.change({{Preference::WindowTop, c.top}, {Preference::WindowLeft, c.left}});
+        FloatingWindow window;
+        window.move(15, 25);
+
+        window.placeOnScreen(preferences);
+        EXPECT_EQ(window.pos(), c.expected) << c.top << "," << c.left;
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const WindowSize size =
+            floatingWindowSize(screen->size().width() * screen->devicePixelRatio(),
+                               screen->size().height() * screen->devicePixelRatio());
+        EXPECT_EQ(window.minimumSize(), QSize(size.width, size.height));
+        EXPECT_EQ(window.maximumSize(), window.minimumSize());
+    }
 }
 
 // Files and links dropped on the window are reported as lines; the left button
