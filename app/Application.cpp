@@ -15,7 +15,6 @@
 #include "core/downloads/DownloadEvents.h"
 #include "core/downloads/DownloadIntake.h"
 #include "core/downloads/LinkBatch.h"
-#include "core/downloads/DownloadEvents.h"
 #include "core/downloads/RequestRunner.h"
 #include "core/downloads/Ticker.h"
 #include "core/engine/EngineProcess.h"
