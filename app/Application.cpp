@@ -242,6 +242,9 @@ bool Application::startEngine() {
         LocalEngine::Paths{findProgram(EngineProcess::kEngineName, m_paths.exePath),
                            m_paths.stateDir + "/aria2-console.log"});
     m_downloads->setEngine(m_localEngine->session().rpc(), m_paths);
+    // Links go to this computer's engine until another one is current.
+    m_registry = std::make_unique<EngineRegistry>(*m_prompt);
+    m_registry->setLocal(&m_localEngine->session());
     m_localEngine->prepare();
     m_paths.downloadDir = m_localEngine->downloadDir();
     m_folders.checkDownloadDir(*m_prompt);
@@ -300,8 +303,6 @@ void Application::showLocalEngineOnline(bool online) {
 void Application::startEngineManager() {
     m_secrets = std::make_unique<DesktopSecretStore>(m_paths.configDir);
     m_engineProfiles = std::make_unique<EngineProfileStore>(m_paths.configDir, *m_secrets);
-    m_registry = std::make_unique<EngineRegistry>(*m_prompt);
-    m_registry->setLocal(&m_localEngine->session());
     m_engines =
         std::make_unique<EngineManager>(*m_engineProfiles, *m_registry, *m_prompt, *m_window);
     reloadEngines();
@@ -446,27 +447,16 @@ void Application::onHandOverRecord(const HandOverReceiver::Record& record) {
                            currentEngineOnline());
         return;
     }
-    onHandOver(record.text);
-}
-
-void Application::onHandOver(const std::string& text) {
-    takeHandedOverPath(text, currentEngineQueue(), *m_prompt, currentEngineOnline());
+    takeHandedOverPath(record.text, currentEngineQueue(), *m_prompt, currentEngineOnline());
 }
 
 bool Application::currentEngineOnline() const {
-    if (m_registry) {
-        return m_registry->currentOnline();
-    }
-    return m_localEngine && m_localEngine->session().online();
+    return m_registry && m_registry->currentOnline();
 }
 
 void Application::pushRequest(const DownloadRequest& request) {
     if (m_registry) {
         m_registry->pushRequest(request);
-        return;
-    }
-    if (m_localEngine) {
-        m_localEngine->session().pushRequest(request);
     }
 }
 

@@ -112,9 +112,6 @@ private:
     // Takes paths from vexel-open from right after the instance lock.
     void startHandOverReceiver();
     void onHandOverRecord(const HandOverReceiver::Record& record);
-    // A path handed over by vexel-open: logged, queued when it is a .torrent
-    // file, announced either way.
-    void onHandOver(const std::string& text);
     void pushRequest(const DownloadRequest& request);
     // Whether the engine links go to now answers.
     bool currentEngineOnline() const;
