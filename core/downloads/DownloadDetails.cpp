@@ -110,15 +110,19 @@ DownloadDetails DownloadDetails::fromMulticall(const std::string& gid, const jso
         details.files = filesOf(*files);
     }
     const json* peers = callResult(result, 1);
-    if (peers == nullptr || !peers->is_array()) {
-        return details;
-    }
+    const bool peersListed = peers != nullptr && peers->is_array();
     const json* status = callResult(result, 2);
     const bool knownStatus = status != nullptr && status->is_object();
-    // The engine may answer getPeers of a plain link with an empty list; only
-    // a torrent's status has the "bittorrent" member.
+    if (!peersListed && !knownStatus) {
+        return details;
+    }
+    // The engine may answer getPeers of a plain link with an empty list, and
+    // refuses it for a torrent that has stopped; only a torrent's status has
+    // the "bittorrent" member.
     details.hasPeers = knownStatus ? status->contains("bittorrent") : !peers->empty();
-    details.peers = peersOf(*peers, knownStatus ? count(*status, "numPieces") : 0);
+    if (peersListed) {
+        details.peers = peersOf(*peers, knownStatus ? count(*status, "numPieces") : 0);
+    }
     return details;
 }
 
