@@ -62,7 +62,9 @@ Xvfb :50 -screen 0 1366x768x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
 xvfb=$!
 export DISPLAY=:50
 sleep 1
-dbus-run-session -- "$@" >/tmp/vexel.out 2>&1 &
+# A session of its own: a chroot shares the machine's process table, and only
+# this program and its engine may be stopped or waited for.
+setsid dbus-run-session -- "$@" >/tmp/vexel.out 2>&1 &
 program=$!
 answered=1
 for _ in $(seq 150); do
@@ -75,8 +77,8 @@ for _ in $(seq 150); do
     fi
     sleep 0.2
 done
-pkill -TERM -x vexel
-for _ in $(seq 100); do pgrep -x aria2c >/dev/null || pgrep -x vexel >/dev/null || break; sleep 0.1; done
+pkill -TERM -s "$program" -x vexel
+for _ in $(seq 100); do pgrep -s "$program" -x aria2c >/dev/null || pgrep -s "$program" -x vexel >/dev/null || break; sleep 0.1; done
 kill $xvfb
 wait
 exit $answered
