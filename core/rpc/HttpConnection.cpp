@@ -119,7 +119,8 @@ HttpConnection::Answer HttpConnection::connect(Clock::time_point deadline) {
         return {Outcome::Answered, 0, {}, {}};
     }
     Answer answer = handshake(std::min(deadline, Clock::now() + m_connectLimit));
-    if (answer.outcome != Outcome::Answered && answer.outcome != Outcome::TimedOut) {
+    if (answer.outcome != Outcome::Answered && answer.outcome != Outcome::TimedOut &&
+        answer.outcome != Outcome::Refused) {
         m_handshakeFailure = answer;
         m_handshakeFailedAt = Clock::now();
     }
@@ -213,6 +214,13 @@ HttpConnection::Answer HttpConnection::handshake(Clock::time_point deadline) {
         return answer;
     }
     answer.fingerprint = m_tls->seenFingerprint();
+    if (result == TlsStream::Result::Ended) {
+        // The engine went away during the handshake: it is not there, which
+        // says nothing about its certificate.
+        answer.outcome = Outcome::Refused;
+        close();
+        return answer;
+    }
     if (result != TlsStream::Result::Done) {
         answer.outcome = m_tls->failure();
         answer.body = m_tls->errorText();

@@ -26,7 +26,8 @@ class TlsStream {
 public:
     enum class Result {
         Done,
-        // The server closed the connection, with or without a close_notify.
+        // The server closed the connection, with or without a close_notify;
+        // in a handshake also when it reset the connection.
         Ended,
         Failed,
     };

@@ -32,9 +32,10 @@ void AsioTlsStream::asyncHandshake(boost::asio::ip::tcp::socket& socket,
     stream.set_verify_callback([this](bool preverified, ssl::verify_context& context) {
         return m_trust.verify(preverified, context);
     });
-    stream.async_handshake(
-        ssl::stream_base::client,
-        [this, done = std::move(done)](const ErrorCode& result) { done(judge(result), 0); });
+    stream.async_handshake(ssl::stream_base::client,
+                           [this, done = std::move(done)](const ErrorCode& result) {
+                               done(peerLeft(result) ? Result::Ended : judge(result), 0);
+                           });
 }
 
 void AsioTlsStream::asyncWrite(const Request& request, Handler done) {
@@ -54,6 +55,14 @@ void AsioTlsStream::asyncReadSome(boost::asio::mutable_buffer buffer, Handler do
 
 void AsioTlsStream::drop() {
     m_stream.reset();
+}
+
+bool AsioTlsStream::peerLeft(const ErrorCode& error) {
+    // An engine that is ending accepts a connection and then resets it, before
+    // any certificate is seen.
+    return error == boost::asio::error::connection_reset ||
+           error == boost::asio::error::connection_aborted ||
+           error == boost::asio::error::broken_pipe;
 }
 
 TlsStream::Result AsioTlsStream::judge(const ErrorCode& error) {

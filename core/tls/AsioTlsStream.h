@@ -35,6 +35,8 @@ private:
 
     // Notes the error and turns it into a Result.
     Result judge(const boost::system::error_code& error);
+    // True when the server dropped the connection during the handshake.
+    static bool peerLeft(const boost::system::error_code& error);
 
     boost::asio::ssl::context m_context{boost::asio::ssl::context::tls_client};
     TlsTrust m_trust;

@@ -242,7 +242,7 @@ wait_notification '"NAS: A BitTorrent download has finished.' 15 ||
 # c. NAS goes away and comes back; its events resume.
 stop_remote
 wait_notification "NAS cannot be reached." 20 ||
-    fail "no offline notice: $(cat "$SANDBOX/notify.log")"
+    fail "no offline notice: $(cat "$SANDBOX/notify.log"); log: $(tail -n 40 "$(log_file)")"
 start_remote "$SANDBOX/cert-a" "$SECRET" "$SANDBOX/remote-c.log"
 restarted_at=$SECONDS
 wait_notification "NAS is back online." 40 ||

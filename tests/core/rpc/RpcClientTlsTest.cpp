@@ -8,9 +8,13 @@
 #include <memory>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/rpc/CertificateFingerprint.h"
 #include "core/rpc/NotificationListener.h"
@@ -216,6 +220,66 @@ TEST_F(RpcClientTlsTest, OnlyATlsEndpointLoadsTheTlsModule) {
 
 // Without the module beside it or in the installed folder, a copy of this
 // program reaches a TLS endpoint with a clear outcome and sends nothing.
+// A fake server, as no real engine can be made to do this on cue: it takes
+// each connection, reads the client's first handshake message and resets the
+// connection, as an engine that is ending does.
+class ResettingServer {
+public:
+    ResettingServer() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(m_listener, 4);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ResettingServer() {
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    int port() const { return m_port; }
+    int accepted() const { return m_accepted; }
+
+private:
+    void serve() {
+        for (int client; (client = ::accept(m_listener, nullptr, nullptr)) >= 0;) {
+            ++m_accepted;
+            char hello[512];
+            [[maybe_unused]] const ssize_t read = ::recv(client, hello, sizeof hello, 0);
+            const linger reset{1, 0};
+            ::setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::close(client);
+        }
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<int> m_accepted{0};
+    std::thread m_thread;
+};
+
+TEST(RpcClientResetTest, AnEngineThatResetsTheHandshakeIsAwayNotFailingTls) {
+    ResettingServer server;
+    EngineEndpoint endpoint;
+    endpoint.port = server.port();
+    endpoint.tls = true;
+    endpoint.trust = CertificateTrust::Pinned;
+    endpoint.pin = std::string(64, 'a');
+    RpcClient client{5s};
+    client.initial("secret", endpoint);
+    EXPECT_FALSE(client.getGlobalStat().is_object());
+    EXPECT_EQ(client.lastTransport().outcome, TransportOutcome::Refused);
+    // Not held back like a failed handshake: the next look connects again.
+    EXPECT_FALSE(client.getGlobalStat().is_object());
+    EXPECT_EQ(client.lastTransport().outcome, TransportOutcome::Refused);
+    EXPECT_GE(server.accepted(), 2);
+}
+
 TEST(TlsModuleMissingTest, TlsEndpointAnswersTlsMissing) {
     if (std::getenv("VEXEL_TLS_MISSING_CHILD") == nullptr) {
         test::Sandbox sandbox;
