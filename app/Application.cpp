@@ -13,8 +13,6 @@
 #include "base/SystemInfo.h"
 #include "base/Translator.h"
 #include "core/downloads/DownloadEvents.h"
-#include "core/downloads/DownloadIntake.h"
-#include "core/downloads/LinkBatch.h"
 #include "core/downloads/RequestRunner.h"
 #include "core/downloads/Ticker.h"
 #include "core/engine/EngineProcess.h"
@@ -29,7 +27,6 @@
 #include "core/status/SpeedSampler.h"
 #include "core/status/StatusPoll.h"
 #include "gui/AboutDialog.h"
-#include "gui/AddDownloadDialog.h"
 #include "gui/ClipboardOffer.h"
 #include "gui/DownloadsWindow.h"
 #include "gui/DownloadsWindowHost.h"
@@ -37,6 +34,7 @@
 #include "gui/FileChoosers.h"
 #include "gui/FloatingWindow.h"
 #include "gui/IntroDialog.h"
+#include "gui/LinkRouter.h"
 #include "gui/MessageBox.h"
 #include "gui/NativeWayland.h"
 #include "gui/OpenProjectPage.h"
@@ -62,11 +60,6 @@ namespace {
 // The no-tray notice stays a while: it says where the program is.
 constexpr int kNoTrayNoticeMs = 15000;
 
-// Dropped links and files, one a line.
-LinkBatch droppedBatch(const QStringList& lines) {
-    return LinkBatch::parse(lines.join(QLatin1Char('\n')).toStdString());
-}
-
 }  // namespace
 
 Application::Application()
@@ -88,16 +81,20 @@ Application::Application()
               // stretch the graph.
               post(status, SpeedSampler::Clock::now());
           })),
+      m_registry(std::make_unique<EngineRegistry>(*m_prompt)),
+      m_links(std::make_unique<LinkRouter>(m_paths.iniPath, *m_registry, *m_prompt)),
       m_fileChoosers(std::make_unique<FileChoosers>(
           [this](const std::string& gid, std::vector<int> indexes) {
-              pushRequest(ChooseFiles{gid, std::move(indexes)});
+              m_registry->pushRequest(ChooseFiles{gid, std::move(indexes)});
           })) {
     FloatingWindow* window = m_window.get();
     connect(window, &FloatingWindow::frontEndRequested, this, &Application::activateFrontEnd);
     connect(window, &FloatingWindow::commandChosen, this, &Application::onMenuCommand);
     connect(window, &FloatingWindow::aboutRequested, this, &Application::showAbout);
     connect(window, &FloatingWindow::closeRequested, this, &Application::requestExit);
-    connect(window, &FloatingWindow::linksDropped, this, &Application::addDroppedLinks);
+    connect(window, &FloatingWindow::linksDropped, this, [this](const QStringList& lines) {
+        m_links->addDropped(lines, LinkRouter::Target::Current);
+    });
     connect(window, &FloatingWindow::engineChosen, this,
             [this](int index) { m_engines->switchTo(index); });
     connect(m_tray.get(), &TrayIcon::frontEndRequested, this, &Application::activateFrontEnd);
@@ -243,7 +240,6 @@ bool Application::startEngine() {
                            m_paths.stateDir + "/aria2-console.log"});
     m_downloads->setEngine(m_localEngine->session().rpc(), m_paths);
     // Links go to this computer's engine until another one is current.
-    m_registry = std::make_unique<EngineRegistry>(*m_prompt);
     m_registry->setLocal(&m_localEngine->session());
     m_localEngine->prepare();
     m_paths.downloadDir = m_localEngine->downloadDir();
@@ -287,10 +283,16 @@ void Application::connectDownloadsWindow() {
             &Application::activateFrontEnd);
     connect(this, &Application::speedSampled, m_downloads.get(),
             &DownloadsWindowHost::speedSampled);
+    // The downloads window lists this computer's engine: what is added there
+    // goes to it, whichever engine the floating window shows.
     connect(m_downloads.get(), &DownloadsWindowHost::addRequested, this,
-            &Application::addToLocalEngine);
+            [this](const QStringList& lines) {
+                m_links->ask(lines, LinkRouter::Target::Local, m_downloads->madeWindow());
+            });
     connect(m_downloads.get(), &DownloadsWindowHost::linksDropped, this,
-            &Application::addDroppedToLocalEngine);
+            [this](const QStringList& lines) {
+                m_links->addDropped(lines, LinkRouter::Target::Local);
+            });
 }
 
 void Application::showLocalEngineOnline(bool online) {
@@ -315,7 +317,8 @@ void Application::reloadEngines() {
 
 void Application::startClipboardWatch() {
     m_clipboardOffer = std::make_unique<ClipboardOffer>(
-        *m_notifier, *m_prompt, currentEngineQueue(), [this] { return currentEngineOnline(); });
+        *m_notifier, *m_prompt, m_links->sink(LinkRouter::Target::Current),
+        [this] { return m_links->currentOnline(); });
     m_clipboardOffer->setEnabled(m_preferences->flag(Preference::WatchClipboard));
 }
 
@@ -355,7 +358,7 @@ void Application::showLocalSpeed(const std::string& text) {
 void Application::onMenuCommand(MenuCommand command) {
     switch (command) {
         case MenuCommand::AddDownload:
-            addDownloadCommand();
+            m_links->ask({}, LinkRouter::Target::Current, m_window.get());
             break;
         case MenuCommand::OpenFolder:
             QDesktopServices::openUrl(
@@ -382,50 +385,6 @@ void Application::onMenuCommand(MenuCommand command) {
     }
 }
 
-void Application::addDownloadCommand() {
-    askForDownloads({}, QString::fromStdString(m_registry->currentRemoteName()), m_window.get(),
-                    currentEngineQueue());
-}
-
-void Application::addDroppedLinks(const QStringList& lines) {
-    addLines(droppedBatch(lines), {}, currentEngineQueue());
-}
-
-// The downloads window lists this computer's engine: what is added there
-// goes to it, whichever engine the floating window shows.
-void Application::addToLocalEngine(const QStringList& lines) {
-    askForDownloads(lines, {}, m_downloads->madeWindow(), localEngineQueue());
-}
-
-void Application::addDroppedToLocalEngine(const QStringList& lines) {
-    addLines(droppedBatch(lines), {}, localEngineQueue());
-}
-
-void Application::askForDownloads(const QStringList& lines, const QString& remoteEngine,
-                                  QWidget* parent, const RequestSink& sink) {
-    AddDownloadDialog dialog(m_paths.iniPath, parent);
-    if (!remoteEngine.isEmpty()) {
-        dialog.setRemoteEngine(remoteEngine);
-    }
-    dialog.addLines(lines);
-    dialog.exec();
-    if (const auto& confirmed = dialog.confirmed()) {
-        addLines(confirmed->batch, confirmed->options, sink);
-    }
-}
-
-RequestSink Application::currentEngineQueue() {
-    return [this](const DownloadRequest& request) { pushRequest(request); };
-}
-
-RequestSink Application::localEngineQueue() {
-    return [this](const DownloadRequest& request) {
-        if (m_localEngine) {
-            m_localEngine->session().pushRequest(request);
-        }
-    };
-}
-
 void Application::startHandOverReceiver() {
     m_handOver = std::make_unique<HandOverReceiver>(
         HandOverReceiver::defaultSocketPath(), [this](const HandOverReceiver::Record& record) {
@@ -442,22 +401,7 @@ void Application::onHandOverRecord(const HandOverReceiver::Record& record) {
         m_window->showAndRaise(*m_preferences);
         return;
     }
-    if (record.kind == HandOverKind::Link) {
-        takeHandedOverLink(record.text, record.options, currentEngineQueue(), *m_prompt,
-                           currentEngineOnline());
-        return;
-    }
-    takeHandedOverPath(record.text, currentEngineQueue(), *m_prompt, currentEngineOnline());
-}
-
-bool Application::currentEngineOnline() const {
-    return m_registry && m_registry->currentOnline();
-}
-
-void Application::pushRequest(const DownloadRequest& request) {
-    if (m_registry) {
-        m_registry->pushRequest(request);
-    }
+    m_links->takeHandOver(record);
 }
 
 void Application::connectPreferences() {

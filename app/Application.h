@@ -3,20 +3,14 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <QObject>
-#include <QPointer>
-#include <QStringList>
 
 #include "app/ProgramFolders.h"
 #include "base/AppPaths.h"
 #include "core/downloads/DownloadHistory.h"
-#include "core/downloads/DownloadRequest.h"
-#include "core/downloads/FileChoice.h"
 #include "core/downloads/SpeedHistory.h"
 #include "core/handover/HandOverReceiver.h"
 #include "core/status/GlobalStatus.h"
@@ -37,6 +31,7 @@ class EngineProfileStore;
 class EngineRegistry;
 class FloatingWindow;
 class InstanceLock;
+class LinkRouter;
 class LocalEngine;
 class LogindPowerControl;
 class LogindSleepInhibitor;
@@ -96,25 +91,9 @@ private:
     void activateFrontEnd();
     void addTrayIcon();
     void onMenuCommand(MenuCommand command);
-    void addDownloadCommand();
-    // Lines dropped on the floating window, added as the dialog would with
-    // default options.
-    void addDroppedLinks(const QStringList& lines);
-    void addToLocalEngine(const QStringList& lines);
-    void addDroppedToLocalEngine(const QStringList& lines);
-    // The add-download dialog with `lines` in it; what it confirmed goes to
-    // `sink`.
-    void askForDownloads(const QStringList& lines, const QString& remoteEngine, QWidget* parent,
-                         const RequestSink& sink);
-    // The queue of the engine the floating window shows, and this computer's.
-    RequestSink currentEngineQueue();
-    RequestSink localEngineQueue();
     // Takes paths from vexel-open from right after the instance lock.
     void startHandOverReceiver();
     void onHandOverRecord(const HandOverReceiver::Record& record);
-    void pushRequest(const DownloadRequest& request);
-    // Whether the engine links go to now answers.
-    bool currentEngineOnline() const;
     // The one place the services meet the preferences: the desktop's store
     // and what reacts to a changed value. The engine's store joins once the
     // engine is prepared.
@@ -172,6 +151,7 @@ private:
     // The engines of other machines and which engine is current; goes after
     // the manager that shows them.
     std::unique_ptr<EngineRegistry> m_registry;
+    std::unique_ptr<LinkRouter> m_links;
     // Stopped before the request runner: its engines' threads post to this
     // thread.
     std::unique_ptr<EngineManager> m_engines;

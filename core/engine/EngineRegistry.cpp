@@ -58,10 +58,14 @@ bool EngineRegistry::pushRequest(const DownloadRequest& request) {
         remote->engine->pushRequest(request);
         return true;
     }
+    pushToLocal(request);
+    return false;
+}
+
+void EngineRegistry::pushToLocal(const DownloadRequest& request) {
     if (m_local != nullptr) {
         m_local->pushRequest(request);
     }
-    return false;
 }
 
 bool EngineRegistry::remoteIsCurrent() const {

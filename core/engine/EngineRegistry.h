@@ -56,6 +56,8 @@ public:
     // computer's, whose download waits for it. True when it went to an engine
     // of another machine.
     bool pushRequest(const DownloadRequest& request);
+    // Queued for this computer's engine, whichever engine is current.
+    void pushToLocal(const DownloadRequest& request);
     bool remoteIsCurrent() const;
     // Whether the current engine takes links now.
     bool currentOnline() const;

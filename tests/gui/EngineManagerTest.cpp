@@ -14,14 +14,17 @@
 
 #include "base/Translator.h"
 #include "core/engine/EngineRegistry.h"
+#include "core/engine/EngineSession.h"
 #include "core/settings/EngineProfileStore.h"
 #include "gui/EngineManager.h"
+#include "gui/LinkRouter.h"
 #include "gui/FloatingWindow.h"
 #include "platform/SecretStore.h"
 #include "platform/linux/SecretFile.h"
 #include "tests/support/FakeUserPrompt.h"
 #include "tests/support/LinkRequest.h"
 #include "tests/support/Sandbox.h"
+#include "tests/support/TestEngine.h"
 #include "tests/support/TlsTestEngine.h"
 
 namespace vexel {
@@ -128,6 +131,44 @@ TEST_F(EngineManagerTest, FirstConnectionShowsTheFingerprintAndOnceAcceptedTheEn
     EXPECT_FALSE(m_registry.pushRequest(test::addLink("http://127.0.0.1:9/file.bin")));
     EXPECT_EQ(EngineProfileStore(m_sandbox.path("settings"), m_secrets).load().currentId(),
               EngineProfile::kLocalId);
+}
+
+TEST_F(EngineManagerTest, DownloadsWindowLinksGoToThisComputerWhileAnotherEngineIsCurrent) {
+    std::filesystem::create_directories(m_sandbox.path("settings"));
+    test::TestEngine local(m_sandbox.path("local"));
+    ASSERT_TRUE(local.start());
+    EngineSession session(m_prompt, "This computer", NamedEnginePrompt::Files::Here);
+    EngineEndpoint endpoint;
+    endpoint.port = local.rpcPort();
+    session.connectTo(local.secret(), endpoint);
+    session.setOnline(true);
+    session.start();
+    m_registry.setLocal(&session);
+    const std::string id = keepEngine(m_remote.fingerprint());
+    m_manager.load();
+    ASSERT_TRUE(reaches(id, EngineState::Online));
+
+    LinkRouter router(m_sandbox.path("settings/Vexel.ini"), m_registry, m_prompt);
+    auto notices = [&] {
+        std::string all;
+        for (const auto& shown : m_prompt.notifications()) {
+            all += shown.text + "\n";
+        }
+        return all;
+    };
+    auto added = [&](const std::string& engine) {
+        return QTest::qWaitFor(
+            [&] { return notices().find(engine + ": 1 added") != std::string::npos; }, 15000);
+    };
+    router.addDropped({QStringLiteral("http://127.0.0.1:9/local.bin")},
+                      LinkRouter::Target::Local);
+    EXPECT_TRUE(added("This computer")) << notices();
+    router.addDropped({QStringLiteral("http://127.0.0.1:9/remote.bin")},
+                      LinkRouter::Target::Current);
+    EXPECT_TRUE(added("NAS")) << notices();
+    m_registry.stop();
+    m_registry.setLocal(nullptr);
+    session.stop(EngineSession::Queued::Drop);
 }
 
 TEST_F(EngineManagerTest, EnginesPastTheLimitAreLeftOutWithOneNotice) {
