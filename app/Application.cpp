@@ -278,11 +278,9 @@ void Application::activateFrontEnd() {
 }
 
 void Application::connectDownloadsWindow() {
-    m_downloads = std::make_unique<DownloadsWindowHost>(*m_notifier, m_history, m_speedHistory);
+    m_downloads = std::make_unique<DownloadsWindowHost>(*m_notifier, m_history);
     connect(m_notifier.get(), &DesktopNotifier::downloadsWindowRequested, this,
             &Application::activateFrontEnd);
-    connect(this, &Application::speedSampled, m_downloads.get(),
-            &DownloadsWindowHost::speedSampled);
     // The downloads window lists this computer's engine: what is added there
     // goes to it, whichever engine the floating window shows.
     connect(m_downloads.get(), &DownloadsWindowHost::addRequested, this,
@@ -340,10 +338,7 @@ bool Application::pollStatus() {
 
 void Application::onGlobalStatus(const GlobalStatus& status,
                                  SpeedSampler::Clock::time_point when) {
-    // Only the ring write: whoever draws the history repaints on speedSampled
-    // while it is shown.
-    m_speedSampler.add({status.downloadSpeed, status.uploadSpeed}, when);
-    emit speedSampled();
+    m_downloads->addSpeedSample(status, when);
     if (m_engines) {
         m_engines->showLocalTotals(status);
     }

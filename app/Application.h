@@ -11,7 +11,6 @@
 #include "app/ProgramFolders.h"
 #include "base/AppPaths.h"
 #include "core/downloads/DownloadHistory.h"
-#include "core/downloads/SpeedHistory.h"
 #include "core/handover/HandOverReceiver.h"
 #include "core/status/GlobalStatus.h"
 #include "core/status/MenuEntries.h"
@@ -69,15 +68,6 @@ public:
     bool pollStatus();
 
     FloatingWindow& window() { return *m_window; }
-    // The local engine's total speeds of the last ten minutes, one sample a
-    // second. User-interface thread only.
-    const SpeedHistory& speedHistory() const { return m_speedHistory; }
-
-signals:
-    // A sample was added to speedHistory(). A graph repaints on it only while
-    // it is shown: until the downloads window is made, a sample costs little
-    // more than the ring write.
-    void speedSampled();
 
 private:
     bool takeSingleInstanceLock();
@@ -158,9 +148,6 @@ private:
     // Finished and failed downloads; outlives the request runner and the
     // downloads window, whose threads use it.
     DownloadHistory m_history;
-    // User-interface thread only.
-    SpeedHistory m_speedHistory;
-    SpeedSampler m_speedSampler{m_speedHistory};
     // Its threads are joined before the objects they use go.
     std::unique_ptr<LocalEngine> m_localEngine;
     // Its window opens when no web front-end is installed; the window's

@@ -8,16 +8,15 @@
 
 #include "base/AppPaths.h"
 #include "core/downloads/ChosenFolders.h"
+#include "core/status/GlobalStatus.h"
 #include "gui/DownloadsWindow.h"
 #include "platform/dbus/DesktopNotifier.h"
 #include "platform/dbus/FileManager.h"
 
 namespace vexel {
 
-DownloadsWindowHost::DownloadsWindowHost(DesktopNotifier& notifier, DownloadHistory& history,
-                                         const SpeedHistory& speeds)
+DownloadsWindowHost::DownloadsWindowHost(DesktopNotifier& notifier, DownloadHistory& history)
     : m_history(history),
-      m_speeds(speeds),
       m_fileManager(std::make_unique<FileManager>(
           [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); })) {
     connect(&notifier, &DesktopNotifier::openFolderRequested, m_fileManager.get(),
@@ -61,7 +60,9 @@ void DownloadsWindowHost::showFailed() {
     window().showFailed();
 }
 
-void DownloadsWindowHost::speedSampled() {
+void DownloadsWindowHost::addSpeedSample(const GlobalStatus& status,
+                                         SpeedSampler::Clock::time_point when) {
+    m_sampler.add({status.downloadSpeed, status.uploadSpeed}, when);
     if (m_window) {
         m_window->speedSampled();
     }

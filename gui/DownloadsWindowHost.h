@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QStringList>
 
+#include "core/downloads/SpeedHistory.h"
+#include "core/status/SpeedSampler.h"
+
 namespace vexel {
 
 struct AppPaths;
@@ -14,18 +17,18 @@ class DownloadHistory;
 class DownloadsWindow;
 class FileManager;
 class RpcClient;
-class SpeedHistory;
+struct GlobalStatus;
 
 // Vexel's own downloads window, made at first use once this computer's engine
 // is known, and the actions of download notifications that open a folder or
-// the failed downloads. User-interface thread only.
+// the failed downloads; it keeps the local engine's total speeds of the last
+// ten minutes for the window's graph. User-interface thread only.
 class DownloadsWindowHost : public QObject {
     Q_OBJECT
 
 public:
-    // `history` and `speeds` outlive the host.
-    DownloadsWindowHost(DesktopNotifier& notifier, DownloadHistory& history,
-                        const SpeedHistory& speeds);
+    // `history` outlives the host.
+    DownloadsWindowHost(DesktopNotifier& notifier, DownloadHistory& history);
     ~DownloadsWindowHost() override;
 
     // This computer's engine, which the window lists, and the paths whose
@@ -38,8 +41,10 @@ public:
     DownloadsWindow* madeWindow() const { return m_window.get(); }
     // The failed downloads selected in the window, once the engine is set.
     void showFailed();
-    // A sample was added to the speed history.
-    void speedSampled();
+    // One status poll's speeds, taken at `when`. Until the window is made, a
+    // sample costs little more than the ring write; a shown graph repaints.
+    void addSpeedSample(const GlobalStatus& status, SpeedSampler::Clock::time_point when);
+    const SpeedHistory& speeds() const { return m_speeds; }
 
 signals:
     // The window's own signals, passed on.
@@ -48,7 +53,8 @@ signals:
 
 private:
     DownloadHistory& m_history;
-    const SpeedHistory& m_speeds;
+    SpeedHistory m_speeds;
+    SpeedSampler m_sampler{m_speeds};
     std::unique_ptr<FileManager> m_fileManager;
     RpcClient* m_rpc = nullptr;
     const AppPaths* m_paths = nullptr;

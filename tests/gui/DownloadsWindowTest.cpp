@@ -32,6 +32,7 @@
 #include "base/Translator.h"
 #include "core/downloads/DownloadHistory.h"
 #include "core/downloads/SpeedHistory.h"
+#include "core/status/GlobalStatus.h"
 #include "core/rpc/RpcClient.h"
 #include "gui/ClipboardWatch.h"
 #include "gui/DownloadDetailsPane.h"
@@ -264,10 +265,9 @@ TEST_F(DownloadsWindowTest, ShowFailedSelectsTheFailedOnesOnceTheListArrives) {
 TEST_F(DownloadsWindowTest, HostMakesOneWindowOnceTheEngineIsSetAndPassesItsRequestsOn) {
     DesktopNotifier notifier([](const QString&, int) {});
     DownloadHistory history;
-    SpeedHistory speeds;
-    DownloadsWindowHost host(notifier, history, speeds);
+    DownloadsWindowHost host(notifier, history);
     emit notifier.failedDownloadsRequested();
-    host.speedSampled();
+    host.addSpeedSample(GlobalStatus{}, SpeedSampler::Clock::now());
     EXPECT_EQ(host.madeWindow(), nullptr);
 
     AppPaths paths;
