@@ -163,8 +163,23 @@ void Application::requestExit() {
         QTimer::singleShot(50, this, &Application::requestExit);
         return;
     }
-    shutdown();
-    QCoreApplication::quit();
+    // What the user sees goes at once; ending the engine takes a second more.
+    // One pass of the event loop lets the display and the tray hear of it.
+    hideAll();
+    QTimer::singleShot(0, this, [this] {
+        shutdown();
+        QCoreApplication::quit();
+    });
+}
+
+void Application::hideAll() {
+    m_window->hide();
+    // A hidden downloads list asks the engine nothing more.
+    if (DownloadsWindow* downloads = m_downloads->madeWindow()) {
+        downloads->hide();
+    }
+    m_fileChoosers->closeAll();
+    m_tray->remove();
 }
 
 void Application::shutdown() {
@@ -172,11 +187,8 @@ void Application::shutdown() {
         return;
     }
     m_shutdownDone = true;
+    hideAll();
     terminateFrontEnd();
-    // A hidden downloads list asks the engine nothing more.
-    if (DownloadsWindow* downloads = m_downloads->madeWindow()) {
-        downloads->hide();
-    }
     // On Wayland the program never learns where its window is; the position
     // stored under X11 is kept for the next X11 run.
     if (m_preferences && !runsNativelyOnWayland()) {
@@ -184,7 +196,6 @@ void Application::shutdown() {
             {{Preference::WindowTop, m_window->y()}, {Preference::WindowLeft, m_window->x()}});
     }
     m_upnp.deletePortMapping();
-    m_fileChoosers->closeAll();
     // Links still waiting for an engine of another machine are not kept.
     if (m_registry) {
         m_registry->stop();
@@ -192,7 +203,6 @@ void Application::shutdown() {
     if (m_localEngine) {
         m_localEngine->shutdown();
     }
-    m_tray->remove();
     logLine("Vexel: exit");
 }
 

@@ -70,6 +70,8 @@ public:
     FloatingWindow& window() { return *m_window; }
 
 private:
+    // The windows, the file choosers and the tray icon.
+    void hideAll();
     bool takeSingleInstanceLock();
     // In a second start: asks the running copy to show its window.
     void showRunningCopy();

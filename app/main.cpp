@@ -51,5 +51,9 @@ int main(int argc, char** argv) {
     QObject::connect(&exitSignals, &vexel::SignalExit::exitRequested, &application,
                      &vexel::Application::requestExit, Qt::QueuedConnection);
     application.window().show();
-    return app.exec();
+    const int code = app.exec();
+    // The session manager may end the event loop before an exit asked for
+    // just before has run its sequence.
+    application.shutdown();
+    return code;
 }

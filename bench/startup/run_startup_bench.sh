@@ -3,7 +3,8 @@
 # a tray: from exec to the floating window being mapped, to the engine it
 # started answering aria2.getGlobalStat with the installation's secret, and to
 # vexel's own first status poll (one second after the worker starts, by
-# design); and from SIGTERM to the vexel process gone.
+# design); and from SIGTERM, as a logout sends it, to what a user sees: the
+# floating window and the tray icon gone, then the vexel process and its engine.
 source "$(dirname "$0")/../../tests/e2e/lib.sh"
 runs=${RUNS:-20}
 start_xvfb 1920x1080
@@ -19,7 +20,7 @@ stat_answers() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
-: >"$SANDBOX/window" >"$SANDBOX/engine" >"$SANDBOX/exit"
+: >"$SANDBOX/window" >"$SANDBOX/engine" >"$SANDBOX/hidden" >"$SANDBOX/untrayed" >"$SANDBOX/exit" >"$SANDBOX/engine_gone"
 for run in $(seq "$runs"); do
     t0=$(now_ms)
     start_vexel
@@ -32,19 +33,29 @@ for run in $(seq "$runs"); do
         sleep 0.005
     done
     echo $(($(now_ms) - t0)) >>"$SANDBOX/engine"
+    for _ in $(seq 200); do tray_holds_icon && break; sleep 0.01; done
     engines=$(children_of "$VEXEL_PID")
     t1=$(now_ms)
     kill "$VEXEL_PID"
-    while kill -0 "$VEXEL_PID" 2>/dev/null; do sleep 0.005; done
-    echo $(($(now_ms) - t1)) >>"$SANDBOX/exit"
+    while xdotool search --onlyvisible --name '^Vexel$' >/dev/null 2>&1; do sleep 0.005; done
+    echo $(($(now_ms) - t1)) >>"$SANDBOX/hidden"
+    while tray_holds_icon; do sleep 0.005; done
+    echo $(($(now_ms) - t1)) >>"$SANDBOX/untrayed"
+    # The wait returns as the process ends; a test with kill -0 would also
+    # count the time until it is reaped.
     wait "$VEXEL_PID" 2>/dev/null || true
+    echo $(($(now_ms) - t1)) >>"$SANDBOX/exit"
     for pid in $engines; do
-        while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+        while [ -e "/proc/$pid" ] && ! grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null; do sleep 0.005; done
     done
+    echo $(($(now_ms) - t1)) >>"$SANDBOX/engine_gone"
 done
 
 echo "start-up and exit over $runs runs (UPnP off, no front-end), milliseconds:"
 echo "  exec -> floating window mapped: median $(median <"$SANDBOX/window")"
 echo "  exec -> engine answers getGlobalStat: median $(median <"$SANDBOX/engine")"
 echo "  exec -> vexel's first status poll: engine-ready + up to 1000 (the poll runs once a second)"
-echo "  SIGTERM -> vexel process gone: median $(median <"$SANDBOX/exit")"
+echo "  SIGTERM -> floating window gone: median $(median <"$SANDBOX/hidden"), max $(sort -n "$SANDBOX/hidden" | tail -1)"
+echo "  SIGTERM -> tray icon gone: median $(median <"$SANDBOX/untrayed"), max $(sort -n "$SANDBOX/untrayed" | tail -1)"
+echo "  SIGTERM -> vexel process gone: median $(median <"$SANDBOX/exit"), max $(sort -n "$SANDBOX/exit" | tail -1)"
+echo "  SIGTERM -> its engine gone: median $(median <"$SANDBOX/engine_gone"), max $(sort -n "$SANDBOX/engine_gone" | tail -1)"

@@ -20,6 +20,8 @@ namespace vexel {
 namespace {
 
 constexpr std::size_t kGaveUpLines = 10;
+// How long an engine that never listened gets to end on SIGTERM.
+constexpr std::chrono::milliseconds kSilentEngineGrace{2000};
 
 int openPidFd(pid_t pid) {
     return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -219,7 +221,7 @@ bool EngineSupervisor::watchEngine(Ending& ending) {
         const long long limitMs = m_timing.listenLimit.count();
         logLine("aria2 error(watch): the engine (pid " + std::to_string(engine) +
                 ") does not listen " + std::to_string(limitMs) + " ms after its start; ending it");
-        endSilentEngine(engine);
+        endEngine(engine, kSilentEngineGrace);
         ending.how = "no answer within " + std::to_string(limitMs) + " ms";
         ending.silent = true;
         ending.lastLines = lastConsoleLines(kGaveUpLines);
@@ -230,8 +232,8 @@ bool EngineSupervisor::watchEngine(Ending& ending) {
     }
     const int status = waitForExit(-1, true);
     if (status < 0) {
-        // Asked to stop while the engine runs: give it the grace time.
-        waitForExit(static_cast<int>(m_grace.count()), false);
+        // Asked to stop while the engine runs.
+        endEngine(engine, grace());
         return false;
     }
     if (exitExpected()) {
@@ -269,15 +271,19 @@ EngineSupervisor::Listening EngineSupervisor::waitForListening(pid_t pid) {
     return Listening::Yes;
 }
 
-void EngineSupervisor::endSilentEngine(pid_t pid) {
-    // SIGTERM lets it save what it has; one blocked in a system call (opening
-    // a FIFO) may not end on it.
-    constexpr int kTermGraceMs = 2000;
+void EngineSupervisor::endEngine(pid_t pid, std::chrono::milliseconds grace) {
+    // SIGTERM lets it save what it has and ends it at its next tick, about a
+    // second; one blocked in a system call (opening a FIFO) may not end on it.
     ::kill(pid, SIGTERM);
-    if (waitForExit(kTermGraceMs, false) < 0) {
+    if (waitForExit(static_cast<int>(grace.count()), false) < 0) {
         ::kill(pid, SIGKILL);
         waitForExit(-1, false);
     }
+}
+
+std::chrono::milliseconds EngineSupervisor::grace() const {
+    const std::lock_guard guard(m_lock);
+    return m_grace;
 }
 
 bool EngineSupervisor::exitExpected() const {

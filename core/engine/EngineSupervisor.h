@@ -80,8 +80,8 @@ public:
     int start();
     // The engine is being asked to end: its exit is no failure any more.
     void expectExit();
-    // Waits at most `grace` for the engine to end, then ends the thread; an
-    // engine still running then gets SIGTERM from the kernel.
+    // Sends the running engine SIGTERM (it saves its session and ends within
+    // about a second), kills it once `grace` is over, and ends the thread.
     void stop(std::chrono::milliseconds grace);
 
     // The running engine's pid, or -1. Any thread.
@@ -106,8 +106,9 @@ private:
     // that was asked for).
     bool watchEngine(Ending& ending);
     Listening waitForListening(pid_t pid);
-    // Ends an engine that never listened: SIGTERM, then SIGKILL.
-    void endSilentEngine(pid_t pid);
+    // SIGTERM, then SIGKILL once `grace` is over; reaps the engine.
+    void endEngine(pid_t pid, std::chrono::milliseconds grace);
+    std::chrono::milliseconds grace() const;
     bool exitExpected() const;
     // Waits at most `timeoutMs` (-1: no limit) for the engine's exit and reaps
     // it: the wait status, or -1 on timeout or, when `stopWakes`, on stop().

@@ -17,8 +17,12 @@ namespace {
 
 // Notices about the engine itself stay a while: they say why links wait.
 constexpr int kEngineNoticeMs = 15000;
-// How long an engine of an earlier run, or one asked to end, may take to end.
+// How long an engine of an earlier run may take to end.
 constexpr auto kEngineEndLimit = std::chrono::seconds(5);
+// How long this run's engine may take to end at exit before it is killed. On
+// SIGTERM it ends at its next tick, about a second; a request to shut down
+// alone takes it four.
+constexpr auto kExitLimit = std::chrono::milliseconds(1200);
 
 }  // namespace
 
@@ -39,7 +43,7 @@ LocalEngine::LocalEngine(UserPrompt& prompt, EngineConfigInput config, Paths pat
 
 LocalEngine::~LocalEngine() {
     if (m_supervisor) {
-        m_supervisor->stop(kEngineEndLimit);
+        m_supervisor->stop(kExitLimit);
     }
 }
 
@@ -73,7 +77,8 @@ bool LocalEngine::start() {
 }
 
 void LocalEngine::shutdown() {
-    if (m_session.online()) {
+    const bool online = m_session.online();
+    if (online) {
         m_optionsWriter.save();
     }
     m_session.stop(EngineSession::Queued::Send);
@@ -81,8 +86,12 @@ void LocalEngine::shutdown() {
         return;
     }
     m_supervisor->expectExit();
+    if (online) {
+        // Saved here, as an engine killed after the limit saves nothing.
+        m_session.rpc().saveSession();
+    }
     m_session.rpc().shutdownEngine();
-    m_supervisor->stop(kEngineEndLimit);
+    m_supervisor->stop(kExitLimit);
 }
 
 void LocalEngine::beforeStart() {

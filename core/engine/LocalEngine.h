@@ -48,8 +48,8 @@ public:
     // Starts the session's threads and the watched engine; false when the
     // engine could not be started.
     bool start();
-    // Writes the engine's changed options back, sends what is queued, asks
-    // the engine to end and waits for it within a limit.
+    // Writes the engine's changed options back, sends what is queued, saves
+    // the engine's session, asks the engine to end and ends it within a limit.
     void shutdown();
 
     EngineSession& session() { return m_session; }

@@ -15,13 +15,8 @@ engine_requests() {
     grep -c "POST /jsonrpc" "$VEXEL_STATE/aria2log.txt" || true
 }
 
-mkdir -p "$SANDBOX/served"
-head -c 2000000 /dev/urandom >"$SANDBOX/served/idle-$RUN_ID.bin"
-start_slow_server "$SANDBOX/served" 100000
-
-start_vexel
-wait_window Vexel 20 >/dev/null || fail "no floating window"
-wait_engine_answers || fail "the engine does not answer"
+serve_random "idle-$RUN_ID.bin" 2000000 100000
+start_vexel_with_engine
 # Start-up asks a few things, and one poll finds the engine idle.
 sleep 4
 before=$(engine_requests)

@@ -15,13 +15,8 @@ prepare_desktop
 printf '%s\n' save-session-interval=1 auto-save-interval=1 >>"$VEXEL_CONFIG/aria2.conf"
 
 payload=resume-$RUN_ID.bin
-mkdir -p "$SANDBOX/served"
-head -c 4000000 /dev/urandom >"$SANDBOX/served/$payload"
-start_slow_server "$SANDBOX/served" 200000
-
-start_vexel
-wait_window Vexel 20 >/dev/null || fail "no floating window"
-wait_engine_answers || fail "the engine does not answer"
+serve_random "$payload" 4000000 200000
+start_vexel_with_engine
 rpc aria2.addUri "[\"http://127.0.0.1:$HTTP_PORT/$payload\"]" | grep -q result || fail "addUri"
 session=$VEXEL_STATE/download.session
 copy="$(download_dir)/$payload"

@@ -147,6 +147,22 @@ start_slow_server() {
     HTTP_PORT=$(cat "$port_file" 2>/dev/null) || fail "the HTTP server did not start"
 }
 
+# serve_random NAME BYTES BYTES_PER_SECOND: a file of random bytes at
+# $SANDBOX/served/NAME, served by start_slow_server at that rate.
+serve_random() {
+    mkdir -p "$SANDBOX/served"
+    head -c "$2" /dev/urandom >"$SANDBOX/served/$1"
+    start_slow_server "$SANDBOX/served" "$3"
+}
+
+# start_vexel_with_engine: starts the program and waits for its window and
+# its engine's answer.
+start_vexel_with_engine() {
+    start_vexel
+    wait_window Vexel 20 >/dev/null || fail "no floating window"
+    wait_engine_answers || fail "the engine does not answer"
+}
+
 # download_dir: the folder the engine saves into, as the program wrote it.
 download_dir() {
     sed -n 's/^dir=//p' "$VEXEL_CONFIG/aria2.conf" | tr -d '\r'

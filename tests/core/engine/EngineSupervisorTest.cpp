@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -196,6 +197,36 @@ TEST(EngineSupervisorTest, EngineThatNeverListensIsEndedAndStartedAgain) {
     EXPECT_EQ(reports.restarting, (std::vector<bool>{true, true}));
     supervisor.stop(1s);
     EXPECT_TRUE(processGone(reports.asked.back()));
+}
+
+TEST(EngineSupervisorTest, StopKillsAnEngineThatOutlivesTheGrace) {
+    test::Sandbox sandbox;
+    // A fake engine, as aria2 always ends on SIGTERM: it ignores the signal.
+    const std::string fake = sandbox.path("stubborn-engine");
+    std::FILE* script = std::fopen(fake.c_str(), "w");
+    ASSERT_NE(script, nullptr);
+    std::fputs("#!/bin/sh\ntrap '' TERM\nexec sleep 60\n", script);
+    std::fclose(script);
+    ::chmod(fake.c_str(), 0700);
+    Reports reports;
+    EngineSupervisor supervisor(fake, sandbox.path("aria2.conf"), sandbox.path("console.log"),
+                                reports.hooks());
+    ASSERT_EQ(supervisor.start(), 0);
+    ASSERT_TRUE(reports.waitFor([&] { return !reports.starts.empty(); }));
+    const pid_t started = reports.starts[0];
+    // Until the script has set its trap and become sleep.
+    for (const auto until = Clock::now() + 5s;
+         Clock::now() < until && test::readFile("/proc/" + std::to_string(started) + "/comm") !=
+                                     "sleep\n";) {
+        std::this_thread::sleep_for(10ms);
+    }
+    const Clock::time_point asked = Clock::now();
+    supervisor.stop(300ms);
+    const auto took = Clock::now() - asked;
+    EXPECT_GE(took, 300ms) << "SIGTERM alone ended it";
+    EXPECT_LT(took, 10s);
+    EXPECT_TRUE(processGone(started)) << "killed and reaped";
+    EXPECT_TRUE(reports.exits.empty()) << "a stop is no failure";
 }
 
 TEST(EngineSupervisorTest, ListeningEngineIsStartedAndOneThatDiesIsNoSilentOne) {
