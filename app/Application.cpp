@@ -49,6 +49,7 @@
 #include "platform/UserPrompt.h"
 #include "platform/dbus/DesktopNotifier.h"
 #include "platform/dbus/LogindPowerControl.h"
+#include "platform/dbus/LogindShutdownWatch.h"
 #include "platform/dbus/LogindSleepInhibitor.h"
 #include "platform/linux/DesktopSecretStore.h"
 #include "platform/linux/XdgDesktopIntegration.h"
@@ -147,6 +148,13 @@ Application::StartResult Application::start() {
     // The desktop session is ending: the same sequence as an exit, before the
     // session manager takes the program down.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { shutdown(); });
+    // The machine powering off ends the program the same way. The system bus
+    // is reached once the window is up.
+    QTimer::singleShot(0, this, [this] {
+        connect(&m_shutdownWatch, &LogindShutdownWatch::shutdownAhead, this,
+                &Application::requestExit);
+        m_shutdownWatch.start();
+    });
     return StartResult::Running;
 }
 

@@ -16,6 +16,7 @@
 #include "core/status/MenuEntries.h"
 #include "core/status/SpeedSampler.h"
 #include "core/upnp/UpnpMapper.h"
+#include "platform/dbus/LogindShutdownWatch.h"
 
 namespace vexel {
 
@@ -125,6 +126,7 @@ private:
     std::uint32_t m_listenPort = 4388;
     std::uint32_t m_dhtListenPort = 5800;
     int m_upnpStatus = -5;
+    LogindShutdownWatch m_shutdownWatch;
     // Held while sleep prevention is on.
     std::unique_ptr<LogindSleepInhibitor> m_sleepInhibitor;
     // The developer mode this run started with: the log and the engine's

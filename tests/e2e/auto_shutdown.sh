@@ -10,13 +10,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/handover_lib.sh"
 prepare_desktop
 
-/usr/bin/python3 -m dbusmock --system --template logind -l "$SANDBOX/logind.log" \
-    >"$SANDBOX/logind.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-    gdbus introspect --system -d org.freedesktop.login1 -o /org/freedesktop/login1 >/dev/null 2>&1 && break
-    sleep 0.1
-done
+start_logind_mock
 
 # click_at WINDOW X Y WIDTH HEIGHT: a left click at point X, Y of a window
 # taken as WIDTH x HEIGHT parts.

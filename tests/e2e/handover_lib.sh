@@ -147,6 +147,20 @@ start_slow_server() {
     HTTP_PORT=$(cat "$port_file" 2>/dev/null) || fail "the HTTP server did not start"
 }
 
+# start_logind_mock: a mock of logind (python-dbusmock) on the system bus,
+# which the test's private bus stands in for; its calls go to
+# $SANDBOX/logind.log.
+start_logind_mock() {
+    /usr/bin/python3 -m dbusmock --system --template logind -l "$SANDBOX/logind.log" \
+        >"$SANDBOX/logind.out" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 50); do
+        gdbus introspect --system -d org.freedesktop.login1 -o /org/freedesktop/login1 >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "the logind mock did not start: $(cat "$SANDBOX/logind.out")"
+}
+
 # serve_random NAME BYTES BYTES_PER_SECOND: a file of random bytes at
 # $SANDBOX/served/NAME, served by start_slow_server at that rate.
 serve_random() {

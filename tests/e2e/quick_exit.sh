@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Exit as a logout asks for it (SIGTERM) in the middle of a download: the
 # floating window and the tray icon go at once, the program and its engine end
-# soon after, the engine's session holds the download, and the next start goes
-# on from where it stopped with a range request and the same bytes.
+# soon after, an option another client changed is written back, the engine's
+# session holds the download, and the next start goes on from where it
+# stopped with a range request and the same bytes.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/handover_lib.sh"
 prepare_desktop
@@ -16,6 +17,8 @@ rpc aria2.addUri "[\"http://127.0.0.1:$HTTP_PORT/$payload\"]" | grep -q result |
 copy="$(download_dir)/$payload"
 for _ in $(seq 100); do [ -e "$copy.aria2" ] && break; sleep 0.1; done
 [ -e "$copy.aria2" ] || fail "the download did not start"
+# Another client (a web front-end) changes an option just before the exit.
+rpc aria2.changeGlobalOption '{"max-concurrent-downloads":"7"}' | grep -q '"OK"' || fail "changeGlobalOption"
 sleep 1
 
 engine=$(children_of "$VEXEL_PID" | head -1 | tr -d ' ')
@@ -39,6 +42,8 @@ echo "figure: SIGTERM -> window gone $hidden ms, tray icon gone $untrayed ms," \
 [ "$hidden" -lt 1000 ] || fail "the window stayed $hidden ms after the request"
 [ "$untrayed" -lt 1000 ] || fail "the tray icon stayed $untrayed ms after the request"
 [ "$gone" -lt 3000 ] || fail "the program took $gone ms to end"
+grep -q '^max-concurrent-downloads=7' "$VEXEL_CONFIG/aria2.conf" ||
+    fail "the option changed at run time was not written back: $(grep max-concurrent "$VEXEL_CONFIG/aria2.conf")"
 grep -qF "$payload" "$VEXEL_STATE/download.session" ||
     fail "the session does not hold the download: $(cat "$VEXEL_STATE/download.session")"
 
