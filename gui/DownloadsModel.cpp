@@ -2,8 +2,10 @@
 #include "gui/DownloadsModel.h"
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "base/Translator.h"
@@ -170,15 +172,42 @@ void DownloadsModel::sort(int column, Qt::SortOrder order) {
     }
     m_sortColumn = column;
     m_sortOrder = order;
+    m_historyArrangedKept = false;
     rearrange();
 }
 
 void DownloadsModel::setRows(std::vector<DownloadRow> rows) {
+    setRows(std::move(rows), {}, false);
+}
+
+void DownloadsModel::setRows(std::vector<DownloadRow> rows, std::vector<DownloadRow> history,
+                             bool historyReset) {
+    if (historyReset || !history.empty()) {
+        // Taken in a layout change: the persistent indexes name history
+        // entries by their old places.
+        std::vector<std::string> kept = beginRelayout();
+        takeHistory(std::move(history), historyReset);
+        std::vector<int> visible = arranged(rows);
+        endRelayout(std::move(kept), std::move(visible), &rows);
+        return;
+    }
+    // Which history entries the engine still lists follows its gids.
+    bool sameGids = rows.size() == m_rows.size();
+    for (std::size_t i = 0; sameGids && i < rows.size(); ++i) {
+        sameGids = rows[i].gid == m_rows[i].gid;
+    }
+    if (!sameGids) {
+        m_historyArrangedKept = false;
+    }
     std::vector<int> visible = arranged(rows);
+    // History entries keep their references while the history is unchanged.
     bool sameOrder = visible.size() == m_visible.size();
     for (std::size_t i = 0; sameOrder && i < visible.size(); ++i) {
-        sameOrder = rows[static_cast<std::size_t>(visible[i])].gid ==
-                    m_rows[static_cast<std::size_t>(m_visible[i])].gid;
+        const int now = visible[i];
+        const int before = m_visible[i];
+        sameOrder = now < 0 || before < 0 ? now == before
+                                          : rows[static_cast<std::size_t>(now)].gid ==
+                                                m_rows[static_cast<std::size_t>(before)].gid;
     }
     if (!sameOrder) {
         relayout(std::move(visible), &rows);
@@ -188,8 +217,8 @@ void DownloadsModel::setRows(std::vector<DownloadRow> rows) {
     // in as few signals as there are runs of them.
     std::vector<std::pair<int, int>> changed;
     for (std::size_t i = 0; i < visible.size(); ++i) {
-        if (rows[static_cast<std::size_t>(visible[i])] ==
-            m_rows[static_cast<std::size_t>(m_visible[i])]) {
+        if (visible[i] < 0 || rows[static_cast<std::size_t>(visible[i])] ==
+                                  m_rows[static_cast<std::size_t>(m_visible[i])]) {
             continue;
         }
         const int shown = static_cast<int>(i);
@@ -206,11 +235,38 @@ void DownloadsModel::setRows(std::vector<DownloadRow> rows) {
     }
 }
 
+void DownloadsModel::takeHistory(std::vector<DownloadRow> history, bool reset) {
+    for (DownloadRow& entry : history) {
+        entry.fromHistory = true;
+    }
+    m_historyArrangedKept = false;
+    if (reset) {
+        m_history = std::move(history);
+        return;
+    }
+    // An entry written again replaces the one of its gid, at the front.
+    std::unordered_set<std::string_view> rewritten;
+    for (const DownloadRow& entry : history) {
+        rewritten.insert(entry.gid);
+    }
+    std::erase_if(m_history,
+                  [&](const DownloadRow& entry) { return rewritten.count(entry.gid) > 0; });
+    m_history.insert(m_history.begin(), std::make_move_iterator(history.begin()),
+                     std::make_move_iterator(history.end()));
+}
+
+DownloadTotals DownloadsModel::totals() const {
+    DownloadTotals sums = DownloadsModelRows::totals(m_rows);
+    sums.count += m_history.size() - m_historyListed;
+    return sums;
+}
+
 void DownloadsModel::setFilter(DownloadFilter filter) {
     if (filter == m_filter) {
         return;
     }
     m_filter = filter;
+    m_historyArrangedKept = false;
     rearrange();
 }
 
@@ -219,6 +275,7 @@ void DownloadsModel::setSearchText(const QString& text) {
         return;
     }
     m_search = text;
+    m_historyArrangedKept = false;
     rearrange();
 }
 
@@ -227,16 +284,24 @@ void DownloadsModel::rearrange() {
 }
 
 void DownloadsModel::relayout(std::vector<int> visible, std::vector<DownloadRow>* incoming) {
+    endRelayout(beginRelayout(), std::move(visible), incoming);
+}
+
+std::vector<std::string> DownloadsModel::beginRelayout() {
     emit layoutAboutToBeChanged();
     // The view's selection and current index are persistent indexes: each
     // goes to its download's new row, or away with the download.
-    const QModelIndexList before = persistentIndexList();
     std::vector<std::string> gids;
-    gids.reserve(static_cast<std::size_t>(before.size()));
-    for (const QModelIndex& index : before) {
+    for (const QModelIndex& index : persistentIndexList()) {
         const DownloadRow* row = rowAt(index.row());
         gids.push_back(row != nullptr ? row->gid : std::string());
     }
+    return gids;
+}
+
+void DownloadsModel::endRelayout(std::vector<std::string> gids, std::vector<int> visible,
+                                 std::vector<DownloadRow>* incoming) {
+    const QModelIndexList before = persistentIndexList();
     if (incoming != nullptr) {
         m_rows = std::move(*incoming);
     }
@@ -252,7 +317,7 @@ void DownloadsModel::relayout(std::vector<int> visible, std::vector<DownloadRow>
     }
     std::size_t unfound = newRowOf.size();
     for (std::size_t i = 0; i < m_visible.size() && unfound > 0; ++i) {
-        const auto found = newRowOf.find(m_rows[static_cast<std::size_t>(m_visible[i])].gid);
+        const auto found = newRowOf.find(at(m_visible[i], m_rows).gid);
         if (found != newRowOf.end() && found->second < 0) {
             found->second = static_cast<int>(i);
             --unfound;
@@ -273,7 +338,12 @@ const DownloadRow* DownloadsModel::rowAt(int row) const {
     if (row < 0 || static_cast<std::size_t>(row) >= m_visible.size()) {
         return nullptr;
     }
-    return &m_rows[static_cast<std::size_t>(m_visible[static_cast<std::size_t>(row)])];
+    return &at(m_visible[static_cast<std::size_t>(row)], m_rows);
+}
+
+const DownloadRow& DownloadsModel::at(int reference, const std::vector<DownloadRow>& rows) const {
+    return reference >= 0 ? rows[static_cast<std::size_t>(reference)]
+                          : m_history[static_cast<std::size_t>(-(reference + 1))];
 }
 
 int DownloadsModel::rowOf(const std::string& gid) const {
@@ -281,8 +351,7 @@ int DownloadsModel::rowOf(const std::string& gid) const {
         m_visibleByGid.clear();
         m_visibleByGid.reserve(m_visible.size());
         for (std::size_t i = 0; i < m_visible.size(); ++i) {
-            m_visibleByGid.emplace(m_rows[static_cast<std::size_t>(m_visible[i])].gid,
-                                   static_cast<int>(i));
+            m_visibleByGid.emplace(at(m_visible[i], m_rows).gid, static_cast<int>(i));
         }
         m_visibleByGidKept = true;
     }
@@ -303,20 +372,55 @@ QString DownloadsModel::sizeText(std::uint64_t bytes) {
 }
 
 std::vector<int> DownloadsModel::arranged(const std::vector<DownloadRow>& rows) const {
-    std::vector<int> visible;
-    visible.reserve(rows.size());
+    std::vector<int> own;
+    own.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (shows(rows[i])) {
-            visible.push_back(static_cast<int>(i));
+            own.push_back(static_cast<int>(i));
+        }
+    }
+    const std::vector<int>& history = arrangedHistory(rows);
+    std::vector<int> visible;
+    visible.reserve(own.size() + history.size());
+    if (m_sortColumn < 0) {
+        visible = std::move(own);
+        visible.insert(visible.end(), history.begin(), history.end());
+        return visible;
+    }
+    const DownloadOrder order(orderColumn(m_sortColumn), m_sortOrder == Qt::DescendingOrder);
+    const auto before = [&](int a, int b) { return order(at(a, rows), at(b, rows)); };
+    std::sort(own.begin(), own.end(), before);
+    std::merge(own.begin(), own.end(), history.begin(), history.end(), std::back_inserter(visible),
+               before);
+    return visible;
+}
+
+const std::vector<int>& DownloadsModel::arrangedHistory(
+    const std::vector<DownloadRow>& rows) const {
+    if (m_historyArrangedKept) {
+        return m_historyArranged;
+    }
+    std::unordered_set<std::string_view> listed;
+    listed.reserve(rows.size());
+    for (const DownloadRow& row : rows) {
+        listed.insert(row.gid);
+    }
+    m_historyArranged.clear();
+    m_historyListed = 0;
+    for (std::size_t j = 0; j < m_history.size(); ++j) {
+        if (listed.count(m_history[j].gid) > 0) {
+            ++m_historyListed;
+        } else if (shows(m_history[j])) {
+            m_historyArranged.push_back(-static_cast<int>(j) - 1);
         }
     }
     if (m_sortColumn >= 0) {
         const DownloadOrder order(orderColumn(m_sortColumn), m_sortOrder == Qt::DescendingOrder);
-        std::sort(visible.begin(), visible.end(), [&](int a, int b) {
-            return order(rows[static_cast<std::size_t>(a)], rows[static_cast<std::size_t>(b)]);
-        });
+        std::sort(m_historyArranged.begin(), m_historyArranged.end(),
+                  [&](int a, int b) { return order(at(a, rows), at(b, rows)); });
     }
-    return visible;
+    m_historyArrangedKept = true;
+    return m_historyArranged;
 }
 
 bool DownloadsModel::shows(const DownloadRow& row) const {

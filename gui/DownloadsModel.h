@@ -18,6 +18,11 @@ namespace vexel {
 // user chose or in the engine's order. One model for any number of
 // downloads, so the view draws only what is on screen.
 //
+// The engine's rows come with every refresh; Vexel's history, which may hold
+// a year of downloads, comes whole once and then only as the entries written
+// since. Its shown order is kept between refreshes, so a refresh costs what
+// the engine's rows cost and the history joins them in one merge.
+//
 // A refresh tells the view only what changed: changed rows as dataChanged,
 // rows that came, went or moved as a layout change that carries the
 // selection and the current index along with their downloads.
@@ -56,6 +61,12 @@ public:
 
     // Takes a refresh's rows, in the engine's order.
     void setRows(std::vector<DownloadRow> rows);
+    // The same, with history entries (newest first) that follow the engine's
+    // rows when the engine no longer lists them: all of them when
+    // `historyReset`, else those written since, which replace any entry of
+    // the same gid.
+    void setRows(std::vector<DownloadRow> rows, std::vector<DownloadRow> history,
+                 bool historyReset);
     void setFilter(DownloadFilter filter);
     DownloadFilter filter() const { return m_filter; }
     // Shows only the downloads whose name holds `text`, in any letter case;
@@ -70,26 +81,48 @@ public:
     const DownloadRow* rowAt(int row) const;
     // The shown row of a gid, or -1.
     int rowOf(const std::string& gid) const;
-    // Every row of the last refresh, in the engine's order, shown or not.
+    // Every row of the engine's last refresh, in its order, shown or not.
     const std::vector<DownloadRow>& allRows() const { return m_rows; }
+    // Every history entry, newest first, shown or not (also those the
+    // engine still lists).
+    const std::vector<DownloadRow>& historyRows() const { return m_history; }
+    // The sums over the engine's rows and the history entries it does not
+    // list.
+    DownloadTotals totals() const;
 
     // "1.5 MB" style text of a byte count.
     static QString sizeText(std::uint64_t bytes);
 
 private:
-    // The indexes into `rows` of those shown, in the shown order.
+    // The shown rows, in the shown order, as references: an index into the
+    // engine's `rows` (from 0), or a history entry j as -(j + 1).
     std::vector<int> arranged(const std::vector<DownloadRow>& rows) const;
+    // The history's part of that, kept until the history, the engine's
+    // gids, the filter, the search or the sort change.
+    const std::vector<int>& arrangedHistory(const std::vector<DownloadRow>& rows) const;
+    const DownloadRow& at(int reference, const std::vector<DownloadRow>& rows) const;
+    void takeHistory(std::vector<DownloadRow> history, bool reset);
     bool shows(const DownloadRow& row) const;
     // Moves to `visible` (over `incoming`, or the rows kept when null) as a
     // layout change: the view's selection follows the gids.
     void relayout(std::vector<int> visible, std::vector<DownloadRow>* incoming);
+    // relayout() in two halves, for a change made between them: the first
+    // tells the view and notes the gids of its persistent indexes.
+    std::vector<std::string> beginRelayout();
+    void endRelayout(std::vector<std::string> gids, std::vector<int> visible,
+                     std::vector<DownloadRow>* incoming);
     void rearrange();
     QString text(const DownloadRow& row, int column) const;
     QVariant icon(const DownloadRow& row) const;
     QString statusText(const DownloadRow& row) const;
 
     std::vector<DownloadRow> m_rows;
+    std::vector<DownloadRow> m_history;
     std::vector<int> m_visible;
+    mutable std::vector<int> m_historyArranged;
+    mutable bool m_historyArrangedKept = false;
+    // History entries the engine still lists, counted by arrangedHistory().
+    mutable std::size_t m_historyListed = 0;
     // Built on the first rowOf() after the shown rows moved: a refresh that
     // moves them does not pay for it.
     mutable std::unordered_map<std::string, int> m_visibleByGid;

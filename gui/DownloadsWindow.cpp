@@ -2,6 +2,7 @@
 #include "gui/DownloadsWindow.h"
 #include <array>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include <QApplication>
@@ -98,7 +99,7 @@ DownloadsWindow::DownloadsWindow(RpcClient& rpc, DownloadHistory* history, QWidg
     statusBar()->addPermanentWidget(m_graph);
 
     m_refresher = std::make_unique<DownloadsRefresher>(
-        rpc, history, this, [this](std::vector<DownloadRow> rows) { applyRows(std::move(rows)); });
+        rpc, history, this, [this](DownloadsUpdate update) { applyRows(std::move(update)); });
     m_refresher->setFailureHandler(
         [this](DownloadAction action, const std::string& name) { showFailure(action, name); });
     m_refresher->setDetailsHandler(
@@ -361,8 +362,15 @@ void DownloadsWindow::resumeAll() {
 }
 
 void DownloadsWindow::clearFinished() {
+    std::unordered_set<std::string_view> listed;
     for (const DownloadRow& row : m_model.allRows()) {
+        listed.insert(row.gid);
         if (row.state == DownloadState::Complete) {
+            m_refresher->request(DownloadAction::RemoveFromList, row);
+        }
+    }
+    for (const DownloadRow& row : m_model.historyRows()) {
+        if (row.state == DownloadState::Complete && listed.count(row.gid) == 0) {
             m_refresher->request(DownloadAction::RemoveFromList, row);
         }
     }
@@ -504,10 +512,10 @@ void DownloadsWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
-void DownloadsWindow::applyRows(std::vector<DownloadRow> rows) {
-    const DownloadTotals sums = DownloadsModelRows::totals(rows);
+void DownloadsWindow::applyRows(DownloadsUpdate update) {
     // The model keeps the selection on the downloads it belongs to.
-    m_model.setRows(std::move(rows));
+    m_model.setRows(std::move(update.rows), std::move(update.history), update.historyReset);
+    const DownloadTotals sums = m_model.totals();
     if (m_selectFailedOnRefresh) {
         m_selectFailedOnRefresh = false;
         selectFailedRows();

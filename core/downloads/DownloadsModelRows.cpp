@@ -139,9 +139,23 @@ nlohmann::json DownloadsModelRows::statusKeys() {
 }
 
 nlohmann::json DownloadsModelRows::refreshCalls() {
+    nlohmann::json calls = nlohmann::json::array({activeCalls().front()});
+    for (nlohmann::json& call : listCalls()) {
+        calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+nlohmann::json DownloadsModelRows::activeCalls() {
+    return nlohmann::json::array({
+        {{"methodName", "aria2.tellActive"}, {"params", nlohmann::json::array({statusKeys()})}},
+        {{"methodName", "aria2.getGlobalStat"}, {"params", nlohmann::json::array()}},
+    });
+}
+
+nlohmann::json DownloadsModelRows::listCalls() {
     const nlohmann::json keys = statusKeys();
     return nlohmann::json::array({
-        {{"methodName", "aria2.tellActive"}, {"params", nlohmann::json::array({keys})}},
         {{"methodName", "aria2.tellWaiting"}, {"params", {0, kListLimit, keys}}},
         {{"methodName", "aria2.tellStopped"}, {"params", {0, kListLimit, keys}}},
     });

@@ -75,8 +75,14 @@ class DownloadsModelRows {
 public:
     // The members each list asks for: the rest of a status is not shown.
     static nlohmann::json statusKeys();
-    // The one system.multicall of a refresh: active, waiting, stopped.
+    // The one system.multicall of a full refresh: active, waiting, stopped.
     static nlohmann::json refreshCalls();
+    // What a refresh asks every time: the active downloads, then the
+    // engine's counts (aria2.getGlobalStat), which move when the other
+    // lists do.
+    static nlohmann::json activeCalls();
+    // The waiting and stopped lists.
+    static nlohmann::json listCalls();
 
     // The rows of a refresh answer (the multicall's result array). Lists
     // the engine refused, and entries without a gid, give no rows.

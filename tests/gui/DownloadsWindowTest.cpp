@@ -32,8 +32,8 @@
 #include "base/Translator.h"
 #include "core/downloads/DownloadHistory.h"
 #include "core/downloads/SpeedHistory.h"
-#include "core/status/GlobalStatus.h"
 #include "core/rpc/RpcClient.h"
+#include "core/status/GlobalStatus.h"
 #include "gui/ClipboardWatch.h"
 #include "gui/DownloadDetailsPane.h"
 #include "gui/DownloadsWindow.h"
@@ -396,6 +396,19 @@ TEST_F(DownloadsWindowTest, HistoryRowsComeBackAfterARestartAndRemoveFromListFor
     EXPECT_TRUE(spinUntil([&] { return window.model().rowCount() == 1; }));
     spinFor(1500ms);
     EXPECT_EQ(window.model().rowCount(), 1);
+
+    // Recorded while the window is shown (a download finishing): it comes
+    // with a refresh, as the history has it.
+    DownloadRow finished;
+    finished.gid = "0123456789abcdef";
+    finished.name = "finished-now.bin";
+    finished.state = DownloadState::Complete;
+    finished.totalLength = 42;
+    ASSERT_TRUE(history.record(finished));
+    ASSERT_TRUE(spinUntil([&] { return shown(window, finished.gid) != nullptr; }));
+    EXPECT_TRUE(shown(window, finished.gid)->fromHistory);
+    EXPECT_EQ(shown(window, finished.gid)->name, "finished-now.bin");
+    EXPECT_EQ(window.model().rowCount(), 2);
 }
 
 TEST_F(DownloadsWindowTest, AsksTheEngineNothingWhileHiddenOrClosed) {

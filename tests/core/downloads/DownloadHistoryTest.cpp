@@ -171,6 +171,36 @@ TEST_F(DownloadHistoryTest, EntriesSurviveReopeningAndARecordAgainReplacesTheOld
     EXPECT_EQ(gidsOf(history.entries()), (std::vector<std::string>{"retried", "old"}));
 }
 
+TEST_F(DownloadHistoryTest, AReaderPastTheWatermarkSeesNewAndRewrittenEntriesAndRemovals) {
+    DownloadHistory history;
+    ASSERT_TRUE(history.open(sandbox.path("state/history.sqlite")));
+    for (const auto& [gid, finished] : {std::pair{"a", 100}, {"b", 300}, {"c", 200}}) {
+        ASSERT_TRUE(history.record(finishedRow(gid, finished)));
+    }
+    const DownloadHistory::Read whole = history.entriesAfter(0);
+    EXPECT_EQ(gidsOf(whole.entries), (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_TRUE(history.entriesAfter(whole.lastRowid).entries.empty());
+    EXPECT_EQ(history.entriesAfter(whole.lastRowid).lastRowid, whole.lastRowid);
+
+    // A new entry, and an old one written again (a retried download),
+    // newest first; the rest stays behind the watermark.
+    ASSERT_TRUE(history.record(finishedRow("d", 150)));
+    DownloadRow retried = finishedRow("a", 400);
+    retried.name = "again.bin";
+    ASSERT_TRUE(history.record(retried));
+    const DownloadHistory::Read since = history.entriesAfter(whole.lastRowid);
+    EXPECT_EQ(gidsOf(since.entries), (std::vector<std::string>{"a", "d"}));
+    EXPECT_EQ(since.entries[0].name, "again.bin");
+    EXPECT_TRUE(history.entriesAfter(since.lastRowid).entries.empty());
+    EXPECT_EQ(gidsOf(history.entries()), (std::vector<std::string>{"a", "b", "c", "d"}));
+
+    // A removal moves no watermark; the count tells a reader to start over.
+    const std::uint64_t removals = history.removals();
+    EXPECT_TRUE(history.remove("a"));
+    EXPECT_FALSE(history.remove("a"));
+    EXPECT_EQ(history.removals(), removals + 1);
+}
+
 TEST_F(DownloadHistoryTest, AnUnusableFileIsMovedAsideAndANewOneMade) {
     // A real history whose pages past the header are then overwritten.
     const auto damage = [&] {
