@@ -68,10 +68,10 @@ int DownloadsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant DownloadsModel::data(const QModelIndex& index, int role) const {
-    const DownloadRow* row = rowAt(index.row());
-    if (row == nullptr) {
+    if (index.row() < 0 || static_cast<std::size_t>(index.row()) >= m_visible.size()) {
         return {};
     }
+    const DownloadRow* row = &rowFor(m_visible[static_cast<std::size_t>(index.row())]);
     const int column = index.column();
     switch (role) {
         case Qt::DisplayRole:
@@ -180,13 +180,19 @@ void DownloadsModel::setRows(std::vector<DownloadRow> rows) {
     setRows(std::move(rows), {}, false);
 }
 
-void DownloadsModel::setRows(std::vector<DownloadRow> rows, std::vector<DownloadRow> history,
+void DownloadsModel::setRows(std::vector<DownloadRow> rows, HistoryEntries history,
                              bool historyReset) {
     if (historyReset || !history.empty()) {
         // Taken in a layout change: the persistent indexes name history
         // entries by their old places.
         std::vector<std::string> kept = beginRelayout();
-        takeHistory(std::move(history), historyReset);
+        if (historyReset) {
+            m_history = std::move(history);
+        } else {
+            m_history.prepend(history);
+        }
+        m_historyArrangedKept = false;
+        m_builtReference = 0;
         std::vector<int> visible = arranged(rows);
         endRelayout(std::move(kept), std::move(visible), &rows);
         return;
@@ -235,26 +241,6 @@ void DownloadsModel::setRows(std::vector<DownloadRow> rows, std::vector<Download
     }
 }
 
-void DownloadsModel::takeHistory(std::vector<DownloadRow> history, bool reset) {
-    for (DownloadRow& entry : history) {
-        entry.fromHistory = true;
-    }
-    m_historyArrangedKept = false;
-    if (reset) {
-        m_history = std::move(history);
-        return;
-    }
-    // An entry written again replaces the one of its gid, at the front.
-    std::unordered_set<std::string_view> rewritten;
-    for (const DownloadRow& entry : history) {
-        rewritten.insert(entry.gid);
-    }
-    std::erase_if(m_history,
-                  [&](const DownloadRow& entry) { return rewritten.count(entry.gid) > 0; });
-    m_history.insert(m_history.begin(), std::make_move_iterator(history.begin()),
-                     std::make_move_iterator(history.end()));
-}
-
 DownloadTotals DownloadsModel::totals() const {
     DownloadTotals sums = DownloadsModelRows::totals(m_rows);
     sums.count += m_history.size() - m_historyListed;
@@ -293,8 +279,10 @@ std::vector<std::string> DownloadsModel::beginRelayout() {
     // goes to its download's new row, or away with the download.
     std::vector<std::string> gids;
     for (const QModelIndex& index : persistentIndexList()) {
-        const DownloadRow* row = rowAt(index.row());
-        gids.push_back(row != nullptr ? row->gid : std::string());
+        const bool shown =
+            index.row() >= 0 && static_cast<std::size_t>(index.row()) < m_visible.size();
+        gids.emplace_back(shown ? gidAt(m_visible[static_cast<std::size_t>(index.row())], m_rows)
+                                : std::string_view());
     }
     return gids;
 }
@@ -317,7 +305,7 @@ void DownloadsModel::endRelayout(std::vector<std::string> gids, std::vector<int>
     }
     std::size_t unfound = newRowOf.size();
     for (std::size_t i = 0; i < m_visible.size() && unfound > 0; ++i) {
-        const auto found = newRowOf.find(at(m_visible[i], m_rows).gid);
+        const auto found = newRowOf.find(gidAt(m_visible[i], m_rows));
         if (found != newRowOf.end() && found->second < 0) {
             found->second = static_cast<int>(i);
             --unfound;
@@ -334,16 +322,41 @@ void DownloadsModel::endRelayout(std::vector<std::string> gids, std::vector<int>
     emit layoutChanged();
 }
 
-const DownloadRow* DownloadsModel::rowAt(int row) const {
+std::optional<DownloadRow> DownloadsModel::rowAt(int row) const {
     if (row < 0 || static_cast<std::size_t>(row) >= m_visible.size()) {
-        return nullptr;
+        return std::nullopt;
     }
-    return &at(m_visible[static_cast<std::size_t>(row)], m_rows);
+    return rowFor(m_visible[static_cast<std::size_t>(row)]);
 }
 
-const DownloadRow& DownloadsModel::at(int reference, const std::vector<DownloadRow>& rows) const {
-    return reference >= 0 ? rows[static_cast<std::size_t>(reference)]
-                          : m_history[static_cast<std::size_t>(-(reference + 1))];
+DownloadState DownloadsModel::stateAt(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_visible.size()) {
+        return DownloadState::Unknown;
+    }
+    const int reference = m_visible[static_cast<std::size_t>(row)];
+    return reference >= 0 ? m_rows[static_cast<std::size_t>(reference)].state
+                          : m_history.state(static_cast<std::size_t>(-(reference + 1)));
+}
+
+const DownloadRow& DownloadsModel::rowFor(int reference) const {
+    if (reference >= 0) {
+        return m_rows[static_cast<std::size_t>(reference)];
+    }
+    if (reference != m_builtReference) {
+        m_built = m_history.row(static_cast<std::size_t>(-(reference + 1)));
+        m_builtReference = reference;
+    }
+    return m_built;
+}
+
+DownloadSortKey DownloadsModel::keyAt(int reference, const std::vector<DownloadRow>& rows) const {
+    return reference >= 0 ? DownloadSortKey::of(rows[static_cast<std::size_t>(reference)])
+                          : m_history.sortKey(static_cast<std::size_t>(-(reference + 1)));
+}
+
+std::string_view DownloadsModel::gidAt(int reference, const std::vector<DownloadRow>& rows) const {
+    return reference >= 0 ? std::string_view(rows[static_cast<std::size_t>(reference)].gid)
+                          : m_history.gid(static_cast<std::size_t>(-(reference + 1)));
 }
 
 int DownloadsModel::rowOf(const std::string& gid) const {
@@ -351,7 +364,7 @@ int DownloadsModel::rowOf(const std::string& gid) const {
         m_visibleByGid.clear();
         m_visibleByGid.reserve(m_visible.size());
         for (std::size_t i = 0; i < m_visible.size(); ++i) {
-            m_visibleByGid.emplace(at(m_visible[i], m_rows).gid, static_cast<int>(i));
+            m_visibleByGid.emplace(gidAt(m_visible[i], m_rows), static_cast<int>(i));
         }
         m_visibleByGidKept = true;
     }
@@ -375,7 +388,7 @@ std::vector<int> DownloadsModel::arranged(const std::vector<DownloadRow>& rows) 
     std::vector<int> own;
     own.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (shows(rows[i])) {
+        if (shows(rows[i].state, rows[i].name)) {
             own.push_back(static_cast<int>(i));
         }
     }
@@ -388,7 +401,7 @@ std::vector<int> DownloadsModel::arranged(const std::vector<DownloadRow>& rows) 
         return visible;
     }
     const DownloadOrder order(orderColumn(m_sortColumn), m_sortOrder == Qt::DescendingOrder);
-    const auto before = [&](int a, int b) { return order(at(a, rows), at(b, rows)); };
+    const auto before = [&](int a, int b) { return order(keyAt(a, rows), keyAt(b, rows)); };
     std::sort(own.begin(), own.end(), before);
     std::merge(own.begin(), own.end(), history.begin(), history.end(), std::back_inserter(visible),
                before);
@@ -408,27 +421,27 @@ const std::vector<int>& DownloadsModel::arrangedHistory(
     m_historyArranged.clear();
     m_historyListed = 0;
     for (std::size_t j = 0; j < m_history.size(); ++j) {
-        if (listed.count(m_history[j].gid) > 0) {
+        if (listed.count(m_history.gid(j)) > 0) {
             ++m_historyListed;
-        } else if (shows(m_history[j])) {
+        } else if (shows(m_history.state(j), m_history.name(j))) {
             m_historyArranged.push_back(-static_cast<int>(j) - 1);
         }
     }
     if (m_sortColumn >= 0) {
         const DownloadOrder order(orderColumn(m_sortColumn), m_sortOrder == Qt::DescendingOrder);
         std::sort(m_historyArranged.begin(), m_historyArranged.end(),
-                  [&](int a, int b) { return order(at(a, rows), at(b, rows)); });
+                  [&](int a, int b) { return order(keyAt(a, rows), keyAt(b, rows)); });
     }
     m_historyArrangedKept = true;
     return m_historyArranged;
 }
 
-bool DownloadsModel::shows(const DownloadRow& row) const {
-    if (!DownloadsModelRows::matches(row, m_filter)) {
+bool DownloadsModel::shows(DownloadState state, std::string_view name) const {
+    if (!DownloadsModelRows::matches(state, m_filter)) {
         return false;
     }
-    return m_search.isEmpty() ||
-           QString::fromStdString(row.name).contains(m_search, Qt::CaseInsensitive);
+    return m_search.isEmpty() || QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+                                     .contains(m_search, Qt::CaseInsensitive);
 }
 
 }  // namespace vexel

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include <QAbstractTableModel>
 #include <QString>
 
+#include "core/downloads/DownloadOrder.h"
 #include "core/downloads/DownloadsModelRows.h"
+#include "core/downloads/HistoryEntries.h"
 #include "gui/FileTypeIcons.h"
 
 namespace vexel {
@@ -65,8 +69,7 @@ public:
     // rows when the engine no longer lists them: all of them when
     // `historyReset`, else those written since, which replace any entry of
     // the same gid.
-    void setRows(std::vector<DownloadRow> rows, std::vector<DownloadRow> history,
-                 bool historyReset);
+    void setRows(std::vector<DownloadRow> rows, HistoryEntries history, bool historyReset);
     void setFilter(DownloadFilter filter);
     DownloadFilter filter() const { return m_filter; }
     // Shows only the downloads whose name holds `text`, in any letter case;
@@ -77,15 +80,18 @@ public:
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
-    // The shown row of `index`; nullptr outside the list.
-    const DownloadRow* rowAt(int row) const;
+    // The shown row of `index`; nothing outside the list. A history
+    // entry's row is built for the call.
+    std::optional<DownloadRow> rowAt(int row) const;
+    // The state of a shown row, Unknown outside the list; builds no row.
+    DownloadState stateAt(int row) const;
     // The shown row of a gid, or -1.
     int rowOf(const std::string& gid) const;
     // Every row of the engine's last refresh, in its order, shown or not.
     const std::vector<DownloadRow>& allRows() const { return m_rows; }
     // Every history entry, newest first, shown or not (also those the
     // engine still lists).
-    const std::vector<DownloadRow>& historyRows() const { return m_history; }
+    const HistoryEntries& history() const { return m_history; }
     // The sums over the engine's rows and the history entries it does not
     // list.
     DownloadTotals totals() const;
@@ -100,9 +106,12 @@ private:
     // The history's part of that, kept until the history, the engine's
     // gids, the filter, the search or the sort change.
     const std::vector<int>& arrangedHistory(const std::vector<DownloadRow>& rows) const;
-    const DownloadRow& at(int reference, const std::vector<DownloadRow>& rows) const;
-    void takeHistory(std::vector<DownloadRow> history, bool reset);
-    bool shows(const DownloadRow& row) const;
+    DownloadSortKey keyAt(int reference, const std::vector<DownloadRow>& rows) const;
+    std::string_view gidAt(int reference, const std::vector<DownloadRow>& rows) const;
+    // The row of a reference into m_rows or the history; a history entry's
+    // row is built once for the cells of one row the view paints.
+    const DownloadRow& rowFor(int reference) const;
+    bool shows(DownloadState state, std::string_view name) const;
     // Moves to `visible` (over `incoming`, or the rows kept when null) as a
     // layout change: the view's selection follows the gids.
     void relayout(std::vector<int> visible, std::vector<DownloadRow>* incoming);
@@ -117,7 +126,9 @@ private:
     QString statusText(const DownloadRow& row) const;
 
     std::vector<DownloadRow> m_rows;
-    std::vector<DownloadRow> m_history;
+    HistoryEntries m_history;
+    mutable int m_builtReference = 0;
+    mutable DownloadRow m_built;
     std::vector<int> m_visible;
     mutable std::vector<int> m_historyArranged;
     mutable bool m_historyArrangedKept = false;

@@ -15,6 +15,7 @@
 #include "core/downloads/DownloadDetails.h"
 #include "core/downloads/DownloadFileRemoval.h"
 #include "core/downloads/DownloadsModelRows.h"
+#include "core/downloads/HistoryEntries.h"
 
 class QObject;
 
@@ -29,7 +30,7 @@ struct DownloadsUpdate {
     std::vector<DownloadRow> rows;
     // History entries, newest first: all of them when `historyReset`, else
     // those written since the last update.
-    std::vector<DownloadRow> history;
+    HistoryEntries history;
     bool historyReset = false;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/DownloadsWindow.h"
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -236,8 +237,7 @@ void DownloadsWindow::selectFailedRows() {
     selection->clearSelection();
     QModelIndex first;
     for (int row = 0; row < m_model.rowCount(); ++row) {
-        const DownloadRow* shown = m_model.rowAt(row);
-        if (shown != nullptr && shown->state == DownloadState::Error) {
+        if (m_model.stateAt(row) == DownloadState::Error) {
             const QModelIndex index = m_model.index(row, 0);
             selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
             if (!first.isValid()) {
@@ -369,9 +369,10 @@ void DownloadsWindow::clearFinished() {
             m_refresher->request(DownloadAction::RemoveFromList, row);
         }
     }
-    for (const DownloadRow& row : m_model.historyRows()) {
-        if (row.state == DownloadState::Complete && listed.count(row.gid) == 0) {
-            m_refresher->request(DownloadAction::RemoveFromList, row);
+    const HistoryEntries& history = m_model.history();
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        if (history.state(i) == DownloadState::Complete && listed.count(history.gid(i)) == 0) {
+            m_refresher->request(DownloadAction::RemoveFromList, history.row(i));
         }
     }
 }
@@ -530,8 +531,8 @@ void DownloadsWindow::applyRows(DownloadsUpdate update) {
 std::vector<DownloadRow> DownloadsWindow::selectedRows() const {
     std::vector<DownloadRow> rows;
     for (const QModelIndex& index : m_view->selectionModel()->selectedRows()) {
-        if (const DownloadRow* row = m_model.rowAt(index.row())) {
-            rows.push_back(*row);
+        if (std::optional<DownloadRow> row = m_model.rowAt(index.row())) {
+            rows.push_back(std::move(*row));
         }
     }
     return rows;

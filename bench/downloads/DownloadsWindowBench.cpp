@@ -6,8 +6,8 @@
 // history and once with it. Printed per case: the time from showing the
 // window to its first rows painted, the CPU of the whole process (every
 // thread) and of the user-interface thread while the window is shown with
-// nothing downloading and then with 10 downloads running, and the resident
-// memory the shown window added.
+// nothing downloading, then with 10 downloads running (also sorted by name),
+// and the resident memory the shown window added.
 #include "bench/downloads/DownloadsWindowBench.h"
 #include <chrono>
 #include <cstdio>
@@ -232,14 +232,21 @@ int runWindowCase(int historyEntries) {
     const Load running = measureLoad();
     const double runningMb = residentMb() - baseline;
 
+    // The list sorted by name: every refresh places the running rows among
+    // all the others.
+    window.view()->sortByColumn(DownloadsModel::Name, Qt::AscendingOrder);
+    runEventsFor(kSettle);
+    const Load sorted = measureLoad();
+
     std::printf(
         "history=%d engine=%d rows=%zu  open to first rows painted=%.0f ms  "
         "window shown, idle engine: process %.2f %% of a core (UI thread %.2f %%)  "
-        "%d running: process %.2f %% (UI thread %.2f %%)  "
+        "%d running: process %.2f %% (UI thread %.2f %%), sorted by name %.2f %% (UI thread "
+        "%.2f %%)  "
         "memory added by the shown window: %.1f MB idle, %.1f MB running  (%lld s each)\n",
         historyEntries, kEngineDownloads, rows, openMs, idle.processPercent, idle.uiPercent,
-        kRunning, running.processPercent, running.uiPercent, shownMb, runningMb,
-        static_cast<long long>(kMeasured.count()));
+        kRunning, running.processPercent, running.uiPercent, sorted.processPercent,
+        sorted.uiPercent, shownMb, runningMb, static_cast<long long>(kMeasured.count()));
     return 0;
 }
 

@@ -287,7 +287,14 @@ bool DownloadHistory::record(const DownloadRow& row) {
 }
 
 std::vector<DownloadRow> DownloadHistory::entries() const {
-    return entriesAfter(0).entries;
+    const HistoryEntries all = entriesAfter(0).entries;
+    std::vector<DownloadRow> rows;
+    rows.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        rows.push_back(all.row(i));
+        rows.back().fromHistory = false;
+    }
+    return rows;
 }
 
 DownloadHistory::Read DownloadHistory::entriesAfter(std::int64_t rowid) const {
@@ -311,8 +318,10 @@ DownloadHistory::Read DownloadHistory::entriesAfter(std::int64_t rowid) const {
     sqlite3_stmt* select = statement.get();
     sqlite3_bind_int64(select, 1, rowid);
     int rc = SQLITE_ROW;
+    // One row at a time into the compact form: a long history never exists
+    // as whole rows.
+    DownloadRow row;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-        DownloadRow row;
         row.gid = columnText(select, 0);
         row.name = columnText(select, 1);
         row.dir = columnText(select, 2);
@@ -325,7 +334,7 @@ DownloadHistory::Read DownloadHistory::entriesAfter(std::int64_t rowid) const {
         row.link = columnText(select, 9);
         row.finishedTime = sqlite3_column_int64(select, 10);
         read.lastRowid = std::max<std::int64_t>(read.lastRowid, sqlite3_column_int64(select, 11));
-        read.entries.push_back(std::move(row));
+        read.entries.append(row);
     }
     if (rc != SQLITE_DONE) {
         logLine(std::string("History error(entries): ") + sqlite3_errmsg(m_db));

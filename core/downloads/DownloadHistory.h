@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/downloads/DownloadsModelRows.h"
+#include "core/downloads/HistoryEntries.h"
 
 struct sqlite3;
 
@@ -45,7 +46,7 @@ public:
 
     // Entries past a watermark and the watermark after them.
     struct Read {
-        std::vector<DownloadRow> entries;
+        HistoryEntries entries;
         std::int64_t lastRowid = 0;
     };
 

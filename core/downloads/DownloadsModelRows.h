@@ -57,6 +57,11 @@ struct DownloadRow {
     // Seconds to go at the current speed; nothing while the size or the
     // speed is unknown, or when it would take longer than kMaxSecondsLeft.
     std::optional<std::uint64_t> secondsLeft() const;
+    // The same of any sizes and speed.
+    static int progressPerMille(std::uint64_t totalLength, std::uint64_t completedLength);
+    static std::optional<std::uint64_t> secondsLeft(std::uint64_t totalLength,
+                                                    std::uint64_t completedLength,
+                                                    std::uint64_t downloadSpeed);
 
     bool operator==(const DownloadRow&) const = default;
 };
@@ -91,6 +96,7 @@ public:
     static DownloadRow fromStatus(const nlohmann::json& status);
 
     static bool matches(const DownloadRow& row, DownloadFilter filter);
+    static bool matches(DownloadState state, DownloadFilter filter);
     static DownloadTotals totals(const std::vector<DownloadRow>& rows);
     // Appends the history entries whose gid is not among the engine's rows.
     static void appendHistory(std::vector<DownloadRow>& rows, std::vector<DownloadRow> entries);

@@ -89,6 +89,14 @@ std::vector<std::string> shownGids(const DownloadsModel& model) {
     return gids;
 }
 
+HistoryEntries historyOf(const std::vector<DownloadRow>& rows) {
+    HistoryEntries entries;
+    for (const DownloadRow& row : rows) {
+        entries.append(row);
+    }
+    return entries;
+}
+
 // The view shown over the model, rows selected as the window selects them.
 void showWithSelection(QTableView& view, DownloadsModel& model) {
     view.setModel(&model);
@@ -387,10 +395,11 @@ TEST(DownloadsModelTest, HistoryFollowsTheEngineRowsAndTakesOnlyWhatIsNew) {
 
     // The whole history: entries the engine still lists are shown once, as
     // the engine has them.
-    model.setRows(engineRows,
-                  {entry("h1", DownloadState::Complete, 30),
-                   entry("h2", DownloadState::Complete, 5), entry("h3", DownloadState::Error, 20)},
-                  true);
+    model.setRows(
+        engineRows,
+        historyOf({entry("h1", DownloadState::Complete, 30),
+                   entry("h2", DownloadState::Complete, 5), entry("h3", DownloadState::Error, 20)}),
+        true);
     EXPECT_EQ(shownGids(model), (Gids{"e1", "h2", "h1", "h3"}));
     EXPECT_FALSE(model.rowAt(1)->fromHistory);
     EXPECT_TRUE(model.rowAt(2)->fromHistory);
@@ -416,7 +425,8 @@ TEST(DownloadsModelTest, HistoryFollowsTheEngineRowsAndTakesOnlyWhatIsNew) {
     // selection stays on its download; a sort and a filter take in the
     // history.
     model.setRows(engineRows,
-                  {entry("h4", DownloadState::Complete, 10), entry("h1", DownloadState::Error, 40)},
+                  historyOf({entry("h4", DownloadState::Complete, 10),
+                             entry("h1", DownloadState::Error, 40)}),
                   false);
     EXPECT_EQ(shownGids(model), (Gids{"e1", "h4", "h1", "h2", "h3"}));
     EXPECT_EQ(model.rowAt(2)->state, DownloadState::Error);
@@ -429,10 +439,10 @@ TEST(DownloadsModelTest, HistoryFollowsTheEngineRowsAndTakesOnlyWhatIsNew) {
     EXPECT_EQ(model.totals().count, 5u);
 
     // The whole history again (after a removal).
-    model.setRows(engineRows, {entry("h3", DownloadState::Error, 20)}, true);
+    model.setRows(engineRows, historyOf({entry("h3", DownloadState::Error, 20)}), true);
     EXPECT_EQ(shownGids(model), (Gids{"h3"}));
     EXPECT_EQ(selectedGids(model, view), (Gids{"h3"}));
-    EXPECT_EQ(model.historyRows().size(), 1u);
+    EXPECT_EQ(model.history().size(), 1u);
 }
 
 }  // namespace
