@@ -7,8 +7,10 @@
 // window to its first rows painted, the CPU of the whole process (every
 // thread) and of the user-interface thread while the window is shown with
 // nothing downloading, then with 10 downloads running (also sorted by name),
-// and the resident memory the shown window added.
+// the resident memory the shown window added, and the cost of typing a
+// search.
 #include "bench/downloads/DownloadsWindowBench.h"
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
 
@@ -238,15 +241,32 @@ int runWindowCase(int historyEntries) {
     runEventsFor(kSettle);
     const Load sorted = measureLoad();
 
+    // Typing a search, one letter at a time: the user-interface thread's CPU
+    // per letter, the list redrawn.
+    std::vector<double> perLetter;
+    QString typed;
+    for (const QChar letter : QStringLiteral("release-9999")) {
+        typed += letter;
+        const double start = threadCpuMs();
+        window.searchBox()->setText(typed);
+        QApplication::processEvents();
+        perLetter.push_back(threadCpuMs() - start);
+    }
+    std::sort(perLetter.begin(), perLetter.end());
+    const std::size_t found = static_cast<std::size_t>(window.model().rowCount());
+
     std::printf(
         "history=%d engine=%d rows=%zu  open to first rows painted=%.0f ms  "
         "window shown, idle engine: process %.2f %% of a core (UI thread %.2f %%)  "
         "%d running: process %.2f %% (UI thread %.2f %%), sorted by name %.2f %% (UI thread "
         "%.2f %%)  "
-        "memory added by the shown window: %.1f MB idle, %.1f MB running  (%lld s each)\n",
+        "memory added by the shown window: %.1f MB idle, %.1f MB running  (%lld s each)  "
+        "search typed letter by letter: median %.1f ms, worst %.1f ms per letter (UI thread "
+        "CPU, %zu found)\n",
         historyEntries, kEngineDownloads, rows, openMs, idle.processPercent, idle.uiPercent,
         kRunning, running.processPercent, running.uiPercent, sorted.processPercent,
-        sorted.uiPercent, shownMb, runningMb, static_cast<long long>(kMeasured.count()));
+        sorted.uiPercent, shownMb, runningMb, static_cast<long long>(kMeasured.count()),
+        perLetter[perLetter.size() / 2], perLetter.back(), found);
     return 0;
 }
 
