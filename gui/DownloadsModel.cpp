@@ -172,6 +172,7 @@ void DownloadsModel::sort(int column, Qt::SortOrder order) {
     }
     m_sortColumn = column;
     m_sortOrder = order;
+    m_historyOrderKept = false;
     m_historyArrangedKept = false;
     rearrange();
 }
@@ -191,6 +192,7 @@ void DownloadsModel::setRows(std::vector<DownloadRow> rows, HistoryEntries histo
         } else {
             m_history.prepend(history);
         }
+        m_historyOrderKept = false;
         m_historyArrangedKept = false;
         m_builtReference = 0;
         std::vector<int> visible = arranged(rows);
@@ -203,6 +205,7 @@ void DownloadsModel::setRows(std::vector<DownloadRow> rows, HistoryEntries histo
         sameGids = rows[i].gid == m_rows[i].gid;
     }
     if (!sameGids) {
+        m_historyOrderKept = false;
         m_historyArrangedKept = false;
     }
     std::vector<int> visible = arranged(rows);
@@ -413,27 +416,44 @@ const std::vector<int>& DownloadsModel::arrangedHistory(
     if (m_historyArrangedKept) {
         return m_historyArranged;
     }
+    // Filtered from the sorted order, so a letter typed into the search
+    // sorts nothing.
+    m_historyArranged.clear();
+    for (const int reference : historyOrder(rows)) {
+        const auto j = static_cast<std::size_t>(-(reference + 1));
+        if (shows(m_history.state(j), m_history.name(j))) {
+            m_historyArranged.push_back(reference);
+        }
+    }
+    m_historyArrangedKept = true;
+    return m_historyArranged;
+}
+
+const std::vector<int>& DownloadsModel::historyOrder(const std::vector<DownloadRow>& rows) const {
+    if (m_historyOrderKept) {
+        return m_historyOrder;
+    }
     std::unordered_set<std::string_view> listed;
     listed.reserve(rows.size());
     for (const DownloadRow& row : rows) {
         listed.insert(row.gid);
     }
-    m_historyArranged.clear();
+    m_historyOrder.clear();
     m_historyListed = 0;
     for (std::size_t j = 0; j < m_history.size(); ++j) {
         if (listed.count(m_history.gid(j)) > 0) {
             ++m_historyListed;
-        } else if (shows(m_history.state(j), m_history.name(j))) {
-            m_historyArranged.push_back(-static_cast<int>(j) - 1);
+        } else {
+            m_historyOrder.push_back(-static_cast<int>(j) - 1);
         }
     }
     if (m_sortColumn >= 0) {
         const DownloadOrder order(orderColumn(m_sortColumn), m_sortOrder == Qt::DescendingOrder);
-        std::sort(m_historyArranged.begin(), m_historyArranged.end(),
+        std::sort(m_historyOrder.begin(), m_historyOrder.end(),
                   [&](int a, int b) { return order(keyAt(a, rows), keyAt(b, rows)); });
     }
-    m_historyArrangedKept = true;
-    return m_historyArranged;
+    m_historyOrderKept = true;
+    return m_historyOrder;
 }
 
 bool DownloadsModel::shows(DownloadState state, std::string_view name) const {

@@ -106,6 +106,9 @@ private:
     // The history's part of that, kept until the history, the engine's
     // gids, the filter, the search or the sort change.
     const std::vector<int>& arrangedHistory(const std::vector<DownloadRow>& rows) const;
+    // Every history entry the engine does not list, in the shown order,
+    // kept until the history, the engine's gids or the sort change.
+    const std::vector<int>& historyOrder(const std::vector<DownloadRow>& rows) const;
     DownloadSortKey keyAt(int reference, const std::vector<DownloadRow>& rows) const;
     std::string_view gidAt(int reference, const std::vector<DownloadRow>& rows) const;
     // The row of a reference into m_rows or the history; a history entry's
@@ -132,7 +135,9 @@ private:
     std::vector<int> m_visible;
     mutable std::vector<int> m_historyArranged;
     mutable bool m_historyArrangedKept = false;
-    // History entries the engine still lists, counted by arrangedHistory().
+    mutable std::vector<int> m_historyOrder;
+    mutable bool m_historyOrderKept = false;
+    // History entries the engine still lists, counted by historyOrder().
     mutable std::size_t m_historyListed = 0;
     // Built on the first rowOf() after the shown rows moved: a refresh that
     // moves them does not pay for it.

@@ -437,6 +437,14 @@ TEST(DownloadsModelTest, HistoryFollowsTheEngineRowsAndTakesOnlyWhatIsNew) {
     EXPECT_EQ(shownGids(model), (Gids{"h1", "h3"}));
     EXPECT_EQ(selectedGids(model, view), (Gids{"h3"}));
     EXPECT_EQ(model.totals().count, 5u);
+    // A search keeps the sorted order and the filter.
+    model.setSearchText(QStringLiteral("H3"));
+    EXPECT_EQ(shownGids(model), (Gids{"h3"}));
+    model.setFilter(DownloadFilter::All);
+    model.setSearchText(QStringLiteral("h"));
+    EXPECT_EQ(shownGids(model), (Gids{"h1", "h3", "h4", "h2"}));
+    model.setSearchText({});
+    model.setFilter(DownloadFilter::Failed);
 
     // The whole history again (after a removal).
     model.setRows(engineRows, historyOf({entry("h3", DownloadState::Error, 20)}), true);
