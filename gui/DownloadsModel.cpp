@@ -2,8 +2,10 @@
 #include "gui/DownloadsModel.h"
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "base/Translator.h"
@@ -66,10 +68,10 @@ int DownloadsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant DownloadsModel::data(const QModelIndex& index, int role) const {
-    const DownloadRow* row = rowAt(index.row());
-    if (row == nullptr) {
+    if (index.row() < 0 || static_cast<std::size_t>(index.row()) >= m_visible.size()) {
         return {};
     }
+    const DownloadRow* row = &rowFor(m_visible[static_cast<std::size_t>(index.row())]);
     const int column = index.column();
     switch (role) {
         case Qt::DisplayRole:
@@ -170,15 +172,51 @@ void DownloadsModel::sort(int column, Qt::SortOrder order) {
     }
     m_sortColumn = column;
     m_sortOrder = order;
+    m_historyOrderKept = false;
+    m_historyArrangedKept = false;
     rearrange();
 }
 
 void DownloadsModel::setRows(std::vector<DownloadRow> rows) {
+    setRows(std::move(rows), {}, false);
+}
+
+void DownloadsModel::setRows(std::vector<DownloadRow> rows, HistoryEntries history,
+                             bool historyReset) {
+    if (historyReset || !history.empty()) {
+        // Taken in a layout change: the persistent indexes name history
+        // entries by their old places.
+        std::vector<std::string> kept = beginRelayout();
+        if (historyReset) {
+            m_history = std::move(history);
+        } else {
+            m_history.prepend(history);
+        }
+        m_historyOrderKept = false;
+        m_historyArrangedKept = false;
+        m_builtReference = 0;
+        std::vector<int> visible = arranged(rows);
+        endRelayout(std::move(kept), std::move(visible), &rows);
+        return;
+    }
+    // Which history entries the engine still lists follows its gids.
+    bool sameGids = rows.size() == m_rows.size();
+    for (std::size_t i = 0; sameGids && i < rows.size(); ++i) {
+        sameGids = rows[i].gid == m_rows[i].gid;
+    }
+    if (!sameGids) {
+        m_historyOrderKept = false;
+        m_historyArrangedKept = false;
+    }
     std::vector<int> visible = arranged(rows);
+    // History entries keep their references while the history is unchanged.
     bool sameOrder = visible.size() == m_visible.size();
     for (std::size_t i = 0; sameOrder && i < visible.size(); ++i) {
-        sameOrder = rows[static_cast<std::size_t>(visible[i])].gid ==
-                    m_rows[static_cast<std::size_t>(m_visible[i])].gid;
+        const int now = visible[i];
+        const int before = m_visible[i];
+        sameOrder = now < 0 || before < 0 ? now == before
+                                          : rows[static_cast<std::size_t>(now)].gid ==
+                                                m_rows[static_cast<std::size_t>(before)].gid;
     }
     if (!sameOrder) {
         relayout(std::move(visible), &rows);
@@ -188,8 +226,8 @@ void DownloadsModel::setRows(std::vector<DownloadRow> rows) {
     // in as few signals as there are runs of them.
     std::vector<std::pair<int, int>> changed;
     for (std::size_t i = 0; i < visible.size(); ++i) {
-        if (rows[static_cast<std::size_t>(visible[i])] ==
-            m_rows[static_cast<std::size_t>(m_visible[i])]) {
+        if (visible[i] < 0 || rows[static_cast<std::size_t>(visible[i])] ==
+                                  m_rows[static_cast<std::size_t>(m_visible[i])]) {
             continue;
         }
         const int shown = static_cast<int>(i);
@@ -206,11 +244,18 @@ void DownloadsModel::setRows(std::vector<DownloadRow> rows) {
     }
 }
 
+DownloadTotals DownloadsModel::totals() const {
+    DownloadTotals sums = DownloadsModelRows::totals(m_rows);
+    sums.count += m_history.size() - m_historyListed;
+    return sums;
+}
+
 void DownloadsModel::setFilter(DownloadFilter filter) {
     if (filter == m_filter) {
         return;
     }
     m_filter = filter;
+    m_historyArrangedKept = false;
     rearrange();
 }
 
@@ -219,6 +264,7 @@ void DownloadsModel::setSearchText(const QString& text) {
         return;
     }
     m_search = text;
+    m_historyArrangedKept = false;
     rearrange();
 }
 
@@ -227,16 +273,26 @@ void DownloadsModel::rearrange() {
 }
 
 void DownloadsModel::relayout(std::vector<int> visible, std::vector<DownloadRow>* incoming) {
+    endRelayout(beginRelayout(), std::move(visible), incoming);
+}
+
+std::vector<std::string> DownloadsModel::beginRelayout() {
     emit layoutAboutToBeChanged();
     // The view's selection and current index are persistent indexes: each
     // goes to its download's new row, or away with the download.
-    const QModelIndexList before = persistentIndexList();
     std::vector<std::string> gids;
-    gids.reserve(static_cast<std::size_t>(before.size()));
-    for (const QModelIndex& index : before) {
-        const DownloadRow* row = rowAt(index.row());
-        gids.push_back(row != nullptr ? row->gid : std::string());
+    for (const QModelIndex& index : persistentIndexList()) {
+        const bool shown =
+            index.row() >= 0 && static_cast<std::size_t>(index.row()) < m_visible.size();
+        gids.emplace_back(shown ? gidAt(m_visible[static_cast<std::size_t>(index.row())], m_rows)
+                                : std::string_view());
     }
+    return gids;
+}
+
+void DownloadsModel::endRelayout(std::vector<std::string> gids, std::vector<int> visible,
+                                 std::vector<DownloadRow>* incoming) {
+    const QModelIndexList before = persistentIndexList();
     if (incoming != nullptr) {
         m_rows = std::move(*incoming);
     }
@@ -252,7 +308,7 @@ void DownloadsModel::relayout(std::vector<int> visible, std::vector<DownloadRow>
     }
     std::size_t unfound = newRowOf.size();
     for (std::size_t i = 0; i < m_visible.size() && unfound > 0; ++i) {
-        const auto found = newRowOf.find(m_rows[static_cast<std::size_t>(m_visible[i])].gid);
+        const auto found = newRowOf.find(gidAt(m_visible[i], m_rows));
         if (found != newRowOf.end() && found->second < 0) {
             found->second = static_cast<int>(i);
             --unfound;
@@ -269,11 +325,41 @@ void DownloadsModel::relayout(std::vector<int> visible, std::vector<DownloadRow>
     emit layoutChanged();
 }
 
-const DownloadRow* DownloadsModel::rowAt(int row) const {
+std::optional<DownloadRow> DownloadsModel::rowAt(int row) const {
     if (row < 0 || static_cast<std::size_t>(row) >= m_visible.size()) {
-        return nullptr;
+        return std::nullopt;
     }
-    return &m_rows[static_cast<std::size_t>(m_visible[static_cast<std::size_t>(row)])];
+    return rowFor(m_visible[static_cast<std::size_t>(row)]);
+}
+
+DownloadState DownloadsModel::stateAt(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_visible.size()) {
+        return DownloadState::Unknown;
+    }
+    const int reference = m_visible[static_cast<std::size_t>(row)];
+    return reference >= 0 ? m_rows[static_cast<std::size_t>(reference)].state
+                          : m_history.state(static_cast<std::size_t>(-(reference + 1)));
+}
+
+const DownloadRow& DownloadsModel::rowFor(int reference) const {
+    if (reference >= 0) {
+        return m_rows[static_cast<std::size_t>(reference)];
+    }
+    if (reference != m_builtReference) {
+        m_built = m_history.row(static_cast<std::size_t>(-(reference + 1)));
+        m_builtReference = reference;
+    }
+    return m_built;
+}
+
+DownloadSortKey DownloadsModel::keyAt(int reference, const std::vector<DownloadRow>& rows) const {
+    return reference >= 0 ? DownloadSortKey::of(rows[static_cast<std::size_t>(reference)])
+                          : m_history.sortKey(static_cast<std::size_t>(-(reference + 1)));
+}
+
+std::string_view DownloadsModel::gidAt(int reference, const std::vector<DownloadRow>& rows) const {
+    return reference >= 0 ? std::string_view(rows[static_cast<std::size_t>(reference)].gid)
+                          : m_history.gid(static_cast<std::size_t>(-(reference + 1)));
 }
 
 int DownloadsModel::rowOf(const std::string& gid) const {
@@ -281,8 +367,7 @@ int DownloadsModel::rowOf(const std::string& gid) const {
         m_visibleByGid.clear();
         m_visibleByGid.reserve(m_visible.size());
         for (std::size_t i = 0; i < m_visible.size(); ++i) {
-            m_visibleByGid.emplace(m_rows[static_cast<std::size_t>(m_visible[i])].gid,
-                                   static_cast<int>(i));
+            m_visibleByGid.emplace(gidAt(m_visible[i], m_rows), static_cast<int>(i));
         }
         m_visibleByGidKept = true;
     }
@@ -303,28 +388,80 @@ QString DownloadsModel::sizeText(std::uint64_t bytes) {
 }
 
 std::vector<int> DownloadsModel::arranged(const std::vector<DownloadRow>& rows) const {
-    std::vector<int> visible;
-    visible.reserve(rows.size());
+    std::vector<int> own;
+    own.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (shows(rows[i])) {
-            visible.push_back(static_cast<int>(i));
+        if (shows(rows[i].state, rows[i].name)) {
+            own.push_back(static_cast<int>(i));
+        }
+    }
+    const std::vector<int>& history = arrangedHistory(rows);
+    std::vector<int> visible;
+    visible.reserve(own.size() + history.size());
+    if (m_sortColumn < 0) {
+        visible = std::move(own);
+        visible.insert(visible.end(), history.begin(), history.end());
+        return visible;
+    }
+    const DownloadOrder order(orderColumn(m_sortColumn), m_sortOrder == Qt::DescendingOrder);
+    const auto before = [&](int a, int b) { return order(keyAt(a, rows), keyAt(b, rows)); };
+    std::sort(own.begin(), own.end(), before);
+    std::merge(own.begin(), own.end(), history.begin(), history.end(), std::back_inserter(visible),
+               before);
+    return visible;
+}
+
+const std::vector<int>& DownloadsModel::arrangedHistory(
+    const std::vector<DownloadRow>& rows) const {
+    if (m_historyArrangedKept) {
+        return m_historyArranged;
+    }
+    // Filtered from the sorted order, so a letter typed into the search
+    // sorts nothing.
+    m_historyArranged.clear();
+    for (const int reference : historyOrder(rows)) {
+        const auto j = static_cast<std::size_t>(-(reference + 1));
+        if (shows(m_history.state(j), m_history.name(j))) {
+            m_historyArranged.push_back(reference);
+        }
+    }
+    m_historyArrangedKept = true;
+    return m_historyArranged;
+}
+
+const std::vector<int>& DownloadsModel::historyOrder(const std::vector<DownloadRow>& rows) const {
+    if (m_historyOrderKept) {
+        return m_historyOrder;
+    }
+    std::unordered_set<std::string_view> listed;
+    listed.reserve(rows.size());
+    for (const DownloadRow& row : rows) {
+        listed.insert(row.gid);
+    }
+    m_historyOrder.clear();
+    m_historyListed = 0;
+    for (std::size_t j = 0; j < m_history.size(); ++j) {
+        if (listed.count(m_history.gid(j)) > 0) {
+            ++m_historyListed;
+        } else {
+            m_historyOrder.push_back(-static_cast<int>(j) - 1);
         }
     }
     if (m_sortColumn >= 0) {
         const DownloadOrder order(orderColumn(m_sortColumn), m_sortOrder == Qt::DescendingOrder);
-        std::sort(visible.begin(), visible.end(), [&](int a, int b) {
-            return order(rows[static_cast<std::size_t>(a)], rows[static_cast<std::size_t>(b)]);
-        });
+        std::sort(m_historyOrder.begin(), m_historyOrder.end(),
+                  [&](int a, int b) { return order(keyAt(a, rows), keyAt(b, rows)); });
     }
-    return visible;
+    m_historyOrderKept = true;
+    return m_historyOrder;
 }
 
-bool DownloadsModel::shows(const DownloadRow& row) const {
-    if (!DownloadsModelRows::matches(row, m_filter)) {
+bool DownloadsModel::shows(DownloadState state, std::string_view name) const {
+    if (!DownloadsModelRows::matches(state, m_filter)) {
         return false;
     }
-    return m_search.isEmpty() ||
-           QString::fromStdString(row.name).contains(m_search, Qt::CaseInsensitive);
+    return m_search.isEmpty() || QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+                                     .contains(m_search, Qt::CaseInsensitive);
 }
 
 }  // namespace vexel

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/DownloadsRefresher.h"
+#include <string_view>
+#include <unordered_set>
 
 #include <QMetaObject>
 #include <QObject>
@@ -99,10 +101,11 @@ void DownloadsRefresher::run() {
         }
         const auto now = std::chrono::steady_clock::now();
         if (m_active && (m_refreshNow || now >= nextRefresh)) {
+            const bool everything = m_refreshNow;
             m_refreshNow = false;
             const std::string gid = m_detailsGid;
             lock.unlock();
-            refresh();
+            refresh(everything);
             if (!gid.empty()) {
                 fetchDetails(gid);
             }
@@ -132,21 +135,79 @@ void DownloadsRefresher::sendRemovalPlan(const std::vector<DownloadRow>& rows) {
         Qt::QueuedConnection);
 }
 
-void DownloadsRefresher::refresh() {
-    const nlohmann::json result = m_rpc.multicall(DownloadsModelRows::refreshCalls());
-    if (result.is_null()) {
+namespace {
+
+// The engine's counts that move when a download starts, pauses, stops,
+// completes, fails or is removed.
+nlohmann::json countsOf(const nlohmann::json& answer) {
+    if (!answer.is_array() || answer.size() < 2 || !answer[1].is_array() || answer[1].empty() ||
+        !answer[1].front().is_object()) {
+        return {};
+    }
+    const nlohmann::json& stat = answer[1].front();
+    nlohmann::json counts = nlohmann::json::object();
+    for (const char* key : {"numActive", "numWaiting", "numStopped", "numStoppedTotal"}) {
+        counts[key] = stat.value(key, "");
+    }
+    return counts;
+}
+
+}  // namespace
+
+void DownloadsRefresher::refresh(bool everything) {
+    const nlohmann::json answer = m_rpc.multicall(DownloadsModelRows::activeCalls());
+    if (answer.is_null()) {
         return;
     }
-    std::vector<DownloadRow> rows = DownloadsModelRows::fromMulticall(result);
-    if (m_history != nullptr) {
-        DownloadsModelRows::appendHistory(rows, m_history->entries());
+    const auto now = std::chrono::steady_clock::now();
+    nlohmann::json counts = countsOf(answer);
+    if (everything || counts.is_null() || counts != m_counts || now >= m_listsDue) {
+        const nlohmann::json lists = m_rpc.multicall(DownloadsModelRows::listCalls());
+        if (lists.is_null()) {
+            return;
+        }
+        m_listed = DownloadsModelRows::fromMulticall(lists);
+        m_counts = std::move(counts);
+        m_listsDue = now + kListsInterval;
     }
+    DownloadsUpdate update;
+    update.rows = DownloadsModelRows::fromMulticall(answer);
+    // Between the two answers a download may have moved from one list to
+    // the other: the active list is the newer.
+    std::unordered_set<std::string_view> active;
+    for (const DownloadRow& row : update.rows) {
+        active.insert(row.gid);
+    }
+    for (const DownloadRow& row : m_listed) {
+        if (active.count(row.gid) == 0) {
+            update.rows.push_back(row);
+        }
+    }
+    readHistory(update);
+    if (!everything && update.rows == m_sent && update.history.empty() && !update.historyReset) {
+        return;
+    }
+    m_sent = update.rows;
     // Thread note: the handler runs later on the context's thread; the call
     // is dropped when the context is gone by then.
     QMetaObject::invokeMethod(
         m_context,
-        [handler = m_onRows, rows = std::move(rows)]() mutable { handler(std::move(rows)); },
+        [handler = m_onRows, update = std::move(update)]() mutable { handler(std::move(update)); },
         Qt::QueuedConnection);
+}
+
+void DownloadsRefresher::readHistory(DownloadsUpdate& update) {
+    if (m_history == nullptr) {
+        return;
+    }
+    const std::uint64_t removals = m_history->removals();
+    const bool whole = !m_historyRead || removals != m_historyRemovals;
+    DownloadHistory::Read read = m_history->entriesAfter(whole ? 0 : m_historyRowid);
+    m_historyRead = true;
+    m_historyRemovals = removals;
+    m_historyRowid = read.lastRowid;
+    update.historyReset = whole;
+    update.history = std::move(read.entries);
 }
 
 void DownloadsRefresher::fetchDetails(const std::string& gid) {

@@ -15,6 +15,7 @@
 #include "core/downloads/DownloadDetails.h"
 #include "core/downloads/DownloadFileRemoval.h"
 #include "core/downloads/DownloadsModelRows.h"
+#include "core/downloads/HistoryEntries.h"
 
 class QObject;
 
@@ -23,16 +24,33 @@ namespace vexel {
 class DownloadHistory;
 class RpcClient;
 
+// What a refresh brings the window.
+struct DownloadsUpdate {
+    // Every download the engine lists, in its order.
+    std::vector<DownloadRow> rows;
+    // History entries, newest first: all of them when `historyReset`, else
+    // those written since the last update.
+    HistoryEntries history;
+    bool historyReset = false;
+};
+
 // Asks the engine for the downloads list about once a second while it is
 // active, and nothing while it is not. Every engine request, the user's
 // actions included, runs on its own thread, so a slow engine never blocks
-// the window; the rows are handed to `onRows` on the thread of `context`.
-// The user's actions are DownloadActions, queued here for that thread.
-// With a history, its entries the engine no longer lists follow the engine's
-// rows; it too is read only while active.
+// the window; the rows are handed to `onRows` on the thread of `context`,
+// and only when something changed. The user's actions are DownloadActions,
+// queued here for that thread.
+//
+// A refresh costs what changes, not what exists: every second the engine's
+// active downloads and its counts; the waiting and stopped lists only when
+// the counts moved, after an action of ours, and every kListsInterval as a
+// safety net (a waiting download paused by another client changes no
+// count). With a history, it is read whole once, then only the entries
+// written since (past a rowid), whole again only after a removal; it too is
+// read only while active.
 class DownloadsRefresher {
 public:
-    using RowsHandler = std::function<void(std::vector<DownloadRow>)>;
+    using RowsHandler = std::function<void(DownloadsUpdate)>;
     // Told, on the context's thread, of an action the engine refused.
     using FailureHandler = std::function<void(DownloadAction, const std::string& name)>;
     // Gets the files and peers of the download setDetailsGid() names.
@@ -43,6 +61,7 @@ public:
     // Thread note: called on the refresher's thread.
     using FoldersSource = DownloadActions::FoldersSource;
     static constexpr std::chrono::milliseconds kInterval{1000};
+    static constexpr std::chrono::milliseconds kListsInterval{10000};
 
     DownloadsRefresher(RpcClient& rpc, DownloadHistory* history, QObject* context,
                        RowsHandler onRows);
@@ -79,7 +98,11 @@ private:
 
     void run();
     void sendRemovalPlan(const std::vector<DownloadRow>& rows);
-    void refresh();
+    // `everything`: after showing or an action of ours, the lists are asked
+    // again and the rows are sent even when unchanged.
+    void refresh(bool everything);
+    // The history written since the last read, or all of it when due.
+    void readHistory(DownloadsUpdate& update);
     void fetchDetails(const std::string& gid);
 
     RpcClient& m_rpc;
@@ -99,6 +122,14 @@ private:
     bool m_stop = false;
     std::deque<Pending> m_pending;
     std::optional<std::vector<DownloadRow>> m_planRows;
+    // Kept by the refresh thread only.
+    std::vector<DownloadRow> m_listed;
+    nlohmann::json m_counts;
+    std::chrono::steady_clock::time_point m_listsDue{};
+    std::vector<DownloadRow> m_sent;
+    std::int64_t m_historyRowid = 0;
+    std::uint64_t m_historyRemovals = 0;
+    bool m_historyRead = false;
     std::thread m_thread;
 };
 

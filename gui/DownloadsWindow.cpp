@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "gui/DownloadsWindow.h"
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include <QApplication>
@@ -98,7 +100,7 @@ DownloadsWindow::DownloadsWindow(RpcClient& rpc, DownloadHistory* history, QWidg
     statusBar()->addPermanentWidget(m_graph);
 
     m_refresher = std::make_unique<DownloadsRefresher>(
-        rpc, history, this, [this](std::vector<DownloadRow> rows) { applyRows(std::move(rows)); });
+        rpc, history, this, [this](DownloadsUpdate update) { applyRows(std::move(update)); });
     m_refresher->setFailureHandler(
         [this](DownloadAction action, const std::string& name) { showFailure(action, name); });
     m_refresher->setDetailsHandler(
@@ -235,8 +237,7 @@ void DownloadsWindow::selectFailedRows() {
     selection->clearSelection();
     QModelIndex first;
     for (int row = 0; row < m_model.rowCount(); ++row) {
-        const DownloadRow* shown = m_model.rowAt(row);
-        if (shown != nullptr && shown->state == DownloadState::Error) {
+        if (m_model.stateAt(row) == DownloadState::Error) {
             const QModelIndex index = m_model.index(row, 0);
             selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
             if (!first.isValid()) {
@@ -361,9 +362,17 @@ void DownloadsWindow::resumeAll() {
 }
 
 void DownloadsWindow::clearFinished() {
+    std::unordered_set<std::string_view> listed;
     for (const DownloadRow& row : m_model.allRows()) {
+        listed.insert(row.gid);
         if (row.state == DownloadState::Complete) {
             m_refresher->request(DownloadAction::RemoveFromList, row);
+        }
+    }
+    const HistoryEntries& history = m_model.history();
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        if (history.state(i) == DownloadState::Complete && listed.count(history.gid(i)) == 0) {
+            m_refresher->request(DownloadAction::RemoveFromList, history.row(i));
         }
     }
 }
@@ -504,10 +513,10 @@ void DownloadsWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
-void DownloadsWindow::applyRows(std::vector<DownloadRow> rows) {
-    const DownloadTotals sums = DownloadsModelRows::totals(rows);
+void DownloadsWindow::applyRows(DownloadsUpdate update) {
     // The model keeps the selection on the downloads it belongs to.
-    m_model.setRows(std::move(rows));
+    m_model.setRows(std::move(update.rows), std::move(update.history), update.historyReset);
+    const DownloadTotals sums = m_model.totals();
     if (m_selectFailedOnRefresh) {
         m_selectFailedOnRefresh = false;
         selectFailedRows();
@@ -522,8 +531,8 @@ void DownloadsWindow::applyRows(std::vector<DownloadRow> rows) {
 std::vector<DownloadRow> DownloadsWindow::selectedRows() const {
     std::vector<DownloadRow> rows;
     for (const QModelIndex& index : m_view->selectionModel()->selectedRows()) {
-        if (const DownloadRow* row = m_model.rowAt(index.row())) {
-            rows.push_back(*row);
+        if (std::optional<DownloadRow> row = m_model.rowAt(index.row())) {
+            rows.push_back(std::move(*row));
         }
     }
     return rows;

@@ -108,7 +108,7 @@ private:
     void buildToolBar();
     void buildList();
     void addShortcuts();
-    void applyRows(std::vector<DownloadRow> rows);
+    void applyRows(DownloadsUpdate update);
     std::vector<DownloadRow> selectedRows() const;
     void requestForSelected(DownloadAction action);
     void selectFailedRows();

@@ -6,7 +6,8 @@
 // 10 000 downloading rows under a view drawn as the window draws it, with
 // the status area's speed graph: the
 // usual refresh where 1% of the rows changed, a new list, and a refresh that
-// moves rows under a sort by speed.
+// moves rows under a sort by speed. Last, the shown window over a long
+// history (DownloadsWindowBench.cpp); `--window N` runs one of its cases.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "base/Translator.h"
+#include "bench/downloads/DownloadsWindowBench.h"
 #include "core/downloads/DownloadsModelRows.h"
 #include "core/downloads/SpeedHistory.h"
 #include "core/rpc/RpcClient.h"
@@ -225,6 +227,12 @@ int main(int argc, char** argv) {
     // The model is measured under a shown view, as the window uses it.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--window") {
+        return vexel::bench::runWindowCase(std::stoi(argv[2]));
+    }
+    if (argc == 2 && std::string(argv[1]) == "--window") {
+        return vexel::bench::runWindowCases(argv[0]);
+    }
     vexel::Translator::global().loadFile(std::string(VEXEL_LANGUAGE_DIR) + "/en.dat");
     vexel::test::Sandbox sandbox;
     vexel::test::TestEngine engine(sandbox.path("engine"));
@@ -279,5 +287,5 @@ int main(int argc, char** argv) {
     measureView(vexel::DownloadsModelRows::fromMulticall(
                     rpc.multicall(vexel::DownloadsModelRows::refreshCalls())),
                 kRounds);
-    return 0;
+    return vexel::bench::runWindowCases(argv[0]);
 }

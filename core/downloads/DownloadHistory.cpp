@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/downloads/DownloadHistory.h"
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -257,14 +258,11 @@ bool DownloadHistory::record(const DownloadRow& row) {
     }
     const Statement statement =
         prepare(m_db,
-                "INSERT INTO entries (gid, name, dir, file_path, total_length, completed_length,"
-                " state, error_code, error_message, link, finished)"
-                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"
-                " ON CONFLICT (gid) DO UPDATE SET name = excluded.name, dir = excluded.dir,"
-                " file_path = excluded.file_path, total_length = excluded.total_length,"
-                " completed_length = excluded.completed_length, state = excluded.state,"
-                " error_code = excluded.error_code, error_message = excluded.error_message,"
-                " link = excluded.link, finished = excluded.finished");
+                // A gid written again replaces its row under a new rowid,
+                // which readers past a watermark see.
+                "INSERT OR REPLACE INTO entries (gid, name, dir, file_path, total_length,"
+                " completed_length, state, error_code, error_message, link, finished)"
+                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
     if (!statement) {
         return false;
     }
@@ -289,23 +287,41 @@ bool DownloadHistory::record(const DownloadRow& row) {
 }
 
 std::vector<DownloadRow> DownloadHistory::entries() const {
+    const HistoryEntries all = entriesAfter(0).entries;
     std::vector<DownloadRow> rows;
+    rows.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        rows.push_back(all.row(i));
+        rows.back().fromHistory = false;
+    }
+    return rows;
+}
+
+DownloadHistory::Read DownloadHistory::entriesAfter(std::int64_t rowid) const {
+    Read read{{}, rowid};
     const std::lock_guard lock(m_lock);
     if (m_db == nullptr) {
-        return rows;
+        return read;
     }
-    const Statement statement =
-        prepare(m_db,
-                "SELECT gid, name, dir, file_path, total_length, completed_length, state,"
-                " error_code, error_message, link, finished FROM entries"
-                " ORDER BY finished DESC, rowid DESC");
+    // A few new entries are found by rowid and sorted apart; read along the
+    // time index, every later read would walk the whole table.
+    const std::string sql =
+        std::string(
+            "SELECT gid, name, dir, file_path, total_length, completed_length, state,"
+            " error_code, error_message, link, finished, rowid FROM entries") +
+        (rowid == 0 ? " ORDER BY finished DESC, rowid DESC"
+                    : " WHERE rowid > ?1 ORDER BY +finished DESC, rowid DESC");
+    const Statement statement = prepare(m_db, sql.c_str());
     if (!statement) {
-        return rows;
+        return read;
     }
     sqlite3_stmt* select = statement.get();
+    sqlite3_bind_int64(select, 1, rowid);
     int rc = SQLITE_ROW;
+    // One row at a time into the compact form: a long history never exists
+    // as whole rows.
+    DownloadRow row;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-        DownloadRow row;
         row.gid = columnText(select, 0);
         row.name = columnText(select, 1);
         row.dir = columnText(select, 2);
@@ -317,12 +333,13 @@ std::vector<DownloadRow> DownloadHistory::entries() const {
         row.errorMessage = columnText(select, 8);
         row.link = columnText(select, 9);
         row.finishedTime = sqlite3_column_int64(select, 10);
-        rows.push_back(std::move(row));
+        read.lastRowid = std::max<std::int64_t>(read.lastRowid, sqlite3_column_int64(select, 11));
+        read.entries.append(row);
     }
     if (rc != SQLITE_DONE) {
         logLine(std::string("History error(entries): ") + sqlite3_errmsg(m_db));
     }
-    return rows;
+    return read;
 }
 
 bool DownloadHistory::remove(const std::string& gid) {
@@ -339,7 +356,16 @@ bool DownloadHistory::remove(const std::string& gid) {
         logLine("History error(remove): " + gid + ": " + sqlite3_errmsg(m_db));
         return false;
     }
-    return sqlite3_changes(m_db) > 0;
+    if (sqlite3_changes(m_db) == 0) {
+        return false;
+    }
+    ++m_removals;
+    return true;
+}
+
+std::uint64_t DownloadHistory::removals() const {
+    const std::lock_guard lock(m_lock);
+    return m_removals;
 }
 
 }  // namespace vexel

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/downloads/DownloadsModelRows.h"
+#include "core/downloads/HistoryEntries.h"
 
 struct sqlite3;
 
@@ -43,15 +44,29 @@ public:
     // Stores a complete, failed or removed row; a finishedTime of 0 is now.
     bool record(const DownloadRow& row);
 
+    // Entries past a watermark and the watermark after them.
+    struct Read {
+        HistoryEntries entries;
+        std::int64_t lastRowid = 0;
+    };
+
     // Newest first.
     std::vector<DownloadRow> entries() const;
+    // The entries written after the one with `rowid` (0: all), newest first.
+    // An entry written again moves past every watermark, so a reader that
+    // keeps the last one learns of it too.
+    Read entriesAfter(std::int64_t rowid) const;
     bool remove(const std::string& gid);
+    // Grows with every entry removed: a reader that keeps entries reads them
+    // all again when it changed.
+    std::uint64_t removals() const;
 
 private:
     bool openFile(const std::string& path, int& error);
 
     mutable std::mutex m_lock;
     sqlite3* m_db = nullptr;
+    std::uint64_t m_removals = 0;
 };
 
 }  // namespace vexel

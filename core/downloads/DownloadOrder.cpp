@@ -25,8 +25,8 @@ std::weak_ordering compareNames(std::string_view a, std::string_view b) {
     return a.size() <=> b.size();
 }
 
-std::weak_ordering compareColumn(DownloadColumn column, const DownloadRow& a,
-                                 const DownloadRow& b) {
+std::weak_ordering compareColumn(DownloadColumn column, const DownloadSortKey& a,
+                                 const DownloadSortKey& b) {
     switch (column) {
         case DownloadColumn::Name:
             return compareNames(a.name, b.name);
@@ -56,7 +56,25 @@ std::weak_ordering compareColumn(DownloadColumn column, const DownloadRow& a,
 
 }  // namespace
 
+DownloadSortKey DownloadSortKey::of(const DownloadRow& row) {
+    return {
+        row.gid,           row.name,        row.state,       row.totalLength, row.completedLength,
+        row.downloadSpeed, row.uploadSpeed, row.connections, row.numSeeders};
+}
+
+int DownloadSortKey::progressPerMille() const {
+    return DownloadRow::progressPerMille(totalLength, completedLength);
+}
+
+std::optional<std::uint64_t> DownloadSortKey::secondsLeft() const {
+    return DownloadRow::secondsLeft(totalLength, completedLength, downloadSpeed);
+}
+
 bool DownloadOrder::operator()(const DownloadRow& a, const DownloadRow& b) const {
+    return (*this)(DownloadSortKey::of(a), DownloadSortKey::of(b));
+}
+
+bool DownloadOrder::operator()(const DownloadSortKey& a, const DownloadSortKey& b) const {
     if (m_column == DownloadColumn::TimeLeft) {
         const bool aKnown = a.secondsLeft().has_value();
         const bool bKnown = b.secondsLeft().has_value();

@@ -110,6 +110,10 @@ std::string nameOf(const nlohmann::json& status) {
 }  // namespace
 
 int DownloadRow::progressPerMille() const {
+    return progressPerMille(totalLength, completedLength);
+}
+
+int DownloadRow::progressPerMille(std::uint64_t totalLength, std::uint64_t completedLength) {
     if (totalLength == 0) {
         return 0;
     }
@@ -118,6 +122,12 @@ int DownloadRow::progressPerMille() const {
 }
 
 std::optional<std::uint64_t> DownloadRow::secondsLeft() const {
+    return secondsLeft(totalLength, completedLength, downloadSpeed);
+}
+
+std::optional<std::uint64_t> DownloadRow::secondsLeft(std::uint64_t totalLength,
+                                                      std::uint64_t completedLength,
+                                                      std::uint64_t downloadSpeed) {
     if (totalLength == 0 || downloadSpeed == 0) {
         return std::nullopt;
     }
@@ -139,9 +149,23 @@ nlohmann::json DownloadsModelRows::statusKeys() {
 }
 
 nlohmann::json DownloadsModelRows::refreshCalls() {
+    nlohmann::json calls = nlohmann::json::array({activeCalls().front()});
+    for (nlohmann::json& call : listCalls()) {
+        calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+nlohmann::json DownloadsModelRows::activeCalls() {
+    return nlohmann::json::array({
+        {{"methodName", "aria2.tellActive"}, {"params", nlohmann::json::array({statusKeys()})}},
+        {{"methodName", "aria2.getGlobalStat"}, {"params", nlohmann::json::array()}},
+    });
+}
+
+nlohmann::json DownloadsModelRows::listCalls() {
     const nlohmann::json keys = statusKeys();
     return nlohmann::json::array({
-        {{"methodName", "aria2.tellActive"}, {"params", nlohmann::json::array({keys})}},
         {{"methodName", "aria2.tellWaiting"}, {"params", {0, kListLimit, keys}}},
         {{"methodName", "aria2.tellStopped"}, {"params", {0, kListLimit, keys}}},
     });
@@ -198,19 +222,23 @@ DownloadRow DownloadsModelRows::fromStatus(const nlohmann::json& status) {
 }
 
 bool DownloadsModelRows::matches(const DownloadRow& row, DownloadFilter filter) {
+    return matches(row.state, filter);
+}
+
+bool DownloadsModelRows::matches(DownloadState state, DownloadFilter filter) {
     switch (filter) {
         case DownloadFilter::All:
             return true;
         case DownloadFilter::Active:
-            return row.state == DownloadState::Active;
+            return state == DownloadState::Active;
         case DownloadFilter::Waiting:
-            return row.state == DownloadState::Waiting || row.state == DownloadState::Paused;
+            return state == DownloadState::Waiting || state == DownloadState::Paused;
         case DownloadFilter::Finished:
-            return row.state == DownloadState::Complete;
+            return state == DownloadState::Complete;
         case DownloadFilter::Failed:
-            return row.state == DownloadState::Error;
+            return state == DownloadState::Error;
         case DownloadFilter::Paused:
-            return row.state == DownloadState::Paused;
+            return state == DownloadState::Paused;
     }
     return false;
 }

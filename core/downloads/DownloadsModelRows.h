@@ -57,6 +57,11 @@ struct DownloadRow {
     // Seconds to go at the current speed; nothing while the size or the
     // speed is unknown, or when it would take longer than kMaxSecondsLeft.
     std::optional<std::uint64_t> secondsLeft() const;
+    // The same of any sizes and speed.
+    static int progressPerMille(std::uint64_t totalLength, std::uint64_t completedLength);
+    static std::optional<std::uint64_t> secondsLeft(std::uint64_t totalLength,
+                                                    std::uint64_t completedLength,
+                                                    std::uint64_t downloadSpeed);
 
     bool operator==(const DownloadRow&) const = default;
 };
@@ -75,8 +80,14 @@ class DownloadsModelRows {
 public:
     // The members each list asks for: the rest of a status is not shown.
     static nlohmann::json statusKeys();
-    // The one system.multicall of a refresh: active, waiting, stopped.
+    // The one system.multicall of a full refresh: active, waiting, stopped.
     static nlohmann::json refreshCalls();
+    // What a refresh asks every time: the active downloads, then the
+    // engine's counts (aria2.getGlobalStat), which move when the other
+    // lists do.
+    static nlohmann::json activeCalls();
+    // The waiting and stopped lists.
+    static nlohmann::json listCalls();
 
     // The rows of a refresh answer (the multicall's result array). Lists
     // the engine refused, and entries without a gid, give no rows.
@@ -85,6 +96,7 @@ public:
     static DownloadRow fromStatus(const nlohmann::json& status);
 
     static bool matches(const DownloadRow& row, DownloadFilter filter);
+    static bool matches(DownloadState state, DownloadFilter filter);
     static DownloadTotals totals(const std::vector<DownloadRow>& rows);
     // Appends the history entries whose gid is not among the engine's rows.
     static void appendHistory(std::vector<DownloadRow>& rows, std::vector<DownloadRow> entries);

@@ -89,6 +89,22 @@ std::vector<std::string> shownGids(const DownloadsModel& model) {
     return gids;
 }
 
+HistoryEntries historyOf(const std::vector<DownloadRow>& rows) {
+    HistoryEntries entries;
+    for (const DownloadRow& row : rows) {
+        entries.append(row);
+    }
+    return entries;
+}
+
+// The view shown over the model, rows selected as the window selects them.
+void showWithSelection(QTableView& view, DownloadsModel& model) {
+    view.setModel(&model);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.show();
+}
+
 std::vector<std::string> selectedGids(const DownloadsModel& model, const QTableView& view) {
     std::vector<std::string> gids;
     for (const QModelIndex& index : view.selectionModel()->selectedRows()) {
@@ -315,10 +331,7 @@ TEST(DownloadsModelTest, SelectionAndCurrentRowFollowTheirDownloads) {
     rows[3].downloadSpeed = 10;
     DownloadsModel model;
     QTableView view;
-    view.setModel(&model);
-    view.setSelectionBehavior(QAbstractItemView::SelectRows);
-    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view.show();
+    showWithSelection(view, model);
     model.setRows(rows);
     QItemSelectionModel* selection = view.selectionModel();
     for (const char* gid : {"g1", "g2"}) {
@@ -362,6 +375,82 @@ TEST(DownloadsModelTest, SelectionAndCurrentRowFollowTheirDownloads) {
     model.setRows(rows);
     EXPECT_EQ(selectedGids(model, view), (Gids{"g1"}));
     EXPECT_EQ(reset.count(), 0);
+}
+
+TEST(DownloadsModelTest, HistoryFollowsTheEngineRowsAndTakesOnlyWhatIsNew) {
+    loadLanguage("en.dat");
+    const auto entry = [](const char* gid, DownloadState state, std::uint64_t size) {
+        DownloadRow done = row(gid, gid, state);
+        done.totalLength = size;
+        return done;
+    };
+    std::vector<DownloadRow> engineRows = {row("e1", "e1", DownloadState::Active),
+                                           entry("h2", DownloadState::Complete, 5)};
+    DownloadsModel model;
+    QTableView view;
+    showWithSelection(view, model);
+    QSignalSpy changed(&model, &DownloadsModel::dataChanged);
+    QSignalSpy layout(&model, &DownloadsModel::layoutChanged);
+    using Gids = std::vector<std::string>;
+
+    // The whole history: entries the engine still lists are shown once, as
+    // the engine has them.
+    model.setRows(
+        engineRows,
+        historyOf({entry("h1", DownloadState::Complete, 30),
+                   entry("h2", DownloadState::Complete, 5), entry("h3", DownloadState::Error, 20)}),
+        true);
+    EXPECT_EQ(shownGids(model), (Gids{"e1", "h2", "h1", "h3"}));
+    EXPECT_FALSE(model.rowAt(1)->fromHistory);
+    EXPECT_TRUE(model.rowAt(2)->fromHistory);
+    EXPECT_EQ(model.totals().count, 4u);
+    view.selectionModel()->select(model.index(model.rowOf("h3"), 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    // A refresh without history news repaints the engine's changed row only.
+    engineRows[0].downloadSpeed = 7;
+    changed.clear();
+    layout.clear();
+    model.setRows(engineRows, {}, false);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(layout.count(), 0);
+
+    // The engine forgets h2: its history entry is shown in its place there.
+    engineRows.pop_back();
+    model.setRows(engineRows, {}, false);
+    EXPECT_EQ(shownGids(model), (Gids{"e1", "h1", "h2", "h3"}));
+    EXPECT_TRUE(model.rowAt(2)->fromHistory);
+
+    // Written since: a new entry and h1 written again, both in front; the
+    // selection stays on its download; a sort and a filter take in the
+    // history.
+    model.setRows(engineRows,
+                  historyOf({entry("h4", DownloadState::Complete, 10),
+                             entry("h1", DownloadState::Error, 40)}),
+                  false);
+    EXPECT_EQ(shownGids(model), (Gids{"e1", "h4", "h1", "h2", "h3"}));
+    EXPECT_EQ(model.rowAt(2)->state, DownloadState::Error);
+    EXPECT_EQ(selectedGids(model, view), (Gids{"h3"}));
+    model.sort(Column::Size, Qt::DescendingOrder);
+    EXPECT_EQ(shownGids(model), (Gids{"h1", "h3", "h4", "h2", "e1"}));
+    model.setFilter(DownloadFilter::Failed);
+    EXPECT_EQ(shownGids(model), (Gids{"h1", "h3"}));
+    EXPECT_EQ(selectedGids(model, view), (Gids{"h3"}));
+    EXPECT_EQ(model.totals().count, 5u);
+    // A search keeps the sorted order and the filter.
+    model.setSearchText(QStringLiteral("H3"));
+    EXPECT_EQ(shownGids(model), (Gids{"h3"}));
+    model.setFilter(DownloadFilter::All);
+    model.setSearchText(QStringLiteral("h"));
+    EXPECT_EQ(shownGids(model), (Gids{"h1", "h3", "h4", "h2"}));
+    model.setSearchText({});
+    model.setFilter(DownloadFilter::Failed);
+
+    // The whole history again (after a removal).
+    model.setRows(engineRows, historyOf({entry("h3", DownloadState::Error, 20)}), true);
+    EXPECT_EQ(shownGids(model), (Gids{"h3"}));
+    EXPECT_EQ(selectedGids(model, view), (Gids{"h3"}));
+    EXPECT_EQ(model.history().size(), 1u);
 }
 
 }  // namespace

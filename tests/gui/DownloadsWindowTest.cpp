@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -32,8 +33,8 @@
 #include "base/Translator.h"
 #include "core/downloads/DownloadHistory.h"
 #include "core/downloads/SpeedHistory.h"
-#include "core/status/GlobalStatus.h"
 #include "core/rpc/RpcClient.h"
+#include "core/status/GlobalStatus.h"
 #include "gui/ClipboardWatch.h"
 #include "gui/DownloadDetailsPane.h"
 #include "gui/DownloadsWindow.h"
@@ -139,7 +140,7 @@ protected:
     // The gids of the engine's waiting queue, front first.
     std::vector<std::string> waitingOrder() { return test::waitingGids(rpc); }
 
-    const DownloadRow* shown(DownloadsWindow& window, const std::string& gid) {
+    std::optional<DownloadRow> shown(DownloadsWindow& window, const std::string& gid) {
         return window.model().rowAt(window.model().rowOf(gid));
     }
 
@@ -180,21 +181,21 @@ TEST_F(DownloadsWindowTest, ListsLinkTorrentAndFailedDownloadsAndFiltersThem) {
     DownloadsWindow window(rpc);
     window.show();
     ASSERT_TRUE(spinUntil([&] {
-        const DownloadRow* page = shown(window, done);
-        const DownloadRow* error = shown(window, failed);
-        const DownloadRow* active = shown(window, running);
-        return window.model().rowCount() == 4 && page != nullptr &&
-               page->state == DownloadState::Complete && error != nullptr &&
-               error->state == DownloadState::Error && active != nullptr &&
+        const std::optional<DownloadRow> page = shown(window, done);
+        const std::optional<DownloadRow> error = shown(window, failed);
+        const std::optional<DownloadRow> active = shown(window, running);
+        return window.model().rowCount() == 4 && page.has_value() &&
+               page->state == DownloadState::Complete && error.has_value() &&
+               error->state == DownloadState::Error && active.has_value() &&
                active->state == DownloadState::Active;
     })) << window.model().rowCount();
 
-    const DownloadRow* page = shown(window, done);
+    const std::optional<DownloadRow> page = shown(window, done);
     EXPECT_EQ(page->name, "page.bin");
     EXPECT_EQ(page->totalLength, 70000u);
     EXPECT_EQ(page->progressPerMille(), 1000);
     EXPECT_EQ(page->dir, engine.downloadDir());
-    const DownloadRow* error = shown(window, failed);
+    const std::optional<DownloadRow> error = shown(window, failed);
     EXPECT_EQ(error->name, "missing.bin");
     // The engine's text and code for an HTTP 404.
     EXPECT_EQ(error->errorMessage, "Resource not found");
@@ -299,7 +300,7 @@ TEST_F(DownloadsWindowTest, PauseResumeAndRemoveReachTheEngine) {
 
     DownloadsWindow window(rpc);
     window.show();
-    ASSERT_TRUE(spinUntil([&] { return shown(window, gid) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return shown(window, gid).has_value(); }));
     EXPECT_EQ(shown(window, gid)->state, DownloadState::Paused);
 
     const struct {
@@ -318,8 +319,8 @@ TEST_F(DownloadsWindowTest, PauseResumeAndRemoveReachTheEngine) {
         EXPECT_TRUE(spinUntil([&] { return engineStatus(gid) == step.engineStatus; }))
             << engineStatus(gid);
         EXPECT_TRUE(spinUntil([&] {
-            const DownloadRow* row = shown(window, gid);
-            return row != nullptr && row->state == step.shownState;
+            const std::optional<DownloadRow> row = shown(window, gid);
+            return row.has_value() && row->state == step.shownState;
         }));
     }
     // The engine drops a paused download it removes, and the window with it.
@@ -355,21 +356,21 @@ TEST_F(DownloadsWindowTest, HistoryRowsComeBackAfterARestartAndRemoveFromListFor
     window.show();
     ASSERT_TRUE(spinUntil([&] { return window.model().rowCount() == 4; }))
         << window.model().rowCount();
-    const DownloadRow* page = shown(window, done);
-    ASSERT_NE(page, nullptr);
+    const std::optional<DownloadRow> page = shown(window, done);
+    ASSERT_TRUE(page.has_value());
     EXPECT_TRUE(page->fromHistory);
     EXPECT_EQ(page->state, DownloadState::Complete);
     EXPECT_EQ(page->name, "page.bin");
     EXPECT_EQ(page->totalLength, 70000u);
     EXPECT_EQ(page->dir, engine.downloadDir());
-    const DownloadRow* error = shown(window, failed);
-    ASSERT_NE(error, nullptr);
+    const std::optional<DownloadRow> error = shown(window, failed);
+    ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->fromHistory);
     EXPECT_EQ(error->state, DownloadState::Error);
     EXPECT_EQ(error->errorMessage, "Resource not found");
     EXPECT_EQ(error->link, link("missing.bin"));
     // Still in the engine's list: shown once, as the engine has it.
-    ASSERT_NE(shown(window, kept), nullptr);
+    ASSERT_TRUE(shown(window, kept).has_value());
     EXPECT_FALSE(shown(window, kept)->fromHistory);
     window.setFilter(DownloadFilter::Failed);
     ASSERT_EQ(window.model().rowCount(), 1);
@@ -386,8 +387,8 @@ TEST_F(DownloadsWindowTest, HistoryRowsComeBackAfterARestartAndRemoveFromListFor
     }
     window.removeSelectedFromList();
     EXPECT_TRUE(spinUntil([&] { return window.model().rowCount() == 2; }));
-    EXPECT_NE(shown(window, failed), nullptr);
-    EXPECT_NE(shown(window, later), nullptr);
+    EXPECT_TRUE(shown(window, failed).has_value());
+    EXPECT_TRUE(shown(window, later).has_value());
 
     // The plain Remove of a finished row forgets it too, or the history
     // would bring it straight back.
@@ -396,6 +397,19 @@ TEST_F(DownloadsWindowTest, HistoryRowsComeBackAfterARestartAndRemoveFromListFor
     EXPECT_TRUE(spinUntil([&] { return window.model().rowCount() == 1; }));
     spinFor(1500ms);
     EXPECT_EQ(window.model().rowCount(), 1);
+
+    // Recorded while the window is shown (a download finishing): it comes
+    // with a refresh, as the history has it.
+    DownloadRow finished;
+    finished.gid = "0123456789abcdef";
+    finished.name = "finished-now.bin";
+    finished.state = DownloadState::Complete;
+    finished.totalLength = 42;
+    ASSERT_TRUE(history.record(finished));
+    ASSERT_TRUE(spinUntil([&] { return shown(window, finished.gid).has_value(); }));
+    EXPECT_TRUE(shown(window, finished.gid)->fromHistory);
+    EXPECT_EQ(shown(window, finished.gid)->name, "finished-now.bin");
+    EXPECT_EQ(window.model().rowCount(), 2);
 }
 
 TEST_F(DownloadsWindowTest, AsksTheEngineNothingWhileHiddenOrClosed) {
@@ -434,7 +448,7 @@ TEST_F(DownloadsWindowTest, RetryAddsAFailedDownloadAgainWithItsOptions) {
 
     DownloadsWindow window(rpc);
     window.show();
-    ASSERT_TRUE(spinUntil([&] { return shown(window, failed) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return shown(window, failed).has_value(); }));
     select(window, failed);
     const std::unique_ptr<QMenu> menu = window.contextMenu();
     const QList<QAction*> actions = menu->actions();
@@ -535,7 +549,7 @@ TEST_F(DownloadsWindowTest, RemoveAsksAndDeletesTheFilesOnlyWhenTold) {
     // Without the box ticked the file stays.
     const std::string again = add(link("page.bin"), {{"out", "again.bin"}});
     ASSERT_TRUE(spinUntil([&] { return engineStatus(again) == "complete"; }));
-    ASSERT_TRUE(spinUntil([&] { return shown(window, again) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return shown(window, again).has_value(); }));
     select(window, again);
     window.removeSelected();
     answer(QMessageBox::Yes, false, QLatin1Char('1'));

@@ -44,6 +44,28 @@ std::vector<std::string> gidsOf(const std::vector<DownloadRow>& rows) {
     return gids;
 }
 
+std::vector<std::string> gidsOf(const HistoryEntries& entries) {
+    std::vector<std::string> gids;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        gids.emplace_back(entries.gid(i));
+    }
+    return gids;
+}
+
+DownloadRow storedEntry(const std::string& gid, const std::string& dir, const std::string& path) {
+    DownloadRow row;
+    row.gid = gid;
+    row.name = gid + ".iso";
+    row.dir = dir;
+    row.filePath = path;
+    row.link = "https://example.org/" + gid;
+    row.state = DownloadState::Complete;
+    row.totalLength = 10;
+    row.completedLength = 10;
+    row.finishedTime = 1700000000;
+    return row;
+}
+
 // The file as SQLite itself sees it, without DownloadHistory in between.
 std::string pragma(const std::string& path, const char* sql) {
     sqlite3* db = nullptr;
@@ -169,6 +191,36 @@ TEST_F(DownloadHistoryTest, EntriesSurviveReopeningAndARecordAgainReplacesTheOld
     EXPECT_FALSE(history.record(finishedRow("closed", 500))) << "a closed history stores nothing";
     ASSERT_TRUE(history.open(path));
     EXPECT_EQ(gidsOf(history.entries()), (std::vector<std::string>{"retried", "old"}));
+}
+
+TEST_F(DownloadHistoryTest, AReaderPastTheWatermarkSeesNewAndRewrittenEntriesAndRemovals) {
+    DownloadHistory history;
+    ASSERT_TRUE(history.open(sandbox.path("state/history.sqlite")));
+    for (const auto& [gid, finished] : {std::pair{"a", 100}, {"b", 300}, {"c", 200}}) {
+        ASSERT_TRUE(history.record(finishedRow(gid, finished)));
+    }
+    const DownloadHistory::Read whole = history.entriesAfter(0);
+    EXPECT_EQ(gidsOf(whole.entries), (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_TRUE(history.entriesAfter(whole.lastRowid).entries.empty());
+    EXPECT_EQ(history.entriesAfter(whole.lastRowid).lastRowid, whole.lastRowid);
+
+    // A new entry, and an old one written again (a retried download),
+    // newest first; the rest stays behind the watermark.
+    ASSERT_TRUE(history.record(finishedRow("d", 150)));
+    DownloadRow retried = finishedRow("a", 400);
+    retried.name = "again.bin";
+    ASSERT_TRUE(history.record(retried));
+    const DownloadHistory::Read since = history.entriesAfter(whole.lastRowid);
+    EXPECT_EQ(gidsOf(since.entries), (std::vector<std::string>{"a", "d"}));
+    EXPECT_EQ(since.entries.name(0), "again.bin");
+    EXPECT_TRUE(history.entriesAfter(since.lastRowid).entries.empty());
+    EXPECT_EQ(gidsOf(history.entries()), (std::vector<std::string>{"a", "b", "c", "d"}));
+
+    // A removal moves no watermark; the count tells a reader to start over.
+    const std::uint64_t removals = history.removals();
+    EXPECT_TRUE(history.remove("a"));
+    EXPECT_FALSE(history.remove("a"));
+    EXPECT_EQ(history.removals(), removals + 1);
 }
 
 TEST_F(DownloadHistoryTest, AnUnusableFileIsMovedAsideAndANewOneMade) {
@@ -313,6 +365,57 @@ TEST_F(DownloadHistoryTest, KeepsLinksWithoutTheirPasswords) {
             EXPECT_EQ(readFile(file).find("hunter2secret"), std::string::npos) << file;
         }
     }
+}
+
+TEST(HistoryEntries, GiveBackEveryRowAsItCame) {
+    DownloadRow failed = storedEntry("failed", "/data", "");
+    failed.state = DownloadState::Error;
+    failed.errorCode = "3";
+    failed.errorMessage = "Resource not found";
+    failed.completedLength = 0;
+    const std::vector<DownloadRow> rows = {
+        storedEntry("plain", "/home/u/Downloads", "/home/u/Downloads/plain.iso"),
+        // The same folder: kept once; a path elsewhere, or the name in a
+        // sub-folder, is kept as it is.
+        storedEntry("moved", "/home/u/Downloads", "/home/u/Downloads/sub/moved.iso"),
+        storedEntry("near", "/home/u/Downloads", "/home/u/Downloadsx/near.iso"),
+        storedEntry("noDir", "", "/near.iso"),
+        storedEntry("ünïcode ✓", "/media/Ü", "/media/Ü/ünïcode ✓.iso"),
+        failed,
+    };
+    HistoryEntries entries;
+    for (const DownloadRow& row : rows) {
+        entries.append(row);
+    }
+    ASSERT_EQ(entries.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        DownloadRow expected = rows[i];
+        expected.fromHistory = true;
+        EXPECT_EQ(entries.row(i), expected) << rows[i].gid;
+        EXPECT_EQ(entries.gid(i), rows[i].gid);
+        EXPECT_EQ(entries.name(i), rows[i].name);
+        EXPECT_EQ(entries.state(i), rows[i].state);
+        const DownloadSortKey key = entries.sortKey(i);
+        EXPECT_EQ(key.gid, rows[i].gid);
+        EXPECT_EQ(key.completedLength, rows[i].completedLength);
+    }
+}
+
+TEST(HistoryEntries, NewerEntriesGoInFrontAndReplaceTheirGid) {
+    HistoryEntries entries;
+    for (const char* gid : {"c", "b", "a"}) {
+        entries.append(storedEntry(gid, "/d", std::string("/d/") + gid + ".iso"));
+    }
+    HistoryEntries newer;
+    newer.append(storedEntry("d", "/elsewhere", "/elsewhere/d.iso"));
+    DownloadRow again = storedEntry("b", "/d", "/d/b.iso");
+    again.state = DownloadState::Error;
+    newer.append(again);
+    entries.prepend(newer);
+    EXPECT_EQ(gidsOf(entries), (std::vector<std::string>{"d", "b", "c", "a"}));
+    EXPECT_EQ(entries.state(1), DownloadState::Error);
+    EXPECT_EQ(entries.row(0).dir, "/elsewhere");
+    EXPECT_EQ(entries.row(2).filePath, "/d/c.iso");
 }
 
 }  // namespace
