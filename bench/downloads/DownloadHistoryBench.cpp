@@ -59,29 +59,17 @@ int main() {
             history.record(entry(stored));
             record.push_back(msSince(start));
         }
-        // As a refresh meets it: 100 downloads still in the engine's list.
-        std::vector<vexel::DownloadRow> engineRows;
-        for (int i = 0; i < 100; ++i) {
-            engineRows.push_back(entry(i));
-        }
         std::vector<double> read;
-        std::vector<double> merge;
         std::size_t rows = 0;
         for (int round = 0; round < kRounds; ++round) {
-            auto start = Clock::now();
-            std::vector<vexel::DownloadRow> entries = history.entries();
+            const auto start = Clock::now();
+            rows = history.entriesAfter(0).entries.size();
             read.push_back(msSince(start));
-            std::vector<vexel::DownloadRow> shown = engineRows;
-            start = Clock::now();
-            vexel::DownloadsModelRows::appendHistory(shown, std::move(entries));
-            merge.push_back(msSince(start));
-            rows = shown.size();
         }
         std::printf(
             "entries=%d  record(worker thread)=%.3f ms median  "
-            "entries()(refresh thread)=%.1f ms  append to the engine's rows=%.2f ms  "
-            "rows=%zu  (median of %d)\n",
-            target, median(record), median(read), median(merge), rows, kRounds);
+            "all entries read(refresh thread)=%.1f ms  rows=%zu  (median of %d)\n",
+            target, median(record), median(read), rows, kRounds);
     }
     return 0;
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/downloads/DownloadsModelRows.h"
 #include <charconv>
-#include <unordered_set>
 
 namespace vexel {
 
@@ -254,22 +253,6 @@ DownloadTotals DownloadsModelRows::totals(const std::vector<DownloadRow>& rows) 
         sums.uploadSpeed += row.uploadSpeed;
     }
     return sums;
-}
-
-void DownloadsModelRows::appendHistory(std::vector<DownloadRow>& rows,
-                                       std::vector<DownloadRow> entries) {
-    std::unordered_set<std::string> known;
-    known.reserve(rows.size());
-    for (const DownloadRow& row : rows) {
-        known.insert(row.gid);
-    }
-    rows.reserve(rows.size() + entries.size());
-    for (DownloadRow& entry : entries) {
-        if (known.count(entry.gid) == 0) {
-            entry.fromHistory = true;
-            rows.push_back(std::move(entry));
-        }
-    }
 }
 
 }  // namespace vexel

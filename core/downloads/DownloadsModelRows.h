@@ -98,8 +98,6 @@ public:
     static bool matches(const DownloadRow& row, DownloadFilter filter);
     static bool matches(DownloadState state, DownloadFilter filter);
     static DownloadTotals totals(const std::vector<DownloadRow>& rows);
-    // Appends the history entries whose gid is not among the engine's rows.
-    static void appendHistory(std::vector<DownloadRow>& rows, std::vector<DownloadRow> entries);
 };
 
 }  // namespace vexel

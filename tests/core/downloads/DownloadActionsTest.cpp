@@ -308,11 +308,21 @@ protected:
         return test::waitUntil([&] { return status(gid) == wanted; }, 20s);
     }
 
-    // Every row the window would list: the engine's, then the history's.
+    // Every row the window would list: the engine's, then the history's
+    // entries that the engine no longer lists.
     std::vector<DownloadRow> rows() {
         std::vector<DownloadRow> all =
             DownloadsModelRows::fromMulticall(rpc.multicall(DownloadsModelRows::refreshCalls()));
-        DownloadsModelRows::appendHistory(all, history.entries());
+        std::set<std::string> listed;
+        for (const DownloadRow& row : all) {
+            listed.insert(row.gid);
+        }
+        for (DownloadRow& entry : history.entries()) {
+            if (listed.count(entry.gid) == 0) {
+                entry.fromHistory = true;
+                all.push_back(std::move(entry));
+            }
+        }
         return all;
     }
 
