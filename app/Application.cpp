@@ -61,6 +61,11 @@ namespace {
 // The no-tray notice stays a while: it says where the program is.
 constexpr int kNoTrayNoticeMs = 15000;
 
+HistoryRetention historyRetention(const Preferences& preferences) {
+    return {preferences.number(Preference::HistoryKeepDays),
+            preferences.number(Preference::HistoryKeepEntries)};
+}
+
 }  // namespace
 
 Application::Application()
@@ -75,17 +80,18 @@ Application::Application()
       m_statusPoll(std::make_unique<StatusPoll>(
           [this] { return m_localEngine->session().rpc().getGlobalStat(); }, *m_power,
           m_autoShutdown, postedTo(this, [this](const std::string& text) { showLocalSpeed(text); }),
-          [post = postedTo(this, [this](GlobalStatus status, SpeedSampler::Clock::time_point when) {
-               onGlobalStatus(status, when);
-           })](const GlobalStatus& status) {
+          [post = postedTo(this,
+                           [this](GlobalStatus status, SpeedSampler::Clock::time_point when) {
+                               onGlobalStatus(status, when);
+                           })](const GlobalStatus& status) {
               // The time is taken at the poll, so the queue's delay does not
               // stretch the graph.
               post(status, SpeedSampler::Clock::now());
           })),
       m_registry(std::make_unique<EngineRegistry>(*m_prompt)),
       m_links(std::make_unique<LinkRouter>(m_paths.iniPath, *m_registry, *m_prompt)),
-      m_fileChoosers(std::make_unique<FileChoosers>(
-          [this](const std::string& gid, std::vector<int> indexes) {
+      m_fileChoosers(
+          std::make_unique<FileChoosers>([this](const std::string& gid, std::vector<int> indexes) {
               m_registry->pushRequest(ChooseFiles{gid, std::move(indexes)});
           })) {
     FloatingWindow* window = m_window.get();
@@ -124,6 +130,7 @@ Application::StartResult Application::start() {
     Logger::global().init(m_paths.stateDir, "vexel_log", m_developerMode);
     logLine("=====================Vexel Start Running============================");
     m_folders.logFolderMove();
+    m_history.setRetention(historyRetention(preferences));
     m_history.open(m_paths.stateDir + "/history.sqlite");
     logProgramInformation();
     m_window->setStaysShown(preferences.flag(Preference::ShowFloatingWindow));
@@ -354,8 +361,7 @@ bool Application::pollStatus() {
     return m_statusPoll->pollStatus();
 }
 
-void Application::onGlobalStatus(const GlobalStatus& status,
-                                 SpeedSampler::Clock::time_point when) {
+void Application::onGlobalStatus(const GlobalStatus& status, SpeedSampler::Clock::time_point when) {
     m_downloads->addSpeedSample(status, when);
     if (m_engines) {
         m_engines->showLocalTotals(status);
@@ -429,6 +435,10 @@ void Application::connectPreferences() {
         if (changed.contains(Preference::PreventSleep) && m_sleepInhibitor) {
             const bool on = now.flag(Preference::PreventSleep);
             applySleepPrevention(!on, on, *m_sleepInhibitor);
+        }
+        if (changed.contains(Preference::HistoryKeepDays) ||
+            changed.contains(Preference::HistoryKeepEntries)) {
+            m_history.setRetention(historyRetention(now));
         }
         if (changed.contains(Preference::WatchClipboard) && m_clipboardOffer) {
             m_clipboardOffer->setEnabled(now.flag(Preference::WatchClipboard));

@@ -25,6 +25,7 @@
 #include "core/upnp/UpnpIndicator.h"
 #include "gui/DialogFlags.h"
 #include "gui/EngineListBox.h"
+#include "gui/HistoryRetentionRow.h"
 #include "gui/OpenProjectPage.h"
 #include "gui/RoundButton.h"
 #include "platform/UserPrompt.h"
@@ -112,6 +113,7 @@ void ConfigDialog::buildControls() {
     m_browserIntegration = checkBox(kBrowserIntegration, "config_browser_integration");
     m_watchClipboard = checkBox(kWatchClipboard, "config_watch_clipboard");
     m_chooseFiles = checkBox(kChooseFiles, "config_choose_files");
+    m_historyRetention = new HistoryRetentionRow(this);
     QLabel* note = label("config_note");
     note->setWordWrap(true);
     QPushButton* tutorials = button(kTutorials, "config_tutorials");
@@ -160,6 +162,7 @@ void ConfigDialog::buildControls() {
     layout->addLayout(limits);
     layout->addLayout(engine);
     layout->addLayout(boxes);
+    layout->addWidget(m_historyRetention);
     layout->addWidget(note);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -225,6 +228,8 @@ void ConfigDialog::valuesToControls() {
     for (const auto& [box, key] : boxes) {
         box->setChecked(values.flag(key));
     }
+    m_historyRetention->setRetention({values.number(Preference::HistoryKeepDays),
+                                      values.number(Preference::HistoryKeepEntries)});
 }
 
 // In the order the values are applied: the desktop's switches and the
@@ -239,6 +244,8 @@ PreferenceEdits ConfigDialog::controlsToEdits() const {
         {Preference::ChooseFiles, m_chooseFiles->isChecked()},
         {Preference::BrowserIntegration, m_browserIntegration->isChecked()},
         {Preference::WatchClipboard, m_watchClipboard->isChecked()},
+        {Preference::HistoryKeepDays, m_historyRetention->retention().days},
+        {Preference::HistoryKeepEntries, m_historyRetention->retention().entries},
     };
     // Without a selected item the engine keeps its limit.
     if (const auto limit = limitOf(m_downloadBox)) {

@@ -16,6 +16,8 @@ class QPushButton;
 
 namespace vexel {
 
+class HistoryRetentionRow;
+
 class EngineListBox;
 class EngineProfileStore;
 class Preferences;
@@ -121,6 +123,7 @@ private:
     QCheckBox* m_browserIntegration = nullptr;
     QCheckBox* m_watchClipboard = nullptr;
     QCheckBox* m_chooseFiles = nullptr;
+    HistoryRetentionRow* m_historyRetention = nullptr;
     RoundButton* m_indicator = nullptr;
     EngineListBox* m_engines = nullptr;
 };

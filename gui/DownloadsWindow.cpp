@@ -30,6 +30,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include "base/Translator.h"
@@ -129,8 +130,15 @@ void DownloadsWindow::buildToolBar() {
             this, &DownloadsWindow::pauseAll);
     connect(addTool(tools, "media-playback-start", "downloads_resume_all"), &QAction::triggered,
             this, &DownloadsWindow::resumeAll);
-    connect(addTool(tools, "edit-clear", "downloads_clear_finished"), &QAction::triggered, this,
-            &DownloadsWindow::clearFinished);
+    QAction* clear = addTool(tools, "edit-clear", "downloads_clear_finished");
+    connect(clear, &QAction::triggered, this, &DownloadsWindow::clearFinished);
+    if (auto* button = qobject_cast<QToolButton*>(tools->widgetForAction(clear))) {
+        auto* more = new QMenu(button);
+        connect(more->addAction(translated("downloads_clear_history")), &QAction::triggered, this,
+                &DownloadsWindow::clearHistory);
+        button->setMenu(more);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     tools->addSeparator();
     for (const FilterEntry& entry : kFilters) {
         m_filter->addItem(translated(entry.key));
@@ -362,19 +370,43 @@ void DownloadsWindow::resumeAll() {
 }
 
 void DownloadsWindow::clearFinished() {
-    std::unordered_set<std::string_view> listed;
     for (const DownloadRow& row : m_model.allRows()) {
-        listed.insert(row.gid);
         if (row.state == DownloadState::Complete) {
             m_refresher->request(DownloadAction::RemoveFromList, row);
         }
     }
-    const HistoryEntries& history = m_model.history();
-    for (std::size_t i = 0; i < history.size(); ++i) {
-        if (history.state(i) == DownloadState::Complete && listed.count(history.gid(i)) == 0) {
-            m_refresher->request(DownloadAction::RemoveFromList, history.row(i));
+    // The history's in one go: a year of entries is one statement.
+    if (!m_model.history().empty()) {
+        m_refresher->request(DownloadAction::ClearFinished);
+    }
+}
+
+void DownloadsWindow::clearHistory() {
+    std::unordered_set<std::string_view> stopped;
+    for (const DownloadRow& row : m_model.allRows()) {
+        if (isStopped(row.state)) {
+            stopped.insert(row.gid);
         }
     }
+    const HistoryEntries& history = m_model.history();
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        stopped.insert(history.gid(i));
+    }
+    if (stopped.empty()) {
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Question, translated("downloads_title"),
+                                translated("downloads_clear_history_question").arg(stopped.size()),
+                                QMessageBox::Yes | QMessageBox::Cancel, this);
+    box->setObjectName(QStringLiteral("clearHistoryBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setDefaultButton(QMessageBox::Yes);
+    connect(box, &QMessageBox::finished, this, [this](int result) {
+        if (result == QMessageBox::Yes) {
+            m_refresher->request(DownloadAction::ClearHistory);
+        }
+    });
+    box->open();
 }
 
 void DownloadsWindow::openSelectedFile() {
@@ -429,6 +461,8 @@ std::unique_ptr<QMenu> DownloadsWindow::contextMenu() {
     menu->addSeparator();
     add("downloads_remove", can.canRemove, [this] { removeSelected(); });
     add("downloads_remove_from_list", can.canRemoveFromList, [this] { removeSelectedFromList(); });
+    menu->addSeparator();
+    add("downloads_clear_history", true, [this] { clearHistory(); });
     return menu;
 }
 

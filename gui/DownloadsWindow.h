@@ -83,7 +83,11 @@ public:
     void moveSelected(int offset);
     void pauseAll();
     void resumeAll();
+    // The finished ones, in the engine and in the history.
     void clearFinished();
+    // Asks first (a window-modal box named "clearHistoryBox"), then forgets
+    // every stopped download in the engine and the whole history; files stay.
+    void clearHistory();
     void openSelectedFile();
     void openSelectedFolder();
     void copySelectedLinks();

@@ -43,6 +43,13 @@ bool DownloadActions::perform(DownloadAction action, const DownloadRow& row) {
             return m_rpc.pauseAll();
         case DownloadAction::ResumeAll:
             return m_rpc.unpauseAll();
+        case DownloadAction::ClearFinished:
+            if (m_history != nullptr) {
+                m_history->removeAll(DownloadState::Complete);
+            }
+            return true;
+        case DownloadAction::ClearHistory:
+            return clearHistory();
     }
     return false;
 }
@@ -139,6 +146,15 @@ std::optional<RetryPlan> DownloadActions::retryPlan(const DownloadRow& row) {
         plan.options["dir"] = row.dir;
     }
     return plan;
+}
+
+bool DownloadActions::clearHistory() {
+    if (m_history != nullptr) {
+        m_history->removeAll();
+    }
+    const nlohmann::json purged = m_rpc.multicall(nlohmann::json::array(
+        {JsonRpc::call("aria2.purgeDownloadResult", nlohmann::json::array())}));
+    return JsonRpc::multicallValue(purged, 0) != nullptr;
 }
 
 void DownloadActions::forget(const DownloadRow& row) {

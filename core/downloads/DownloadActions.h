@@ -20,6 +20,9 @@ class RpcClient;
 // forgets a stopped one in the engine and in Vexel's history; RemoveWithFiles
 // also deletes its files; Retry adds a failed one again with its links and
 // options; MoveUp and MoveDown move a waiting one in the engine's queue.
+// ClearFinished forgets the history's finished entries (the engine's are
+// forgotten one by one); ClearHistory forgets every entry of the history and
+// every stopped download of the engine. Neither touches a file.
 enum class DownloadAction {
     Pause,
     Resume,
@@ -30,7 +33,9 @@ enum class DownloadAction {
     MoveUp,
     MoveDown,
     PauseAll,
-    ResumeAll
+    ResumeAll,
+    ClearFinished,
+    ClearHistory
 };
 
 // Does what the user asked for a download: the engine's requests and the
@@ -48,7 +53,7 @@ public:
 
     // Set before the first action.
     void setDownloadFolders(FoldersSource folders) { m_folders = std::move(folders); }
-    // Does `action` for `row` (PauseAll and ResumeAll take none); false when
+    // Does `action` for `row` (PauseAll, ResumeAll and the clearing take none); false when
     // the engine refused it or a retry found nothing to add again.
     bool perform(DownloadAction action, const DownloadRow& row = {});
     // Which files of `rows` a removal with files would delete and which it
@@ -64,6 +69,7 @@ private:
     // Waits a little for the engine to stop a removed download.
     void awaitStopped(const std::string& gid);
     void forget(const DownloadRow& row);
+    bool clearHistory();
 
     RpcClient& m_rpc;
     DownloadHistory* m_history;

@@ -210,6 +210,7 @@ bool DownloadHistory::openFile(const std::string& path, int& error) {
         m_db = nullptr;
         return false;
     }
+    prune(now());
     return true;
 }
 
@@ -283,6 +284,7 @@ bool DownloadHistory::record(const DownloadRow& row) {
         logLine("History error(record): " + row.gid + ": " + sqlite3_errmsg(m_db));
         return false;
     }
+    prune(now());
     return true;
 }
 
@@ -352,15 +354,81 @@ bool DownloadHistory::remove(const std::string& gid) {
         return false;
     }
     bindText(statement.get(), 1, gid);
-    if (sqlite3_step(statement.get()) != SQLITE_DONE) {
-        logLine("History error(remove): " + gid + ": " + sqlite3_errmsg(m_db));
-        return false;
+    return runDelete(statement.get(), "remove") > 0;
+}
+
+int DownloadHistory::removeAll() {
+    const std::lock_guard lock(m_lock);
+    if (m_db == nullptr) {
+        return 0;
     }
-    if (sqlite3_changes(m_db) == 0) {
-        return false;
+    const Statement statement = prepare(m_db, "DELETE FROM entries");
+    return statement ? runDelete(statement.get(), "clear") : 0;
+}
+
+int DownloadHistory::removeAll(DownloadState state) {
+    const char* name = stateName(state);
+    const std::lock_guard lock(m_lock);
+    if (m_db == nullptr || name == nullptr) {
+        return 0;
     }
-    ++m_removals;
-    return true;
+    const Statement statement = prepare(m_db, "DELETE FROM entries WHERE state = ?1");
+    if (!statement) {
+        return 0;
+    }
+    sqlite3_bind_text(statement.get(), 1, name, -1, SQLITE_STATIC);
+    return runDelete(statement.get(), "clear");
+}
+
+void DownloadHistory::setRetention(HistoryRetention retention) {
+    const std::lock_guard lock(m_lock);
+    m_retention = retention;
+    if (m_db != nullptr) {
+        prune(now());
+    }
+}
+
+void DownloadHistory::prune(std::int64_t now) {
+    if (m_retention.keepsEverything()) {
+        return;
+    }
+    // Both in one transaction: a reader sees the history before or after.
+    sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (m_retention.days > 0) {
+        constexpr std::int64_t kDaySeconds = 24 * 60 * 60;
+        const Statement statement = prepare(m_db, "DELETE FROM entries WHERE finished < ?1");
+        if (statement) {
+            sqlite3_bind_int64(statement.get(), 1, now - m_retention.days * kDaySeconds);
+            runDelete(statement.get(), "retention");
+        }
+    }
+    if (m_retention.entries > 0) {
+        // Along the time index, newest first, as the list shows them.
+        const Statement statement =
+            prepare(m_db,
+                    "DELETE FROM entries WHERE rowid IN (SELECT rowid FROM entries"
+                    " ORDER BY finished DESC, rowid DESC LIMIT -1 OFFSET ?1)");
+        if (statement) {
+            sqlite3_bind_int64(statement.get(), 1, m_retention.entries);
+            runDelete(statement.get(), "retention");
+        }
+    }
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        logLine(std::string("History error(retention): ") + sqlite3_errmsg(m_db));
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+int DownloadHistory::runDelete(sqlite3_stmt* statement, const char* what) {
+    if (sqlite3_step(statement) != SQLITE_DONE) {
+        logLine(std::string("History error(") + what + "): " + sqlite3_errmsg(m_db));
+        return 0;
+    }
+    const int removed = sqlite3_changes(m_db);
+    if (removed > 0) {
+        ++m_removals;
+    }
+    return removed;
 }
 
 std::uint64_t DownloadHistory::removals() const {

@@ -9,8 +9,10 @@
 
 #include "core/downloads/DownloadsModelRows.h"
 #include "core/downloads/HistoryEntries.h"
+#include "core/downloads/HistoryRetention.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vexel {
 
@@ -57,16 +59,29 @@ public:
     // keeps the last one learns of it too.
     Read entriesAfter(std::int64_t rowid) const;
     bool remove(const std::string& gid);
+    // Removes every entry, or those in `state`, in one statement; gives how
+    // many went.
+    int removeAll();
+    int removeAll(DownloadState state);
+    // Kept from now on: what is beyond it goes now and whenever an entry is
+    // recorded.
+    void setRetention(HistoryRetention retention);
     // Grows with every entry removed: a reader that keeps entries reads them
     // all again when it changed.
     std::uint64_t removals() const;
 
 private:
     bool openFile(const std::string& path, int& error);
+    // The callers of these hold m_lock.
+    // Steps a prepared DELETE; gives how many rows went, counted as removals.
+    int runDelete(sqlite3_stmt* statement, const char* what);
+    // Applies the retention, with `now` in seconds since the epoch.
+    void prune(std::int64_t now);
 
     mutable std::mutex m_lock;
     sqlite3* m_db = nullptr;
     std::uint64_t m_removals = 0;
+    HistoryRetention m_retention;
 };
 
 }  // namespace vexel

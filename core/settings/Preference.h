@@ -24,6 +24,9 @@ enum class Preference {
     WindowLeft,
     DownloadFolder,
     TrackerHost,
+    // 0 keeps the whole history.
+    HistoryKeepDays,
+    HistoryKeepEntries,
     // Held by the desktop.
     Autostart,
     TorrentAssociation,

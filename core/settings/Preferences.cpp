@@ -55,6 +55,8 @@ const std::array<PreferenceItem, kPreferenceCount>& Preferences::items() {
         {Preference::DownloadFolder, Home::SettingsFile, "dir", std::string()},
         {Preference::TrackerHost, Home::SettingsFile, TrackerListFetcher::kHostKey,
          std::string(TrackerListFetcher::kDefaultHost)},
+        {Preference::HistoryKeepDays, Home::SettingsFile, "historykeepdays", 0},
+        {Preference::HistoryKeepEntries, Home::SettingsFile, "historykeepentries", 0},
         {Preference::Autostart, Home::Desktop, nullptr, false},
         {Preference::TorrentAssociation, Home::Desktop, nullptr, false},
         {Preference::MagnetAssociation, Home::Desktop, nullptr, false},

@@ -29,6 +29,11 @@ trap "set +e; cleanup" EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    # What the program printed tells why it ended early (an abort, a crash).
+    if [ -s "$SANDBOX/vexel.out" ]; then
+        echo "--- the last lines vexel printed:" >&2
+        tail -n 20 "$SANDBOX/vexel.out" >&2
+    fi
     exit 1
 }
 

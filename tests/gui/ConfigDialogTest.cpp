@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "base/SettingsFile.h"
@@ -24,6 +25,7 @@
 #include "core/settings/Preferences.h"
 #include "core/settings/TrackerListDownload.h"
 #include "gui/ConfigDialog.h"
+#include "gui/HistoryRetentionRow.h"
 #include "gui/RoundButton.h"
 #include "platform/linux/XdgDesktopIntegration.h"
 #include "tests/gui/FakeQuestionPrompt.h"
@@ -258,6 +260,15 @@ TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
     // Off at first.
     EXPECT_FALSE(control<QCheckBox>(*dialog, ConfigDialog::kChooseFiles)->isChecked());
     control<QCheckBox>(*dialog, ConfigDialog::kChooseFiles)->setChecked(true);
+    // The history is kept for ever at first; a limit of days starts at 90.
+    auto* keep = control<QComboBox>(*dialog, HistoryRetentionRow::kKind);
+    auto* count = control<QSpinBox>(*dialog, HistoryRetentionRow::kCount);
+    EXPECT_EQ(keep->currentIndex(), 0);
+    EXPECT_FALSE(count->isEnabled());
+    QTest::keyClick(keep, Qt::Key_Down);
+    EXPECT_TRUE(count->isEnabled());
+    EXPECT_EQ(count->value(), 90);
+    count->setValue(30);
     click(*dialog, ConfigDialog::kConfirm);
 
     EXPECT_EQ(dialog->result(), ConfigDialog::kAccepted);
@@ -278,12 +289,14 @@ TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
     EXPECT_EQ(settings.readText("iswatchclipboard", "?"), "1");
     EXPECT_EQ(settings.readText("choosefiles", "?"), "1");
     EXPECT_TRUE(stored.flag(Preference::ChooseFiles));
+    EXPECT_EQ(settings.readText("historykeepdays", "?"), "30");
+    EXPECT_EQ(settings.readText("historykeepentries", "?"), "0");
     // The services hear of what changed, and only of that.
-    EXPECT_EQ(
-        m_changed,
-        (PreferenceSet{Preference::StartFrontEnd, Preference::Upnp, Preference::ChooseFiles,
-                       Preference::WatchClipboard, Preference::DownloadLimit, Preference::Trackers,
-                       Preference::AutoShutdown, Preference::RpcSecret, Preference::PreventSleep}));
+    EXPECT_EQ(m_changed, (PreferenceSet{Preference::StartFrontEnd, Preference::Upnp,
+                                        Preference::ChooseFiles, Preference::HistoryKeepDays,
+                                        Preference::WatchClipboard, Preference::DownloadLimit,
+                                        Preference::Trackers, Preference::AutoShutdown,
+                                        Preference::RpcSecret, Preference::PreventSleep}));
     // Autostart ticked and already registered, association clear and absent:
     // nothing written.
     EXPECT_EQ(inode(m_integration.autostartPath()), autostartFile);

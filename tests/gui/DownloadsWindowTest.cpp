@@ -625,6 +625,61 @@ TEST_F(DownloadsWindowTest, PauseAllResumeAllAndClearFinished) {
     EXPECT_EQ(engineStatus(failed), "error");
 }
 
+TEST_F(DownloadsWindowTest, ClearFinishedAndClearHistoryLeaveWhatIsNotStopped) {
+    test::writeFile(sandbox.path("served/page.bin"), std::string(70000, 'p'));
+    const std::string done = add(link("page.bin"), json::object());
+    const std::string failed = add(link("missing.bin"), json::object());
+    const std::string paused = add(link("later.bin"), {{"pause", "true"}});
+    ASSERT_TRUE(spinUntil(
+        [&] { return engineStatus(done) == "complete" && engineStatus(failed) == "error"; }));
+    DownloadHistory history;
+    ASSERT_TRUE(history.open(sandbox.path("state/history.sqlite")));
+    for (const std::string& gid : {done, failed}) {
+        ASSERT_TRUE(history.recordStatus(rpc.tellStatus(gid, DownloadHistory::statusKeys())));
+    }
+    // A long history the engine forgot: every third one failed.
+    for (int i = 0; i < 3000; ++i) {
+        DownloadRow entry;
+        entry.gid = "old" + std::to_string(i);
+        entry.name = entry.gid + ".bin";
+        entry.state = i % 3 == 0 ? DownloadState::Error : DownloadState::Complete;
+        entry.finishedTime = 1700000000 + i;
+        ASSERT_TRUE(history.record(entry));
+    }
+    DownloadsWindow window(rpc, &history);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return window.model().rowCount() == 3003; }))
+        << window.model().rowCount();
+
+    window.clearFinished();
+    ASSERT_TRUE(spinUntil([&] { return window.model().rowCount() == 1002; }))
+        << window.model().rowCount();
+    EXPECT_EQ(engineStatus(done), "gone");
+    EXPECT_TRUE(shown(window, failed).has_value());
+
+    const auto answer = [&](QMessageBox::StandardButton button) {
+        window.clearHistory();
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            box = window.findChild<QMessageBox*>(QStringLiteral("clearHistoryBox"));
+            return box != nullptr && box->isVisible();
+        }));
+        // The engine's failed one is in the history too: counted once.
+        EXPECT_TRUE(box->text().contains(QStringLiteral("1001"))) << box->text().toStdString();
+        box->button(button)->click();
+    };
+    answer(QMessageBox::Cancel);
+    spinFor(1500ms);
+    EXPECT_EQ(window.model().rowCount(), 1002);
+    answer(QMessageBox::Yes);
+    ASSERT_TRUE(spinUntil([&] { return window.model().rowCount() == 1; }))
+        << window.model().rowCount();
+    EXPECT_TRUE(shown(window, paused).has_value());
+    EXPECT_EQ(engineStatus(failed), "gone");
+    EXPECT_TRUE(history.entries().empty());
+    EXPECT_TRUE(std::filesystem::exists(engine.downloadDir() + "/page.bin"));
+}
+
 TEST_F(DownloadsWindowTest, KeysMenuAndDropsDoWhatTheHandExpects) {
     const std::string gid = add(link("held.bin"), {{"pause", "true"}});
     DownloadsWindow window(rpc);

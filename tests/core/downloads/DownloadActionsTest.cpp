@@ -454,6 +454,34 @@ TEST_F(DownloadActionsEngineTest, RemoveStopsARunningOneAndForgetsStoppedOnesEve
     EXPECT_EQ(left, (std::set<std::string>{running, paused}));
 }
 
+TEST_F(DownloadActionsEngineTest, ClearingForgetsFinishedThenEverythingStoppedButNoFile) {
+    const std::string done = add(link("page.bin"));
+    const std::string failed = add(link("missing.bin"));
+    const std::string paused = add(link("later.bin"), {{"pause", "true"}});
+    const std::string forgotten = add(link("page.bin"), {{"out", "forgotten.bin"}});
+    ASSERT_TRUE(reaches(done, "complete") && reaches(failed, "error") &&
+                reaches(forgotten, "complete"));
+    for (const std::string& gid : {done, failed}) {
+        ASSERT_TRUE(history.recordStatus(rpc.tellStatus(gid, DownloadHistory::statusKeys())));
+    }
+    keepOnlyInHistory(forgotten);
+
+    // The history's finished entries go; the failed one and the engine's
+    // rows stay (the window forgets the engine's finished ones one by one).
+    EXPECT_TRUE(actions.perform(DownloadAction::ClearFinished));
+    EXPECT_EQ(stored(), (std::set<std::string>{failed}));
+    EXPECT_EQ(status(done), "complete");
+
+    EXPECT_TRUE(actions.perform(DownloadAction::ClearHistory));
+    EXPECT_TRUE(stored().empty());
+    for (const std::string& gid : {done, failed}) {
+        EXPECT_EQ(status(gid), "gone");
+    }
+    EXPECT_EQ(status(paused), "paused");
+    EXPECT_TRUE(fs::exists(engine.downloadDir() + "/page.bin"));
+    EXPECT_TRUE(fs::exists(engine.downloadDir() + "/forgotten.bin"));
+}
+
 TEST_F(DownloadActionsEngineTest, RemoveWithFilesDeletesWhatTheDownloadWroteOnceTheEngineLetGo) {
     const std::string dir = engine.downloadDir();
     test::writeFile(dir + "/unrelated.txt", "keep me");

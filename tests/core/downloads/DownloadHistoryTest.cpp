@@ -223,6 +223,82 @@ TEST_F(DownloadHistoryTest, AReaderPastTheWatermarkSeesNewAndRewrittenEntriesAnd
     EXPECT_EQ(history.removals(), removals + 1);
 }
 
+TEST_F(DownloadHistoryTest, KeepsWhatTheRetentionSaysOnSettingRecordingAndOpening) {
+    constexpr std::int64_t kDay = 24 * 60 * 60;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    struct Case {
+        const char* what;
+        HistoryRetention retention;
+        std::vector<std::string> kept;
+    };
+    // Entries "a" (newest) to "e" (oldest), one day apart.
+    const Case cases[] = {
+        {"everything", {0, 0}, {"a", "b", "c", "d", "e"}},
+        {"3 days", {3, 0}, {"a", "b", "c"}},
+        {"the last 2", {0, 2}, {"a", "b"}},
+        {"both, the days stricter", {1, 4}, {"a"}},
+        {"both, the count stricter", {10, 3}, {"a", "b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(sandbox.path("retention"));
+        const std::string file = sandbox.path("retention/history.sqlite");
+        {
+            DownloadHistory history;
+            ASSERT_TRUE(history.open(file));
+            int age = 0;
+            for (const char* gid : {"a", "b", "c", "d", "e"}) {
+                // Half a day inside each day, so a boundary never falls on one.
+                ASSERT_TRUE(history.record(finishedRow(gid, now - age * kDay - kDay / 2)));
+                ++age;
+            }
+            const std::uint64_t removals = history.removals();
+            history.setRetention(c.retention);
+            EXPECT_EQ(gidsOf(history.entries()), c.kept);
+            EXPECT_EQ(history.removals() > removals, c.kept.size() < 5);
+        }
+        if (c.retention.entries == 0) {
+            continue;
+        }
+        // Recording one more keeps the count; so does opening with it set
+        // after another program version wrote more.
+        DownloadHistory history;
+        history.setRetention(c.retention);
+        ASSERT_TRUE(history.open(file));
+        ASSERT_TRUE(history.record(finishedRow("new", now)));
+        std::vector<std::string> kept = c.kept;
+        kept.insert(kept.begin(), "new");
+        kept.resize(std::min<std::size_t>(kept.size(), c.retention.entries));
+        EXPECT_EQ(gidsOf(history.entries()), kept);
+    }
+}
+
+TEST_F(DownloadHistoryTest, ClearsEverythingOrOneStateInOneStatement) {
+    DownloadHistory history;
+    ASSERT_TRUE(history.open(path));
+    EXPECT_EQ(history.removeAll(), 0);
+    constexpr int kEntries = 4000;
+    for (int i = 0; i < kEntries; ++i) {
+        DownloadRow row = finishedRow("g" + std::to_string(i), 1000 + i);
+        if (i % 4 == 0) {
+            row.state = DownloadState::Error;
+        }
+        ASSERT_TRUE(history.record(row));
+    }
+    EXPECT_EQ(history.removeAll(DownloadState::Complete), kEntries * 3 / 4);
+    const HistoryEntries failed = history.entriesAfter(0).entries;
+    ASSERT_EQ(failed.size(), static_cast<std::size_t>(kEntries / 4));
+    for (std::size_t i = 0; i < failed.size(); ++i) {
+        EXPECT_EQ(failed.state(i), DownloadState::Error);
+    }
+    const std::uint64_t removals = history.removals();
+    EXPECT_EQ(history.removeAll(), kEntries / 4);
+    EXPECT_EQ(history.removals(), removals + 1);
+    EXPECT_TRUE(history.entries().empty());
+}
+
 TEST_F(DownloadHistoryTest, AnUnusableFileIsMovedAsideAndANewOneMade) {
     // A real history whose pages past the header are then overwritten.
     const auto damage = [&] {

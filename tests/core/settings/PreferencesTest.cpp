@@ -37,6 +37,8 @@ const std::vector<Row>& rows() {
          "/srv/下载 ; x=y"},
         {Preference::TrackerHost, "trackerhost", std::string("trackerslist.com"),
          std::string("trackers.example:8443"), "trackers.example:8443"},
+        {Preference::HistoryKeepDays, "historykeepdays", 0, 90, "90"},
+        {Preference::HistoryKeepEntries, "historykeepentries", 0, 5000, "5000"},
     };
     return table;
 }
