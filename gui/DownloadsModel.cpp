@@ -194,6 +194,7 @@ void DownloadsModel::setRows(std::vector<DownloadRow> rows, HistoryEntries histo
         }
         m_historyOrderKept = false;
         m_historyArrangedKept = false;
+        m_historyNames.forget();
         m_builtReference = 0;
         std::vector<int> visible = arranged(rows);
         endRelayout(std::move(kept), std::move(visible), &rows);
@@ -264,6 +265,7 @@ void DownloadsModel::setSearchText(const QString& text) {
         return;
     }
     m_search = text;
+    m_searchFolded = FoldedNames::folded(text);
     m_historyArrangedKept = false;
     rearrange();
 }
@@ -391,7 +393,7 @@ std::vector<int> DownloadsModel::arranged(const std::vector<DownloadRow>& rows) 
     std::vector<int> own;
     own.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (shows(rows[i].state, rows[i].name)) {
+        if (shows(rows[i])) {
             own.push_back(static_cast<int>(i));
         }
     }
@@ -421,7 +423,7 @@ const std::vector<int>& DownloadsModel::arrangedHistory(
     m_historyArranged.clear();
     for (const int reference : historyOrder(rows)) {
         const auto j = static_cast<std::size_t>(-(reference + 1));
-        if (shows(m_history.state(j), m_history.name(j))) {
+        if (showsHistory(j)) {
             m_historyArranged.push_back(reference);
         }
     }
@@ -456,12 +458,24 @@ const std::vector<int>& DownloadsModel::historyOrder(const std::vector<DownloadR
     return m_historyOrder;
 }
 
-bool DownloadsModel::shows(DownloadState state, std::string_view name) const {
-    if (!DownloadsModelRows::matches(state, m_filter)) {
+bool DownloadsModel::shows(const DownloadRow& row) const {
+    if (!DownloadsModelRows::matches(row.state, m_filter)) {
         return false;
     }
-    return m_search.isEmpty() || QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
-                                     .contains(m_search, Qt::CaseInsensitive);
+    return m_search.isEmpty() ||
+           FoldedNames::folded(QString::fromStdString(row.name)).find(m_searchFolded) !=
+               std::string::npos;
+}
+
+bool DownloadsModel::showsHistory(std::size_t entry) const {
+    if (!DownloadsModelRows::matches(m_history.state(entry), m_filter)) {
+        return false;
+    }
+    if (m_search.isEmpty()) {
+        return true;
+    }
+    m_historyNames.keep(m_history);
+    return m_historyNames.contains(entry, m_searchFolded);
 }
 
 }  // namespace vexel

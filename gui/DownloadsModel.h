@@ -14,6 +14,7 @@
 #include "core/downloads/DownloadsModelRows.h"
 #include "core/downloads/HistoryEntries.h"
 #include "gui/FileTypeIcons.h"
+#include "gui/FoldedNames.h"
 
 namespace vexel {
 
@@ -114,7 +115,8 @@ private:
     // The row of a reference into m_rows or the history; a history entry's
     // row is built once for the cells of one row the view paints.
     const DownloadRow& rowFor(int reference) const;
-    bool shows(DownloadState state, std::string_view name) const;
+    bool shows(const DownloadRow& row) const;
+    bool showsHistory(std::size_t entry) const;
     // Moves to `visible` (over `incoming`, or the rows kept when null) as a
     // layout change: the view's selection follows the gids.
     void relayout(std::vector<int> visible, std::vector<DownloadRow>* incoming);
@@ -145,6 +147,9 @@ private:
     mutable bool m_visibleByGidKept = true;
     DownloadFilter m_filter = DownloadFilter::All;
     QString m_search;
+    // m_search as FoldedNames keeps the names.
+    std::string m_searchFolded;
+    mutable FoldedNames m_historyNames;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     // Looked up once: data() runs for every cell the view paints.

@@ -116,11 +116,20 @@ void FloatingWindow::placeOnScreen(const Preferences& preferences) {
             "the floating window");
         return;
     }
-    const auto position = storedWindowPosition(preferences.number(Preference::WindowTop),
-                                               preferences.number(Preference::WindowLeft));
-    if (position) {
-        move(position->left, position->top);
+    const auto area = [](const QRect& rect) {
+        return ScreenArea{rect.left(), rect.top(), rect.width(), rect.height()};
+    };
+    std::vector<ScreenArea> screens;
+    for (const QScreen* each : QGuiApplication::screens()) {
+        screens.push_back(area(each->geometry()));
     }
+    const ScreenArea primary =
+        screen != nullptr ? area(screen->availableGeometry()) : ScreenArea{0, 0, 1920, 1080};
+    const WindowPosition place = floatingWindowPlace(
+        storedWindowPosition(preferences.number(Preference::WindowTop),
+                             preferences.number(Preference::WindowLeft)),
+        {width(), height()}, screens, primary);
+    move(place.left, place.top);
 }
 
 void FloatingWindow::setEngineSummary(const QString& summary) {

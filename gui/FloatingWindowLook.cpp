@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/status/FormatSpeed.h"
 #include "gui/DownloadArrow.h"
 
 namespace vexel {
@@ -64,7 +65,11 @@ QFont speedFont(Language language) {
 }  // namespace
 
 FloatingWindowLook::FloatingWindowLook(Language language)
-    : m_font(speedFont(language)), m_language(language) {}
+    // Nothing downloads before the first status answer: the window says so
+    // from its first paint instead of showing an empty picture.
+    : m_font(speedFont(language)),
+      m_language(language),
+      m_speedText(QString::fromStdString(FormatSpeed(0))) {}
 
 void FloatingWindowLook::paint(QPainter& painter, const QSize& client) const {
     paintBackground(painter, client);

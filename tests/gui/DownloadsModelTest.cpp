@@ -453,5 +453,37 @@ TEST(DownloadsModelTest, HistoryFollowsTheEngineRowsAndTakesOnlyWhatIsNew) {
     EXPECT_EQ(model.history().size(), 1u);
 }
 
+TEST(DownloadsModelTest, SearchFoldsCaseInEveryScriptOverEngineAndHistoryAlike) {
+    using Gids = std::vector<std::string>;
+    DownloadsModel model;
+    model.setRows({row("e1", "Ärger-Bericht.PDF", DownloadState::Active)},
+                  historyOf({row("h1", "ärger.iso", DownloadState::Complete),
+                             row("h2", "ΣΟΦΙΑ.mkv", DownloadState::Complete),
+                             row("h3", "下载列表.txt", DownloadState::Error),
+                             row("h4", "Straße.zip", DownloadState::Complete)}),
+                  true);
+    const struct {
+        const char* typed;
+        Gids shown;
+    } kCases[] = {
+        {"ÄRGER", {"e1", "h1"}},
+        {"pdf", {"e1"}},
+        {"σοφια", {"h2"}},
+        {"列表", {"h3"}},
+        {"straße.ZIP", {"h4"}},
+        {".", {"e1", "h1", "h2", "h3", "h4"}},
+        {"nothing", {}},
+    };
+    for (const auto& c : kCases) {
+        model.setSearchText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(shownGids(model), c.shown) << c.typed;
+    }
+    // An entry written while a search is typed is searched too.
+    model.setSearchText(QStringLiteral("ärger"));
+    model.setRows({row("e1", "Ärger-Bericht.PDF", DownloadState::Active)},
+                  historyOf({row("h5", "ÄRGER-2.iso", DownloadState::Complete)}), false);
+    EXPECT_EQ(shownGids(model), (Gids{"e1", "h5", "h1"}));
+}
+
 }  // namespace
 }  // namespace vexel

@@ -200,15 +200,21 @@ TEST(FloatingWindow, ShowAndRaiseShowsAHiddenWindowAndStoresIt) {
     EXPECT_EQ(SettingsFile(ini).readText("isshowwidget", ""), "1");
 }
 
-// A stored position is taken; a negative top leaves the window where it is.
+// A stored position is taken; without one (a negative top) the window goes
+// to the top-right corner of the screen's free area.
 TEST(FloatingWindow, PlacesItselfAtTheStoredPositionSizedForTheScreen) {
     struct Case {
         int top;
         int left;
         QPoint expected;
     };
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    FloatingWindow sized;
+    sized.placeOnScreen(Preferences(test::Sandbox().path("Vexel.ini")));
+    const QPoint corner(free.right() + 1 - sized.width() - kFloatingWindowMargin,
+                        free.top() + kFloatingWindowMargin);
     for (const Case& c :
-         {Case{40, 70, QPoint(70, 40)}, Case{0, -1, QPoint(-1, 0)}, Case{-1, 70, QPoint(15, 25)}}) {
+         {Case{40, 70, QPoint(70, 40)}, Case{0, -1, QPoint(-1, 0)}, Case{-1, 70, corner}}) {
         test::Sandbox sandbox;
         Preferences preferences(sandbox.path("Vexel.ini"));
         preferences.change({{Preference::WindowTop, c.top}, {Preference::WindowLeft, c.left}});
