@@ -75,6 +75,10 @@ AddDownloadDialog::AddDownloadDialog(std::string iniPath, QWidget* parent)
     m_confirm->setObjectName(kConfirmButton);
     m_confirm->setDefault(true);
     connect(m_confirm, &QPushButton::clicked, this, &AddDownloadDialog::confirm);
+    auto* cancel = new QPushButton(translated("add_cancel"), this);
+    cancel->setObjectName(kCancelButton);
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* files = new QPushButton(translated("add_open_files"), this);
     connect(files, &QPushButton::clicked, this, &AddDownloadDialog::chooseFiles);
 
@@ -98,6 +102,7 @@ AddDownloadDialog::AddDownloadDialog(std::string iniPath, QWidget* parent)
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(m_confirm);
+    buttons->addWidget(cancel);
     buttons->addWidget(files);
     buttons->addStretch(1);
     auto* row = new QHBoxLayout;

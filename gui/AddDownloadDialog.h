@@ -30,6 +30,7 @@ class AddDownloadDialog : public QDialog {
 public:
     // Object names of the controls.
     static constexpr const char* kConfirmButton = "confirmButton";
+    static constexpr const char* kCancelButton = "cancelButton";
     static constexpr const char* kLinksEdit = "linksEdit";
     // The settings key of the save folder last confirmed.
     static constexpr const char* kFolderKey = "addDownloadFolder";

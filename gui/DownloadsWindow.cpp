@@ -32,6 +32,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "base/Translator.h"
 #include "core/downloads/DownloadSelection.h"
@@ -175,6 +176,16 @@ void DownloadsWindow::buildList() {
     m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_view->horizontalHeader()->setSortIndicatorClearable(true);
     m_view->setSortingEnabled(true);
+    // Over the empty list, what to do first; it lets clicks and drops through.
+    m_emptyNote = new QLabel(translated("downloads_empty"), m_view->viewport());
+    m_emptyNote->setObjectName(QStringLiteral("downloadsEmptyNote"));
+    m_emptyNote->setAlignment(Qt::AlignCenter);
+    m_emptyNote->setWordWrap(true);
+    m_emptyNote->setForegroundRole(QPalette::PlaceholderText);
+    m_emptyNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_emptyNote->hide();
+    auto* over = new QVBoxLayout(m_view->viewport());
+    over->addWidget(m_emptyNote);
     m_splitter->addWidget(m_view);
     m_splitter->addWidget(m_details);
     m_splitter->setStretchFactor(0, 3);
@@ -551,6 +562,7 @@ void DownloadsWindow::applyRows(DownloadsUpdate update) {
     // The model keeps the selection on the downloads it belongs to.
     m_model.setRows(std::move(update.rows), std::move(update.history), update.historyReset);
     const DownloadTotals sums = m_model.totals();
+    m_emptyNote->setVisible(sums.count == 0);
     if (m_selectFailedOnRefresh) {
         m_selectFailedOnRefresh = false;
         selectFailedRows();

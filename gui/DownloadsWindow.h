@@ -52,6 +52,8 @@ public:
     DownloadsModel& model() { return m_model; }
     QTableView* view() { return m_view; }
     QLabel* totalsLabel() { return m_totals; }
+    // Shown over the list while there is no download at all.
+    QLabel* emptyNote() { return m_emptyNote; }
     QLineEdit* searchBox() { return m_search; }
     DownloadDetailsPane* detailsPane() { return m_details; }
     SpeedGraph* speedGraph() { return m_graph; }
@@ -129,6 +131,7 @@ private:
     QComboBox* m_filter = nullptr;
     QLineEdit* m_search = nullptr;
     QLabel* m_totals = nullptr;
+    QLabel* m_emptyNote = nullptr;
     QSplitter* m_splitter = nullptr;
     DownloadDetailsPane* m_details = nullptr;
     SpeedGraph* m_graph = nullptr;

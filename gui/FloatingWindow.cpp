@@ -125,10 +125,10 @@ void FloatingWindow::placeOnScreen(const Preferences& preferences) {
     }
     const ScreenArea primary =
         screen != nullptr ? area(screen->availableGeometry()) : ScreenArea{0, 0, 1920, 1080};
-    const WindowPosition place = floatingWindowPlace(
-        storedWindowPosition(preferences.number(Preference::WindowTop),
-                             preferences.number(Preference::WindowLeft)),
-        {width(), height()}, screens, primary);
+    const WindowPosition place =
+        floatingWindowPlace(storedWindowPosition(preferences.number(Preference::WindowTop),
+                                                 preferences.number(Preference::WindowLeft)),
+                            {width(), height()}, screens, primary);
     move(place.left, place.top);
 }
 

@@ -15,11 +15,11 @@ prepare_desktop
 echo seed-time=0 >>"$VEXEL_CONFIG/aria2.conf"
 
 # toggle_magnet_box: flips the magnet box in the settings. From the first box,
-# nine steps back through the tab order (Cancel, Confirm, Tutorials, then the
-# boxes from the last one: choose files, clipboard, browser, sleep, UPnP,
-# magnet) reach it.
+# steps back through the tab order (Cancel, Confirm, Tutorials, the history's
+# keep box, then the boxes from the last one: choose files, clipboard,
+# browser, sleep, UPnP, magnet) reach it.
 toggle_magnet_box() {
-    toggle_settings_box 11
+    toggle_settings_box 12
 }
 
 # The handler the user had for magnet links before.

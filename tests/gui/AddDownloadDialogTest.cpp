@@ -120,9 +120,9 @@ TEST_F(AddDownloadDialogTest, BothLanguagesShowTheirTextsInOrderCentred) {
         QString caption, confirm, support;
     };
     const Texts cases[] = {
-        {"en.dat", "Add new download", "Confirm",
+        {"en.dat", "Add new download", "Download",
          "Support http, https, magnet, bt, ftp, sftp, thunder"},
-        {"zh.dat", "新增下载", "新增下载", "支持迅雷链接、HTTP、HTTPS、磁链、BT，支持文件拖拽"},
+        {"zh.dat", "新增下载", "下载", "支持迅雷链接、HTTP、HTTPS、磁链、BT，支持文件拖拽"},
     };
     for (const Texts& t : cases) {
         loadLanguage(t.file);
@@ -276,7 +276,7 @@ TEST_F(AddDownloadDialogTest, EnterAddsALineAndCtrlEnterOrEnterInAFieldConfirms)
     EXPECT_TRUE(dialog->confirmed().has_value()) << "Confirm is the default button";
 }
 
-TEST_F(AddDownloadDialogTest, DropsAddLinesAndEscapeOrTheCloseBoxQueueNothing) {
+TEST_F(AddDownloadDialogTest, DropsAddLinesAndEscapeCancelOrTheCloseBoxQueueNothing) {
     auto dialog = shown();
     QTest::keyClicks(edit(*dialog), "http://example.org/typed");
     dropFiles(*dialog, {"/tmp/one.torrent"});
@@ -303,6 +303,15 @@ TEST_F(AddDownloadDialogTest, DropsAddLinesAndEscapeOrTheCloseBoxQueueNothing) {
     closed->close();
     EXPECT_FALSE(closed->isVisible());
     EXPECT_FALSE(closed->confirmed().has_value());
+
+    auto cancelled = shown();
+    dropFiles(*cancelled, {"/tmp/one.torrent"});
+    auto* cancel = cancelled->findChild<QPushButton*>(AddDownloadDialog::kCancelButton);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QString::fromStdString(translate("add_cancel")));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(cancelled->isVisible());
+    EXPECT_FALSE(cancelled->confirmed().has_value());
 }
 
 TEST_F(AddDownloadDialogTest, ThousandPastedLinksAreJudgedAtOnce) {

@@ -466,12 +466,8 @@ TEST(DownloadsModelTest, SearchFoldsCaseInEveryScriptOverEngineAndHistoryAlike) 
         const char* typed;
         Gids shown;
     } kCases[] = {
-        {"ÄRGER", {"e1", "h1"}},
-        {"pdf", {"e1"}},
-        {"σοφια", {"h2"}},
-        {"列表", {"h3"}},
-        {"straße.ZIP", {"h4"}},
-        {".", {"e1", "h1", "h2", "h3", "h4"}},
+        {"ÄRGER", {"e1", "h1"}}, {"pdf", {"e1"}},        {"σοφια", {"h2"}},
+        {"列表", {"h3"}},        {"straße.ZIP", {"h4"}}, {".", {"e1", "h1", "h2", "h3", "h4"}},
         {"nothing", {}},
     };
     for (const auto& c : kCases) {

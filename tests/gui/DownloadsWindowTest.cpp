@@ -625,6 +625,21 @@ TEST_F(DownloadsWindowTest, PauseAllResumeAllAndClearFinished) {
     EXPECT_EQ(engineStatus(failed), "error");
 }
 
+TEST_F(DownloadsWindowTest, AnEmptyListSaysWhatToDoUntilTheFirstDownload) {
+    DownloadsWindow window(rpc);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return window.emptyNote()->isVisible(); }));
+    EXPECT_EQ(window.emptyNote()->text(), QString::fromStdString(translate("downloads_empty")));
+    EXPECT_TRUE(window.view()->viewport()->rect().contains(window.emptyNote()->geometry()));
+    add(link("later.bin"), {{"pause", "true"}});
+    EXPECT_TRUE(spinUntil([&] { return !window.emptyNote()->isVisible(); }));
+    // A search that finds nothing is not an empty list.
+    window.searchBox()->setText(QStringLiteral("nothing like it"));
+    spinFor(1500ms);
+    EXPECT_EQ(window.model().rowCount(), 0);
+    EXPECT_FALSE(window.emptyNote()->isVisible());
+}
+
 TEST_F(DownloadsWindowTest, ClearFinishedAndClearHistoryLeaveWhatIsNotStopped) {
     test::writeFile(sandbox.path("served/page.bin"), std::string(70000, 'p'));
     const std::string done = add(link("page.bin"), json::object());

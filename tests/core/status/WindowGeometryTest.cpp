@@ -48,8 +48,7 @@ TEST(WindowGeometry, PlaceIsTheTopRightCornerOrAStoredPlaceStillOnAScreen) {
         {"stored on the primary", WindowPosition{70, 40}, screens, 70, 40},
         {"stored a little off the edge", WindowPosition{-1, 0}, screens, -1, 0},
         {"stored on the second monitor", WindowPosition{2500, 900}, screens, 2500, 900},
-        {"the second monitor unplugged", WindowPosition{2500, 900}, {screens[0]}, 1920 - 130,
-         900},
+        {"the second monitor unplugged", WindowPosition{2500, 900}, {screens[0]}, 1920 - 130, 900},
         {"far below every screen", WindowPosition{300, 5000}, screens, 300, 1080 - 32},
         {"far above and left", WindowPosition{-900, -900}, screens, 0, 30},
     };
