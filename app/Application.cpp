@@ -123,6 +123,11 @@ Application::StartResult Application::start() {
     }
     // Read once, after the old folder's files were moved over.
     m_preferences = std::make_unique<Preferences>(m_paths.iniPath);
+    // The user's own choice over the desktop's, before any window shows a text.
+    if (const std::string& language = m_preferences->text(Preference::Language);
+        !language.empty()) {
+        Translator::global().loadLanguage(m_paths.exeDir, language);
+    }
     m_folders.chooseDownloadDir(*m_preferences);
     connectPreferences();
     const Preferences& preferences = *m_preferences;
@@ -363,6 +368,7 @@ bool Application::pollStatus() {
 
 void Application::onGlobalStatus(const GlobalStatus& status, SpeedSampler::Clock::time_point when) {
     m_downloads->addSpeedSample(status, when);
+    m_window->setActiveDownloads(status.numActive);
     if (m_engines) {
         m_engines->showLocalTotals(status);
     }
@@ -376,6 +382,9 @@ void Application::showLocalSpeed(const std::string& text) {
 
 void Application::onMenuCommand(MenuCommand command) {
     switch (command) {
+        case MenuCommand::ShowDownloads:
+            activateFrontEnd();
+            break;
         case MenuCommand::AddDownload:
             m_links->ask({}, LinkRouter::Target::Current, m_window.get());
             break;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "base/Translator.h"
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -57,6 +58,18 @@ Translator& Translator::global() {
 }
 
 std::optional<std::string> Translator::userLocaleName() {
+    // The desktop's list of languages in order of preference; the first of
+    // them that the program ships wins.
+    if (const char* list = std::getenv("LANGUAGE"); list != nullptr) {
+        std::string_view rest(list);
+        while (!rest.empty()) {
+            const std::string_view entry = rest.substr(0, rest.find(':'));
+            if (entry.substr(0, 2) == "zh" || entry.substr(0, 2) == "en") {
+                return std::string(entry);
+            }
+            rest.remove_prefix(std::min(rest.size(), entry.size() + 1));
+        }
+    }
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
         if (value != nullptr && *value != '\0') {
@@ -77,12 +90,16 @@ std::string Translator::chooseLanguageFile(const std::optional<std::string>& loc
         logLine("language info: chinsee user");
         return "zh.dat";
     }
+    m_language = Language::English;
     return "en.dat";
 }
 
 bool Translator::loadLanguage(const std::string& exeDir,
                               const std::optional<std::string>& localeName) {
     const std::string fileName = chooseLanguageFile(localeName);
+    // A language chosen again (the user's own choice over the desktop's)
+    // replaces the first one's texts.
+    m_translations.clear();
     std::string path = exeDir + "language/" + fileName;
     if (!fileExists(path)) {
         path = installedDataRoot(exeDir) + "/vexel/language/" + fileName;
@@ -104,8 +121,21 @@ std::string Translator::translate(const std::string& key) const {
     return found == m_translations.end() ? "No Translation:" + key : found->second;
 }
 
+std::string Translator::translatePlural(const std::string& key, long long count) const {
+    if (count == 1) {
+        if (const auto one = m_translations.find(key + "[one]"); one != m_translations.end()) {
+            return one->second;
+        }
+    }
+    return translate(key);
+}
+
 std::string translate(const std::string& key) {
     return Translator::global().translate(key);
+}
+
+std::string translatePlural(const std::string& key, long long count) {
+    return Translator::global().translatePlural(key, count);
 }
 
 Language currentLanguage() {

@@ -10,14 +10,16 @@ namespace vexel {
 // The two text sets the program ships.
 enum class Language { English, Chinese };
 
-// The language choice and the text table of one run. Filled once at start-up
-// before any other thread exists, read-only afterwards, so lookups need no lock.
+// The language choice and the text table of one run. Filled at start-up
+// (again once the user's own choice is read) before any thread that reads it
+// runs, read-only afterwards, so lookups need no lock.
 class Translator {
 public:
     static Translator& global();
 
-    // The user's locale name: LC_ALL, else LC_MESSAGES, else LANG; nothing
-    // when none is set.
+    // The user's locale name: the first entry of LANGUAGE that names Chinese
+    // or English, else LC_ALL, else LC_MESSAGES, else LANG; nothing when none
+    // is set.
     static std::optional<std::string> userLocaleName();
 
     // "zh.dat" or "en.dat" for the given locale; sets the language and logs
@@ -32,6 +34,10 @@ public:
     bool loadFile(const std::string& path);
 
     std::string translate(const std::string& key) const;
+    // The text of `key` for `count` things: a file may give a text for one
+    // thing as `key[one]` (English does; Chinese has no plural); other counts,
+    // and a file without it, take `key`.
+    std::string translatePlural(const std::string& key, long long count) const;
     Language language() const { return m_language; }
 
 private:
@@ -41,6 +47,8 @@ private:
 
 // The global Translator's text for `key`, or "No Translation:" + key.
 std::string translate(const std::string& key);
+// The global Translator's text of `key` for `count` things.
+std::string translatePlural(const std::string& key, long long count);
 // The global Translator's language.
 Language currentLanguage();
 

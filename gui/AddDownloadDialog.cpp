@@ -85,6 +85,7 @@ AddDownloadDialog::AddDownloadDialog(std::string iniPath, QWidget* parent)
     m_edit = new QPlainTextEdit(this);
     m_edit->setObjectName(kLinksEdit);
     m_edit->setPlaceholderText(translated("add_links_placeholder"));
+    m_edit->setAccessibleName(translated("add_links_placeholder"));
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Drops go to the dialog, which takes files as paths rather than file URLs.
     m_edit->setAcceptDrops(false);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gui/ConfigDialog.h"
+#include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -44,8 +46,19 @@ void selectLimit(QComboBox* box, const std::string& limit) {
 }
 
 std::optional<std::string> limitOf(const QComboBox* box) {
+    // The first item says "Unlimited" in the user's language.
+    if (box->currentText() == box->itemText(0)) {
+        return std::string("0");
+    }
     return limitForSpeedItem(box->currentText().toStdString());
 }
+
+// The language box's items: the stored value and the text key.
+constexpr std::pair<const char*, const char*> kLanguageChoices[] = {
+    {"", "config_language_desktop"},
+    {"en", "config_language_english"},
+    {"zh", "config_language_chinese"},
+};
 
 }  // namespace
 
@@ -84,8 +97,9 @@ void ConfigDialog::buildControls() {
         auto* box = named(new QComboBox(this), name);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
-        for (const char* item : kSpeedItems) {
-            box->addItem(QString::fromUtf8(item));
+        box->addItem(translated("config_unlimited"));
+        for (std::size_t i = 1; i < kSpeedItems.size(); ++i) {
+            box->addItem(QString::fromUtf8(kSpeedItems[i]));
         }
         return box;
     };
@@ -95,8 +109,23 @@ void ConfigDialog::buildControls() {
     m_downloadBox = speedBox(kDownloadBox);
     QLabel* uploadLabel = label("config_upload_limit");
     m_uploadBox = speedBox(kUploadBox);
+    QLabel* languageLabel = label("config_language");
+    m_language = named(new QComboBox(this), kLanguageBox);
+    for (const auto& [code, key] : kLanguageChoices) {
+        m_language->addItem(translated(key), QString::fromLatin1(code));
+    }
+    languageLabel->setBuddy(m_language);
+    QLabel* languageNote = label("config_language_next_start");
     QLabel* secretLabel = label("config_secret");
     m_secret = named(new QLineEdit(this), kSecret);
+    // A secret is not for whoever looks over the shoulder: shown on request.
+    m_secret->setEchoMode(QLineEdit::Password);
+    m_secret->setAccessibleName(translated("config_secret"));
+    QPushButton* showSecret = button(kShowSecret, "config_show_secret");
+    showSecret->setCheckable(true);
+    connect(showSecret, &QPushButton::toggled, m_secret, [this](bool shown) {
+        m_secret->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    });
     QPushButton* generate = button(kGenerate, "config_generate");
     m_getTracker = button(kGetTracker, "config_get_tracker");
     m_trackers = named(new QPlainTextEdit(this), kTrackers);
@@ -133,8 +162,15 @@ void ConfigDialog::buildControls() {
     limits->addWidget(m_uploadBox);
     limits->addWidget(m_indicator, 0, Qt::AlignTop);
 
+    auto* languageRow = new QHBoxLayout;
+    languageRow->addWidget(languageLabel);
+    languageRow->addWidget(m_language);
+    languageRow->addWidget(languageNote);
+    languageRow->addStretch();
+
     auto* secretRow = new QHBoxLayout;
     secretRow->addWidget(m_secret, 1);
+    secretRow->addWidget(showSecret);
     secretRow->addWidget(generate);
     auto* engine = new QGridLayout;
     engine->addWidget(secretLabel, 0, 0);
@@ -160,6 +196,7 @@ void ConfigDialog::buildControls() {
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(limits);
+    layout->addLayout(languageRow);
     layout->addLayout(engine);
     layout->addLayout(boxes);
     layout->addWidget(m_historyRetention);
@@ -228,6 +265,8 @@ void ConfigDialog::valuesToControls() {
     for (const auto& [box, key] : boxes) {
         box->setChecked(values.flag(key));
     }
+    m_language->setCurrentIndex(std::max(
+        0, m_language->findData(QString::fromStdString(values.text(Preference::Language)))));
     m_historyRetention->setRetention({values.number(Preference::HistoryKeepDays),
                                       values.number(Preference::HistoryKeepEntries)});
 }
@@ -244,6 +283,7 @@ PreferenceEdits ConfigDialog::controlsToEdits() const {
         {Preference::ChooseFiles, m_chooseFiles->isChecked()},
         {Preference::BrowserIntegration, m_browserIntegration->isChecked()},
         {Preference::WatchClipboard, m_watchClipboard->isChecked()},
+        {Preference::Language, m_language->currentData().toString().toStdString()},
         {Preference::HistoryKeepDays, m_historyRetention->retention().days},
         {Preference::HistoryKeepEntries, m_historyRetention->retention().entries},
     };

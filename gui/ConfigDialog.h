@@ -47,7 +47,9 @@ public:
     static constexpr const char* kAutostart = "autostartBox";
     static constexpr const char* kDownloadBox = "downloadLimitBox";
     static constexpr const char* kUploadBox = "uploadLimitBox";
+    static constexpr const char* kLanguageBox = "languageBox";
     static constexpr const char* kSecret = "secretEdit";
+    static constexpr const char* kShowSecret = "showSecretButton";
     static constexpr const char* kGenerate = "generateButton";
     static constexpr const char* kGetTracker = "getTrackerButton";
     static constexpr const char* kTrackers = "trackersEdit";
@@ -124,6 +126,7 @@ private:
     QCheckBox* m_watchClipboard = nullptr;
     QCheckBox* m_chooseFiles = nullptr;
     HistoryRetentionRow* m_historyRetention = nullptr;
+    QComboBox* m_language = nullptr;
     RoundButton* m_indicator = nullptr;
     EngineListBox* m_engines = nullptr;
 };

@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include <QLocale>
+
 #include "base/Translator.h"
 #include "core/downloads/DownloadOrder.h"
 #include "core/downloads/DownloadText.h"
@@ -386,7 +388,8 @@ QString DownloadsModel::sizeText(std::uint64_t bytes) {
         ++unit;
     }
     const int decimals = unit == 0 ? 0 : 1;
-    return QString::number(value, 'f', decimals) + QLatin1Char(' ') + QLatin1String(kUnits[unit]);
+    return QLocale::system().toString(value, 'f', decimals) + QLatin1Char(' ') +
+           QLatin1String(kUnits[unit]);
 }
 
 std::vector<int> DownloadsModel::arranged(const std::vector<DownloadRow>& rows) const {

@@ -20,6 +20,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -41,6 +42,7 @@
 #include "gui/DroppedLinks.h"
 #include "gui/ProgressBarDelegate.h"
 #include "gui/SpeedGraph.h"
+#include "gui/ToolIcons.h"
 
 namespace vexel {
 
@@ -48,6 +50,13 @@ namespace {
 
 QString translated(const char* key) {
     return QString::fromStdString(translate(key));
+}
+
+// The text for `count` things, the count written as the user's locale writes
+// numbers.
+QString counted(const char* key, std::size_t count) {
+    return QString::fromStdString(translatePlural(key, static_cast<long long>(count)))
+        .arg(QLocale::system().toString(static_cast<qulonglong>(count)));
 }
 
 struct FilterEntry {
@@ -66,7 +75,7 @@ constexpr std::array<FilterEntry, 6> kFilters = {{
 }};
 
 QAction* addTool(QToolBar* tools, const char* icon, const char* key) {
-    return tools->addAction(QIcon::fromTheme(QLatin1String(icon)), translated(key));
+    return tools->addAction(toolIcon(icon), translated(key));
 }
 
 void addShortcut(QWidget* widget, const QKeySequence& keys, Qt::ShortcutContext context,
@@ -116,7 +125,10 @@ void DownloadsWindow::buildToolBar() {
     QToolBar* tools = addToolBar(translated("downloads_title"));
     tools->setObjectName(QStringLiteral("downloadsToolBar"));
     tools->setMovable(false);
-    tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Icons with their text beside or under them, or icons alone with the
+    // text as a tip, as the desktop's style prefers: a narrow window then
+    // keeps the search box in view.
+    tools->setToolButtonStyle(Qt::ToolButtonFollowStyle);
     connect(addTool(tools, "list-add", "downloads_add"), &QAction::triggered, this,
             [this] { emit addRequested({}); });
     tools->addSeparator();
@@ -150,7 +162,9 @@ void DownloadsWindow::buildToolBar() {
             m_model.setFilter(kFilters[static_cast<std::size_t>(index)].filter);
         }
     });
+    m_filter->setAccessibleName(translated("downloads_filter_name"));
     m_search->setPlaceholderText(translated("downloads_search"));
+    m_search->setAccessibleName(translated("downloads_search"));
     m_search->setClearButtonEnabled(true);
     m_search->setObjectName(QStringLiteral("downloadsSearch"));
     tools->addWidget(m_search);
@@ -160,6 +174,7 @@ void DownloadsWindow::buildToolBar() {
 
 void DownloadsWindow::buildList() {
     m_view->setModel(&m_model);
+    m_view->setAccessibleName(translated("downloads_title"));
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -301,7 +316,7 @@ void DownloadsWindow::removeSelected() {
     }
     // Window-modal and not waited on: the list goes on refreshing behind it.
     auto* box = new QMessageBox(QMessageBox::Question, translated("downloads_title"),
-                                translated("downloads_remove_question").arg(rows.size()),
+                                counted("downloads_remove_question", rows.size()),
                                 QMessageBox::Yes | QMessageBox::Cancel, this);
     box->setObjectName(QStringLiteral("removeDownloadsBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -407,7 +422,7 @@ void DownloadsWindow::clearHistory() {
         return;
     }
     auto* box = new QMessageBox(QMessageBox::Question, translated("downloads_title"),
-                                translated("downloads_clear_history_question").arg(stopped.size()),
+                                counted("downloads_clear_history_question", stopped.size()),
                                 QMessageBox::Yes | QMessageBox::Cancel, this);
     box->setObjectName(QStringLiteral("clearHistoryBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -567,9 +582,8 @@ void DownloadsWindow::applyRows(DownloadsUpdate update) {
         m_selectFailedOnRefresh = false;
         selectFailedRows();
     }
-    m_totals->setText(translated("downloads_totals")
-                          .arg(sums.count)
-                          .arg(sums.active)
+    m_totals->setText(counted("downloads_totals", sums.count)
+                          .arg(QLocale::system().toString(static_cast<qulonglong>(sums.active)))
                           .arg(DownloadsModel::sizeText(sums.downloadSpeed) + QStringLiteral("/s"))
                           .arg(DownloadsModel::sizeText(sums.uploadSpeed) + QStringLiteral("/s")));
 }

@@ -32,6 +32,25 @@ FloatingWindow::FloatingWindow()
     // opens one, offers its about entry.
     auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(shortcut, &QShortcut::activated, this, &FloatingWindow::showWindowMenu);
+    // The keys that open a context menu open the program's menu, under the
+    // window as a keyboard user expects it.
+    for (const QKeySequence keys :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [this] { showMenuAt(mapToGlobal(QPoint(0, height()))); });
+    }
+}
+
+void FloatingWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Made before start-up chose the language: named once it shows.
+    updateAccessibleName();
+}
+
+void FloatingWindow::updateAccessibleName() {
+    const QString offline = offlineText();
+    setAccessibleName(QString::fromStdString(translate("floating_window_name"))
+                          .arg(offline.isEmpty() ? look().speedText().trimmed() : offline));
 }
 
 void FloatingWindow::showWindowMenu() {
@@ -45,7 +64,7 @@ FloatingWindow::~FloatingWindow() = default;
 
 FloatingWindowLook& FloatingWindow::look() {
     if (!m_look) {
-        m_look = std::make_unique<FloatingWindowLook>(currentLanguage());
+        m_look = std::make_unique<FloatingWindowLook>();
     }
     return *m_look;
 }
@@ -57,6 +76,7 @@ void FloatingWindow::showSpeedText(const std::string& text) {
             // An unchanged text costs no repaint: the idle window stays idle.
             if (shown != look().speedText()) {
                 look().setSpeedText(shown);
+                updateAccessibleName();
                 update();
             }
         },
@@ -72,6 +92,7 @@ void FloatingWindow::showEngineOffline(bool offline) {
             if (text != look().offlineText()) {
                 look().setOfflineText(text);
                 updateToolTip();
+                updateAccessibleName();
                 update();
             }
         },
@@ -149,8 +170,13 @@ void FloatingWindow::updateToolTip() {
 }
 
 void FloatingWindow::showMenu() {
+    showMenuAt(QCursor::pos());
+}
+
+void FloatingWindow::showMenuAt(const QPoint& at) {
     activateWindow();
-    const auto choice = runMainMenu(m_staysShown, hideAllowed(), QCursor::pos(), this, m_engines);
+    const auto choice =
+        runMainMenu(m_staysShown, hideAllowed(), at, this, m_engines, m_activeDownloads);
     if (!choice) {
         return;
     }

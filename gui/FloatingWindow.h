@@ -58,12 +58,16 @@ public:
     // The engines the menu offers, "This computer" first; with one only, the
     // menu has no engine submenu.
     void setEngines(std::vector<MenuEngine> engines) { m_engines = std::move(engines); }
+    // How many downloads run, for the menu's downloads entry.
+    void setActiveDownloads(int count) { m_activeDownloads = count; }
     // Every engine's speed and state, one per line, shown in the tooltip.
     // User-interface thread only.
     void setEngineSummary(const QString& summary);
     // Shows the menu at the cursor; a choice is sent as commandChosen, an
     // engine as engineChosen.
     void showMenu();
+    // The menu opened by a key: at `at`, under the window.
+    void showMenuAt(const QPoint& at);
 
 signals:
     void frontEndRequested();
@@ -76,6 +80,7 @@ signals:
     void linksDropped(const QStringList& lines);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -90,6 +95,8 @@ protected:
 private:
     void showWindowMenu();
     void updateToolTip();
+    // Screen readers name the window with its speed.
+    void updateAccessibleName();
     // Built at first use, after start-up has chosen the language.
     FloatingWindowLook& look();
 
@@ -100,6 +107,7 @@ private:
     // cannot move it.
     std::optional<QPoint> m_dragOffset;
     std::vector<MenuEngine> m_engines;
+    int m_activeDownloads = 0;
     QString m_engineSummary;
 };
 

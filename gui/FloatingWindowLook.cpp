@@ -2,7 +2,8 @@
 #include "gui/FloatingWindowLook.h"
 #include <algorithm>
 
-#include <QFontMetrics>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,11 +16,15 @@ namespace vexel {
 namespace {
 
 constexpr int kCornerDiameter = 10;
-const QColor kTextBackground(216, 242, 219);
+// The picture is the same light green in every theme: the text on it stays
+// dark.
+const QColor kTextColour(0x10, 0x2a, 0x16);
 // The background is laid out on this grid and scaled to the window, so it is
 // drawn at the screen's resolution at any scale.
 constexpr qreal kGridWidth = 125;
 constexpr qreal kGridHeight = 33;
+// Where the text may start on that grid: past the arrow sign.
+constexpr qreal kTextLeft = 31;
 
 void paintBackground(QPainter& painter, const QSize& client) {
     painter.save();
@@ -41,35 +46,25 @@ void paintBackground(QPainter& painter, const QSize& client) {
     painter.restore();
 }
 
-// The speed text's face, sized by its cell height and its average character
-// width so the text fills the window's fixed size.
-QFont speedFont(Language language) {
-    const bool chinese = language == Language::Chinese;
-    const int cellHeight = chinese ? 20 : 23;
-    const int averageWidth = chinese ? 11 : 8;
-    QFont font(chinese ? QStringLiteral("宋体") : QStringLiteral("Times New Roman"));
-    font.setStyleHint(chinese ? QFont::SansSerif : QFont::Serif);
-    font.setWeight(QFont::Normal);
-    font.setPixelSize(cellHeight);
-    const QFontMetrics full(font);
-    if (full.height() > cellHeight) {
-        font.setPixelSize(std::max(1, cellHeight * cellHeight / full.height()));
-    }
-    const int measured = QFontMetrics(font).averageCharWidth();
-    if (measured > 0) {
-        font.setStretch(std::clamp(100 * averageWidth / measured, 50, 200));
+// The speed text's face: the desktop's own, as large as the window's height
+// allows and no wider than `room`.
+QFont speedFont(const QString& text, const QRectF& room) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setWeight(QFont::DemiBold);
+    int pixels = std::max(1, static_cast<int>(room.height() * 0.55));
+    font.setPixelSize(pixels);
+    while (pixels > 6 && QFontMetricsF(font).horizontalAdvance(text) > room.width()) {
+        font.setPixelSize(--pixels);
     }
     return font;
 }
 
 }  // namespace
 
-FloatingWindowLook::FloatingWindowLook(Language language)
+FloatingWindowLook::FloatingWindowLook()
     // Nothing downloads before the first status answer: the window says so
     // from its first paint instead of showing an empty picture.
-    : m_font(speedFont(language)),
-      m_language(language),
-      m_speedText(QString::fromStdString(FormatSpeed(0))) {}
+    : m_speedText(QString::fromStdString(FormatSpeed(0))) {}
 
 void FloatingWindowLook::paint(QPainter& painter, const QSize& client) const {
     paintBackground(painter, client);
@@ -77,14 +72,16 @@ void FloatingWindowLook::paint(QPainter& painter, const QSize& client) const {
     if (text.isEmpty()) {
         return;
     }
-    const int left = client.width() / (m_language == Language::Chinese ? 5 : 4);
-    const int top = client.height() / 5;
-    painter.setFont(m_font);
-    painter.setPen(Qt::black);
-    painter.setBackgroundMode(Qt::OpaqueMode);
-    painter.setBackground(kTextBackground);
-    const QFontMetrics metrics(m_font);
-    painter.drawText(QPoint(left, top + metrics.ascent()), text);
+    // Right of the arrow sign, centred; the speed's padding was for a fixed
+    // place in a serif face.
+    const qreal left = client.width() * kTextLeft / kGridWidth;
+    const QRectF room(left, 0, client.width() - left - client.width() * 3 / kGridWidth,
+                      client.height());
+    const QString shown = text.trimmed();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(speedFont(shown, room));
+    painter.setPen(kTextColour);
+    painter.drawText(room, Qt::AlignCenter, shown);
 }
 
 QRegion FloatingWindowLook::shape(const QSize& size) {

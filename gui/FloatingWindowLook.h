@@ -1,22 +1,19 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QFont>
 #include <QRegion>
 #include <QString>
-
-#include "base/Translator.h"
 
 class QPainter;
 
 namespace vexel {
 
 // What the floating window shows: its background, drawn over the whole window,
-// and the last speed text in the language's font and place.
+// and the last speed text on it in the desktop's own font.
 // User-interface thread only.
 class FloatingWindowLook {
 public:
-    explicit FloatingWindowLook(Language language);
+    FloatingWindowLook();
 
     void setSpeedText(const QString& text) { m_speedText = text; }
     const QString& speedText() const { return m_speedText; }
@@ -31,8 +28,6 @@ public:
     static QRegion shape(const QSize& size);
 
 private:
-    QFont m_font;
-    Language m_language;
     QString m_speedText;
     QString m_offlineText;
 };

@@ -49,16 +49,23 @@ bool remoteIsCurrent(const std::vector<MenuEngine>& engines) {
     return false;
 }
 
+QString entryText(const MenuEntry& entry, int activeDownloads) {
+    if (entry.command == MenuCommand::ShowDownloads && activeDownloads > 0) {
+        return QString::fromStdString(translate("menu_downloads_active")).arg(activeDownloads);
+    }
+    return QString::fromStdString(translate(entry.textKey));
+}
+
 }  // namespace
 
 std::unique_ptr<QMenu> buildMainMenu(bool windowShown, bool canHide, QWidget* parent,
-                                     const std::vector<MenuEngine>& engines) {
+                                     const std::vector<MenuEngine>& engines, int activeDownloads) {
     auto menu = std::make_unique<QMenu>(parent);
     if (engines.size() > 1) {
         addEngineMenu(*menu, engines);
     }
     for (const MenuEntry& entry : menuEntries(windowShown)) {
-        QAction* action = menu->addAction(QString::fromStdString(translate(entry.textKey)));
+        QAction* action = menu->addAction(entryText(entry, activeDownloads));
         action->setData(static_cast<int>(entry.command));
         if (entry.command == MenuCommand::ShowHideWindow && windowShown && !canHide) {
             action->setEnabled(false);
@@ -71,8 +78,9 @@ std::unique_ptr<QMenu> buildMainMenu(bool windowShown, bool canHide, QWidget* pa
 }
 
 std::optional<MenuChoice> runMainMenu(bool windowShown, bool canHide, const QPoint& at,
-                                      QWidget* parent, const std::vector<MenuEngine>& engines) {
-    const auto menu = buildMainMenu(windowShown, canHide, parent, engines);
+                                      QWidget* parent, const std::vector<MenuEngine>& engines,
+                                      int activeDownloads) {
+    const auto menu = buildMainMenu(windowShown, canHide, parent, engines, activeDownloads);
     const QAction* chosen = menu->exec(at);
     if (chosen == nullptr) {
         return std::nullopt;

@@ -32,14 +32,16 @@ struct MenuChoice {
 // `canHide` the entry that hides the floating window is disabled. With more
 // than one engine, a submenu switches between them; while an engine on
 // another machine is the current one, the download folder entry (a folder of
-// this computer) is disabled.
+// this computer) is disabled. The downloads entry tells how many run.
 std::unique_ptr<QMenu> buildMainMenu(bool windowShown, bool canHide = true,
                                      QWidget* parent = nullptr,
-                                     const std::vector<MenuEngine>& engines = {});
+                                     const std::vector<MenuEngine>& engines = {},
+                                     int activeDownloads = 0);
 
 // Shows the menu at `at` and waits for the choice; nothing when it was closed
 // without one. User-interface thread only.
 std::optional<MenuChoice> runMainMenu(bool windowShown, bool canHide, const QPoint& at,
-                                      QWidget* parent, const std::vector<MenuEngine>& engines);
+                                      QWidget* parent, const std::vector<MenuEngine>& engines,
+                                      int activeDownloads);
 
 }  // namespace vexel

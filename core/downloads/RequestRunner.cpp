@@ -114,6 +114,7 @@ void RequestRunner::wake() {
 void RequestRunner::setEngineOnline(bool online) {
     {
         const std::lock_guard guard(m_queueLock);
+        m_cameOnline = m_cameOnline || (online && !m_online);
         m_online = online;
         m_retryAfter = {};
         m_wakeRequested = m_wakeRequested || online;
@@ -183,10 +184,12 @@ void RequestRunner::run() {
             putBack(std::move(*request));
         }
         bool woken = false;
+        bool cameOnline = false;
         bool queueEmpty = false;
         {
             const std::lock_guard guard(m_queueLock);
             woken = std::exchange(m_wakeRequested, false);
+            cameOnline = std::exchange(m_cameOnline, false);
             queueEmpty = m_requestQueue.empty();
         }
         // Saved once a burst of additions is through, so a crash right after
@@ -198,7 +201,9 @@ void RequestRunner::run() {
             continue;
         }
         const Clock::time_point now = Clock::now();
-        if (woken) {
+        if (cameOnline) {
+            m_ticker->dueNow(now);
+        } else if (woken) {
             m_ticker->resume(now);
         }
         if (engineOnline()) {
@@ -228,7 +233,7 @@ bool RequestRunner::addLink(const AddLink& request) {
             m_sessionChanged = true;
             if (request.handedOver) {
                 m_prompt.notify(translate(handedOverNoticeKey(request.link.kind())),
-                                 kHandOverNoticeMs);
+                                kHandOverNoticeMs);
             }
             if (chooseFiles) {
                 awaitFileChoice(request.link, submission.gid);

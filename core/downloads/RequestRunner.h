@@ -105,6 +105,9 @@ private:
     std::deque<DownloadRequest> m_requestQueue;
     bool m_online = true;
     bool m_wakeRequested = false;
+    // The engine came online since the runner last looked: the status poll
+    // goes out at once, so the first speed shows as soon as it listens.
+    bool m_cameOnline = false;
     std::chrono::steady_clock::time_point m_retryAfter;
 
     // Runner's thread only.

@@ -40,6 +40,11 @@ void Ticker::resume(Clock::time_point now) {
     }
 }
 
+void Ticker::dueNow(Clock::time_point now) {
+    m_running = true;
+    m_lastTick = now - m_interval;
+}
+
 void Ticker::run(Clock::time_point now) {
     if (!m_running || now < due()) {
         return;

@@ -44,6 +44,8 @@ public:
     Clock::time_point due() const;
     // Runner's thread only: ticks that stopped are due at once.
     void resume(Clock::time_point now);
+    // Runner's thread only: the next tick is due at once, stopped or not.
+    void dueNow(Clock::time_point now);
     // Runner's thread only: the tick, when it is due at `now`.
     void run(Clock::time_point now);
 

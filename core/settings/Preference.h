@@ -24,6 +24,8 @@ enum class Preference {
     WindowLeft,
     DownloadFolder,
     TrackerHost,
+    // "" follows the desktop; "en" or "zh" from the next start on.
+    Language,
     // 0 keeps the whole history.
     HistoryKeepDays,
     HistoryKeepEntries,

@@ -55,6 +55,7 @@ const std::array<PreferenceItem, kPreferenceCount>& Preferences::items() {
         {Preference::DownloadFolder, Home::SettingsFile, "dir", std::string()},
         {Preference::TrackerHost, Home::SettingsFile, TrackerListFetcher::kHostKey,
          std::string(TrackerListFetcher::kDefaultHost)},
+        {Preference::Language, Home::SettingsFile, "language", std::string()},
         {Preference::HistoryKeepDays, Home::SettingsFile, "historykeepdays", 0},
         {Preference::HistoryKeepEntries, Home::SettingsFile, "historykeepentries", 0},
         {Preference::Autostart, Home::Desktop, nullptr, false},

@@ -3,8 +3,9 @@
 
 namespace vexel {
 
-std::array<MenuEntry, 7> menuEntries(bool windowShown) {
+std::array<MenuEntry, 8> menuEntries(bool windowShown) {
     return {{
+        {"menu_downloads", MenuCommand::ShowDownloads},
         {"add_download", MenuCommand::AddDownload},
         {"open_folder", MenuCommand::OpenFolder},
         {"resource_nav", MenuCommand::ResourceNav},

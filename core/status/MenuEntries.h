@@ -15,6 +15,8 @@ enum class MenuCommand {
     Config,
     ShowHideWindow,
     ResourceNav,
+    // Vexel's own downloads window, or the web front-end when one is installed.
+    ShowDownloads,
     // Only from the engine submenu, shown when engines of other machines are
     // kept.
     SwitchEngine,
@@ -25,8 +27,9 @@ struct MenuEntry {
     MenuCommand command;
 };
 
-// The seven items of the menu in their order; the show-or-hide item offers hiding
-// while the floating window is shown and showing while it is hidden.
-std::array<MenuEntry, 7> menuEntries(bool windowShown);
+// The eight items of the menu in their order, the downloads first; the
+// show-or-hide item offers hiding while the floating window is shown and
+// showing while it is hidden.
+std::array<MenuEntry, 8> menuEntries(bool windowShown);
 
 }  // namespace vexel

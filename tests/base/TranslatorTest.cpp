@@ -66,6 +66,24 @@ TEST(Translator, ReadsRenamedKeysUnderTheirCurrentNames) {
     EXPECT_EQ(both.translate("desktop_settings_open_failed"), "current");
 }
 
+TEST(Translator, TakesTheOneFormForOneThingWhereTheFileHasIt) {
+    const Translator t = loaded(
+        "files=%1 files\n"
+        "files[one]=%1 file\n"
+        "rows=%1 行\n");
+    const struct {
+        const char* key;
+        long long count;
+        const char* text;
+    } kCases[] = {
+        {"files", 0, "%1 files"},  {"files", 1, "%1 file"}, {"files", 2, "%1 files"},
+        {"files", -1, "%1 files"}, {"rows", 1, "%1 行"},    {"gone", 1, "No Translation:gone"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(t.translatePlural(c.key, c.count), c.text) << c.key << " " << c.count;
+    }
+}
+
 TEST(Translator, ChoosesTheLanguageFromTheLocale) {
     test::Sandbox sandbox;
     Logger::global().init(sandbox.root(), "vexel_log", true);
@@ -97,6 +115,16 @@ TEST(Translator, ChoosesTheLanguageFromTheLocale) {
 }
 
 TEST(Translator, ReadsTheLocaleFromTheEnvironmentInOrder) {
+    // The desktop's language list comes first, from its first language shipped.
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    for (const auto& [list, taken] : {std::pair{"fr_FR:zh_CN:en", "zh_CN"},
+                                      {"en_GB", "en_GB"},
+                                      {"fr:de", "de_DE.UTF-8"},
+                                      {"", "de_DE.UTF-8"}}) {
+        ::setenv("LANGUAGE", list, 1);
+        EXPECT_EQ(Translator::userLocaleName(), taken) << list;
+    }
+    ::unsetenv("LANGUAGE");
     ::setenv("LC_ALL", "zh_CN.UTF-8", 1);
     ::setenv("LC_MESSAGES", "en_GB.UTF-8", 1);
     ::setenv("LANG", "de_DE.UTF-8", 1);

@@ -238,7 +238,7 @@ click_at() {
 }
 
 # toggle_settings_box STEPS: opens the settings from the window's menu (item
-# four of seven), goes STEPS back through the tab order from the first box,
+# five of eight), goes STEPS back through the tab order from the first box,
 # which has the focus when the dialog opens, flips the box there and confirms.
 toggle_settings_box() {
     local window menu dialog keys=()
@@ -246,7 +246,7 @@ toggle_settings_box() {
     read -r wx wy ww wh < <(window_geometry "$window")
     xdotool mousemove --sync $((wx + ww / 2)) $((wy + wh / 2)) click 3
     menu=$(popup_menu "$window") || fail "a right click opened no menu"
-    click_at "$menu" 1 7 2 14
+    click_at "$menu" 1 9 2 16
     dialog=$(wait_window "Vexel Config" 10) || fail "the settings dialog did not open"
     for _ in $(seq "$1"); do keys+=(shift+Tab); done
     xdotool windowfocus --sync "$dialog" key --delay 50 "${keys[@]}" space Return

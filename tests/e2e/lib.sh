@@ -50,7 +50,7 @@ ln -s /usr/share/mime /usr/share/icons "$XDG_DATA_DIRS/"
 VEXEL_CONFIG=$XDG_CONFIG_HOME/vexel
 VEXEL_STATE=$XDG_STATE_HOME/vexel
 export LANG=C.UTF-8
-unset LC_ALL LC_MESSAGES
+unset LC_ALL LC_MESSAGES LANGUAGE
 export QT_QPA_PLATFORM=xcb
 
 # start_xvfb WIDTHxHEIGHT [notray]: a private X server with a tray, as a

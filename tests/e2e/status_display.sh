@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The floating window and the tray icon: the icon sits in a real tray, a right
-# click on the window opens the seven-item menu, a double click starts the
+# click on the window opens the eight-item menu, a double click starts the
 # front-end, a click on the icon shows its window, Alt+Space offers the about
 # box, and "exit" ends the program.
 source "$(dirname "$0")/lib.sh"
@@ -48,9 +48,9 @@ for _ in $(seq 50); do xdotool search --onlyvisible --name "About Vexel" >/dev/n
 xdotool mousemove --sync 100 57 click 3
 menu=$(popup_menu "$window") || fail "a right click opened no menu"
 read -r menu_x menu_y menu_width menu_height < <(window_geometry "$menu")
-# Seven plain text items, no separators.
-[ "$menu_height" -ge $((7 * 16)) ] && [ "$menu_height" -le $((7 * 32)) ] ||
-    fail "menu height $menu_height does not fit seven items"
+# Eight plain text items, no separators.
+[ "$menu_height" -ge $((8 * 16)) ] && [ "$menu_height" -le $((8 * 32)) ] ||
+    fail "menu height $menu_height does not fit eight items"
 import -window root -crop 400x300+0+0 "$ARTIFACTS/status_display_menu.png"
 
 engines=$(children_of "$VEXEL_PID")

@@ -139,7 +139,8 @@ TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
         {"en.dat",
          "Vexel Config",
          {{ConfigDialog::kAutostart, "Autostart"},
-          {ConfigDialog::kGenerate, "generate"},
+          {ConfigDialog::kGenerate, "Generate"},
+          {ConfigDialog::kShowSecret, "Show"},
           {ConfigDialog::kGetTracker, "Get Tracker"},
           {ConfigDialog::kAutoShutdown, "Auto shutdown when downloads are completing"},
           {ConfigDialog::kPopWindow, "Pop Window when starting"},
@@ -157,6 +158,7 @@ TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
          "高级设置",
          {{ConfigDialog::kAutostart, "开机自启"},
           {ConfigDialog::kGenerate, "生成"},
+          {ConfigDialog::kShowSecret, "显示"},
           {ConfigDialog::kGetTracker, "获取Tracker"},
           {ConfigDialog::kAutoShutdown, "下载完成自动关机(没有正在下载的任务会立即关机)"},
           {ConfigDialog::kPopWindow, "启动时启动主界面"},
@@ -188,7 +190,8 @@ TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
         for (int i = 0; i < box->count(); ++i) {
             items << box->itemText(i);
         }
-        EXPECT_EQ(items.join(","), "NO,128KB/s,256KB/s,512KB/s,1MB/s,2MB/s,4MB/s,8MB/s");
+        EXPECT_EQ(items.join(","), QString::fromStdString(translate("config_unlimited")) +
+                                       ",128KB/s,256KB/s,512KB/s,1MB/s,2MB/s,4MB/s,8MB/s");
         EXPECT_FALSE(control<QPushButton>(*dialog, ConfigDialog::kIndicator)->isEnabled());
         const QString file = QStringLiteral(VEXEL_ARTIFACT_DIR "/settings_dialog_%1.png")
                                  .arg(QString::fromLatin1(form.file).left(2));
@@ -205,23 +208,40 @@ TEST_F(ConfigDialogTest, TabOrderRunsRowByRow) {
     QStringList order;
     for (QWidget* widget = dialog->nextInFocusChain(); widget != dialog.get();
          widget = widget->nextInFocusChain()) {
-        if (widget->parentWidget() == dialog.get() && widget->isEnabled() &&
-            (widget->focusPolicy() & Qt::TabFocus) != 0) {
+        // The dialog's named controls, those inside a row of their own too
+        // (an editable box's line edit is part of the box).
+        if (dialog->isAncestorOf(widget) && !widget->objectName().isEmpty() &&
+            widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) != 0) {
             order << widget->objectName();
         }
     }
-    EXPECT_EQ(order.join(",").toStdString(),
-              "autostartBox,downloadLimitBox,uploadLimitBox,secretEdit,generateButton,"
-              "getTrackerButton,trackersEdit,autoShutdownBox,popWindowBox,torrentAssociationBox,"
-              "magnetAssociationBox,upnpBox,preventSleepBox,browserIntegrationBox,"
-              "watchClipboardBox,chooseFilesBox,tutorialsButton,confirmButton,cancelButton");
+    EXPECT_EQ(
+        order.join(",").toStdString(),
+        "autostartBox,downloadLimitBox,uploadLimitBox,languageBox,secretEdit,showSecretButton,"
+        "generateButton,"
+        "getTrackerButton,trackersEdit,autoShutdownBox,popWindowBox,torrentAssociationBox,"
+        "magnetAssociationBox,upnpBox,preventSleepBox,browserIntegrationBox,"
+        "watchClipboardBox,chooseFilesBox,historyKeepBox,tutorialsButton,confirmButton,"
+        "cancelButton");
     EXPECT_EQ(dialog->focusWidget(), control<QCheckBox>(*dialog, ConfigDialog::kAutostart));
+}
+
+TEST_F(ConfigDialogTest, TheSecretShowsOnlyOnRequest) {
+    auto dialog = shown();
+    auto* secret = control<QLineEdit>(*dialog, ConfigDialog::kSecret);
+    EXPECT_EQ(secret->echoMode(), QLineEdit::Password);
+    click(*dialog, ConfigDialog::kShowSecret);
+    EXPECT_EQ(secret->echoMode(), QLineEdit::Normal);
+    click(*dialog, ConfigDialog::kShowSecret);
+    EXPECT_EQ(secret->echoMode(), QLineEdit::Password);
 }
 
 TEST_F(ConfigDialogTest, OpeningSelectsTheLimitsItems) {
     const std::pair<const char*, int> cases[] = {{"0", 0}, {"1M", 4}, {"300K", -1}};
     for (const auto& [limit, index] : cases) {
         auto dialog = shown(engineValues(limit, limit));
+        EXPECT_EQ(control<QComboBox>(*dialog, ConfigDialog::kDownloadBox)->itemText(0),
+                  QString::fromStdString(translate("config_unlimited")));
         EXPECT_EQ(control<QComboBox>(*dialog, ConfigDialog::kDownloadBox)->currentIndex(), index);
         EXPECT_EQ(control<QComboBox>(*dialog, ConfigDialog::kUploadBox)->currentIndex(), index);
     }
@@ -269,6 +289,10 @@ TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
     EXPECT_TRUE(count->isEnabled());
     EXPECT_EQ(count->value(), 90);
     count->setValue(30);
+    // The desktop's language at first; the user's own from the next start.
+    auto* language = control<QComboBox>(*dialog, ConfigDialog::kLanguageBox);
+    EXPECT_EQ(language->currentIndex(), 0);
+    language->setCurrentIndex(2);
     click(*dialog, ConfigDialog::kConfirm);
 
     EXPECT_EQ(dialog->result(), ConfigDialog::kAccepted);
@@ -290,13 +314,15 @@ TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
     EXPECT_EQ(settings.readText("choosefiles", "?"), "1");
     EXPECT_TRUE(stored.flag(Preference::ChooseFiles));
     EXPECT_EQ(settings.readText("historykeepdays", "?"), "30");
+    EXPECT_EQ(settings.readText("language", "?"), "zh");
     EXPECT_EQ(settings.readText("historykeepentries", "?"), "0");
     // The services hear of what changed, and only of that.
-    EXPECT_EQ(m_changed, (PreferenceSet{Preference::StartFrontEnd, Preference::Upnp,
-                                        Preference::ChooseFiles, Preference::HistoryKeepDays,
-                                        Preference::WatchClipboard, Preference::DownloadLimit,
-                                        Preference::Trackers, Preference::AutoShutdown,
-                                        Preference::RpcSecret, Preference::PreventSleep}));
+    EXPECT_EQ(
+        m_changed,
+        (PreferenceSet{Preference::StartFrontEnd, Preference::Upnp, Preference::ChooseFiles,
+                       Preference::HistoryKeepDays, Preference::Language,
+                       Preference::WatchClipboard, Preference::DownloadLimit, Preference::Trackers,
+                       Preference::AutoShutdown, Preference::RpcSecret, Preference::PreventSleep}));
     // Autostart ticked and already registered, association clear and absent:
     // nothing written.
     EXPECT_EQ(inode(m_integration.autostartPath()), autostartFile);

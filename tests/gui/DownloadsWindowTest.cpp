@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -626,13 +627,18 @@ TEST_F(DownloadsWindowTest, PauseAllResumeAllAndClearFinished) {
 }
 
 TEST_F(DownloadsWindowTest, AnEmptyListSaysWhatToDoUntilTheFirstDownload) {
+    loadLanguage("en.dat");
     DownloadsWindow window(rpc);
     window.show();
     ASSERT_TRUE(spinUntil([&] { return window.emptyNote()->isVisible(); }));
     EXPECT_EQ(window.emptyNote()->text(), QString::fromStdString(translate("downloads_empty")));
     EXPECT_TRUE(window.view()->viewport()->rect().contains(window.emptyNote()->geometry()));
+    EXPECT_TRUE(window.totalsLabel()->text().startsWith("0 downloads,"))
+        << window.totalsLabel()->text().toStdString();
     add(link("later.bin"), {{"pause", "true"}});
     EXPECT_TRUE(spinUntil([&] { return !window.emptyNote()->isVisible(); }));
+    EXPECT_TRUE(window.totalsLabel()->text().startsWith("1 download,"))
+        << window.totalsLabel()->text().toStdString();
     // A search that finds nothing is not an empty list.
     window.searchBox()->setText(QStringLiteral("nothing like it"));
     spinFor(1500ms);
@@ -680,7 +686,8 @@ TEST_F(DownloadsWindowTest, ClearFinishedAndClearHistoryLeaveWhatIsNotStopped) {
             return box != nullptr && box->isVisible();
         }));
         // The engine's failed one is in the history too: counted once.
-        EXPECT_TRUE(box->text().contains(QStringLiteral("1001"))) << box->text().toStdString();
+        EXPECT_TRUE(box->text().contains(QLocale::system().toString(1001)))
+            << box->text().toStdString();
         box->button(button)->click();
     };
     answer(QMessageBox::Cancel);
@@ -820,6 +827,13 @@ TEST_F(DownloadsWindowTest, ShowsItsTextsInBothLanguages) {
         // overflow menu, and every header fits its text.
         const QToolBar* tools = window.findChild<QToolBar*>(QStringLiteral("downloadsToolBar"));
         ASSERT_NE(tools, nullptr);
+        // Each button has an icon, from the shipped ones here: the test
+        // desktop has no icon theme.
+        for (const QAction* action : tools->actions()) {
+            if (!action->isSeparator() && !action->text().isEmpty()) {
+                EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+            }
+        }
         for (const QToolButton* button : tools->findChildren<QToolButton*>()) {
             if (button->objectName() == QStringLiteral("qt_toolbar_ext_button")) {
                 EXPECT_FALSE(button->isVisible()) << "the toolbar overflows";

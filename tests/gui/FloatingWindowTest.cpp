@@ -17,8 +17,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "base/SettingsFile.h"
@@ -26,6 +29,7 @@
 #include "core/settings/Preferences.h"
 #include "core/status/WindowGeometry.h"
 #include "gui/FloatingWindow.h"
+#include "gui/FloatingWindowLook.h"
 #include "gui/MainMenu.h"
 #include "gui/TrayIconArt.h"
 #include "tests/support/Sandbox.h"
@@ -46,6 +50,20 @@ void spinUntil(const std::function<bool()>& done) {
 }
 
 // What the window shows, kept as a picture for review beside the build.
+// The contrast of two colours as the web's accessibility guidelines count it.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+               0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 QImage picture(FloatingWindow& window, const QString& name) {
     const QImage image = window.grab().toImage();
     QDir().mkpath(QStringLiteral(VEXEL_ARTIFACT_DIR));
@@ -123,6 +141,9 @@ TEST(FloatingWindow, SaysOfflineInPlaceOfTheSpeedWhileTheEngineIsDown) {
         EXPECT_EQ(window.offlineText(), QString::fromStdString(translate("engine_offline")))
             << file;
         EXPECT_EQ(window.toolTip(), window.offlineText());
+        // A screen reader hears the same as the eye sees.
+        EXPECT_TRUE(window.accessibleName().contains(window.offlineText()))
+            << window.accessibleName().toStdString();
         EXPECT_NE(
             picture(
                 window,
@@ -133,6 +154,8 @@ TEST(FloatingWindow, SaysOfflineInPlaceOfTheSpeedWhileTheEngineIsDown) {
         window.showEngineOffline(false);
         spinUntil([&window] { return window.offlineText().isEmpty(); });
         EXPECT_EQ(window.grab().toImage(), speed) << file;
+        EXPECT_EQ(window.accessibleName(),
+                  QString::fromStdString(translate("floating_window_name")).arg("1.50MB/s"));
     }
 }
 
@@ -234,6 +257,71 @@ TEST(FloatingWindow, PlacesItselfAtTheStoredPositionSizedForTheScreen) {
 
 // Files and links dropped on the window are reported as lines; the left button
 // still drags the window.
+// The speed stays readable whatever the desktop's palette: the text's
+// strongest pixels stand at least 4.5:1 against the picture under them, with
+// the usual palette and with a high-contrast one.
+TEST(FloatingWindow, SpeedTextKeepsItsContrastWithAHighContrastPalette) {
+    const QPalette usual = QApplication::palette();
+    QPalette high(Qt::white, Qt::black);
+    high.setColor(QPalette::WindowText, Qt::white);
+    high.setColor(QPalette::Text, Qt::white);
+    high.setColor(QPalette::ButtonText, Qt::white);
+    for (const auto& [name, palette] : {std::pair{"usual", usual}, {"high_contrast", high}}) {
+        QApplication::setPalette(palette);
+        const QSize size(136, 34);
+        const auto render = [&size](const QString& text) {
+            FloatingWindowLook look;
+            look.setSpeedText(text);
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::magenta);
+            QPainter painter(&image);
+            look.paint(painter, size);
+            return image;
+        };
+        const QImage background = render({});
+        const QImage shown = render(QStringLiteral("1.50MB/s"));
+        shown.save(QStringLiteral(VEXEL_ARTIFACT_DIR "/floating_window_%1.png")
+                       .arg(QString::fromLatin1(name)));
+        double strongest = 0;
+        int textPixels = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                if (shown.pixel(x, y) != background.pixel(x, y)) {
+                    ++textPixels;
+                    strongest = std::max(
+                        strongest, contrast(shown.pixelColor(x, y), background.pixelColor(x, y)));
+                }
+            }
+        }
+        EXPECT_GT(textPixels, 50) << name;
+        EXPECT_GE(strongest, 4.5) << name;
+    }
+    QApplication::setPalette(usual);
+}
+
+// A keyboard user opens the menu with the keys of a context menu; it opens
+// under the window, not at the pointer.
+TEST(FloatingWindow, TheMenuKeyAndShiftF10OpenTheMenuUnderTheWindow) {
+    FloatingWindow window;
+    window.setFixedSize(130, 32);
+    window.move(100, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
+        QPoint opened(-1, -1);
+        QTimer::singleShot(200, [&opened] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                opened = popup->pos();
+                popup->close();
+            }
+        });
+        QTest::keyClick(&window, key, modifiers);
+        EXPECT_EQ(opened, window.mapToGlobal(QPoint(0, window.height()))) << key;
+    }
+}
+
 TEST(FloatingWindow, DroppedFilesAndLinksAreReportedAndDraggingStillMoves) {
     FloatingWindow window;
     window.setFixedSize(130, 32);
@@ -304,17 +392,21 @@ QStringList menuTexts(bool windowShown) {
     return texts;
 }
 
-TEST(MainMenu, OffersTheSevenItemsInBothLanguages) {
+TEST(MainMenu, OffersTheEightItemsInBothLanguagesTheDownloadsFirst) {
     loadLanguage("en.dat");
-    EXPECT_EQ(menuTexts(true),
-              QStringList({"Add download", "Open download folder", "Resource navigation",
-                           "Settings", "Hide floating window", "Introduction", "Exit"}));
-    EXPECT_EQ(menuTexts(false)[4], QStringLiteral("Show floating window"));
+    EXPECT_EQ(menuTexts(true), QStringList({"Downloads", "Add download", "Open download folder",
+                                            "Resource navigation", "Settings",
+                                            "Hide floating window", "Introduction", "Exit"}));
+    EXPECT_EQ(menuTexts(false)[5], QStringLiteral("Show floating window"));
+    EXPECT_EQ(buildMainMenu(true, true, nullptr, {}, 3)->actions().front()->text(),
+              QStringLiteral("Downloads (3 running)"));
 
     loadLanguage("zh.dat");
-    EXPECT_EQ(menuTexts(true), QStringList({"添加下载", "打开下载文件夹", "资源导航", "设置",
-                                            "隐藏悬浮窗", "使用说明", "退出"}));
-    EXPECT_EQ(menuTexts(false)[4], QStringLiteral("显示悬浮窗"));
+    EXPECT_EQ(menuTexts(true), QStringList({"下载列表", "添加下载", "打开下载文件夹", "资源导航",
+                                            "设置", "隐藏悬浮窗", "使用说明", "退出"}));
+    EXPECT_EQ(menuTexts(false)[5], QStringLiteral("显示悬浮窗"));
+    EXPECT_EQ(buildMainMenu(true, true, nullptr, {}, 3)->actions().front()->text(),
+              QStringLiteral("下载列表（3 个进行中）"));
 }
 
 TEST(MainMenu, WithoutATrayTheHideEntryIsDisabledAndTheRestStayUsable) {
@@ -363,7 +455,7 @@ TEST(MainMenu, EnginesOfOtherMachinesGetASubmenuAndDisableTheLocalFolderEntry) {
     for (const QAction* action : local->actions()) {
         EXPECT_TRUE(action->isEnabled());
     }
-    EXPECT_EQ(buildMainMenu(true, true, nullptr, {{"This computer", true}})->actions().size(), 7);
+    EXPECT_EQ(buildMainMenu(true, true, nullptr, {{"This computer", true}})->actions().size(), 8);
 }
 
 // The engine submenu stays narrow whatever the names, shows short ones as they
@@ -394,18 +486,6 @@ TEST(MainMenu, EngineNamesStayNarrowAndShowTheirAmpersands) {
 // pixels that are not the panel's (the outline and the disc) include one with
 // a contrast of at least 3:1 with it.
 TEST(TrayIconArt, ReadableOnDarkAndLightPanelsAtEveryTraySize) {
-    const auto luminance = [](const QColor& colour) {
-        const auto channel = [](double c) {
-            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-               0.0722 * channel(colour.blueF());
-    };
-    const auto contrast = [&](const QColor& a, const QColor& b) {
-        const double la = luminance(a);
-        const double lb = luminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    };
     const QIcon icon = trayIconArt();
     QDir().mkpath(QStringLiteral(VEXEL_ARTIFACT_DIR));
     for (const QColor panel : {QColor(0x1e, 0x1e, 0x1e), QColor(0xf2, 0xf2, 0xf2)}) {
@@ -448,10 +528,10 @@ TEST(MainMenu, EachItemCarriesItsCommand) {
     for (const QAction* action : menu->actions()) {
         commands << static_cast<MenuCommand>(action->data().toInt());
     }
-    EXPECT_EQ(commands, QList<MenuCommand>({MenuCommand::AddDownload, MenuCommand::OpenFolder,
-                                            MenuCommand::ResourceNav, MenuCommand::Config,
-                                            MenuCommand::ShowHideWindow, MenuCommand::UseTips,
-                                            MenuCommand::Exit}));
+    EXPECT_EQ(commands, QList<MenuCommand>({MenuCommand::ShowDownloads, MenuCommand::AddDownload,
+                                            MenuCommand::OpenFolder, MenuCommand::ResourceNav,
+                                            MenuCommand::Config, MenuCommand::ShowHideWindow,
+                                            MenuCommand::UseTips, MenuCommand::Exit}));
 }
 
 }  // namespace

@@ -139,7 +139,8 @@ TEST_F(RequestRunnerQueueTest, HandedOverFilesAreSaidQueuedInTheirOwnWords) {
                     "</metalink>\n");
     m_runner.start();
     m_runner.pushRequest(addLink(metalink, true));
-    EXPECT_FALSE(m_prompt.waitForNotification(translate("get_metalink_download_task"), 3s).text.empty());
+    EXPECT_FALSE(
+        m_prompt.waitForNotification(translate("get_metalink_download_task"), 3s).text.empty());
     EXPECT_TRUE(waitUntil([&] { return engineDownloads() == 2; }, 3s));
 
     m_runner.pushRequest(addLink(m_sandbox.path("missing.metalink"), true));
@@ -286,24 +287,37 @@ TEST_F(RequestRunnerRetryTest, BatchThatFindsNoEngineArrivesWholeWithOneNotice) 
     EXPECT_EQ(prompt.notifications().size(), 1u);
 }
 
-// The ticks on the runner's thread, with a stand-in poll that counts its calls.
-TEST(TickerIdleTest, PollStopsWhileIdleAndStartsAgainWithinOneTick) {
+// The ticks on the runner's thread against a real engine, with a stand-in
+// poll that counts its calls and says the engine is busy while `busy` is set.
+class TickerIdleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(engine.start());
+        ASSERT_TRUE(rpc.initial(engine.secret(), engine.rpcPort()));
+    }
+
+    void startWith(Ticker& ticker, RequestRunner& runner, bool online) {
+        runner.setTicker(&ticker);
+        ticker.setStatusPoll([this] {
+            ++polls;
+            return busy.load();
+        });
+        runner.setEngineOnline(online);
+        runner.start();
+    }
+
     test::Sandbox sandbox;
     test::TestEngine engine{sandbox.path("engine")};
-    ASSERT_TRUE(engine.start());
     RpcClient rpc;
-    ASSERT_TRUE(rpc.initial(engine.secret(), engine.rpcPort()));
     FakeUserPrompt prompt;
-    Ticker ticker{100ms};
-    RequestRunner runner{rpc, prompt, RequestRunner::Timing{100ms}};
-    runner.setTicker(&ticker);
     std::atomic<int> polls{0};
     std::atomic<bool> busy{false};
-    ticker.setStatusPoll([&] {
-        ++polls;
-        return busy.load();
-    });
-    runner.start();
+};
+
+TEST_F(TickerIdleTest, PollStopsWhileIdleAndStartsAgainWithinOneTick) {
+    Ticker ticker{100ms};
+    RequestRunner runner{rpc, prompt, RequestRunner::Timing{100ms}};
+    startWith(ticker, runner, true);
     std::this_thread::sleep_for(600ms);
     EXPECT_EQ(polls, 1) << "one poll found nothing to do, and the runner slept";
 
@@ -323,6 +337,20 @@ TEST(TickerIdleTest, PollStopsWhileIdleAndStartsAgainWithinOneTick) {
     const int settled = polls;
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(polls, settled);
+}
+
+// The first speed shows as soon as the engine listens, not a tick later.
+TEST_F(TickerIdleTest, TheFirstPollGoesOutWhenTheEngineComesOnline) {
+    Ticker ticker{10s};
+    RequestRunner runner{rpc, prompt, RequestRunner::Timing{100ms}};
+    busy = true;
+    startWith(ticker, runner, false);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(polls, 0) << "no poll while the engine is away";
+    runner.setEngineOnline(true);
+    EXPECT_TRUE(waitUntil([&] { return polls == 1; }, 1s)) << "a tick is ten seconds here";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(polls, 1) << "then at the ticker's pace";
 }
 
 // The schedule itself, without a thread: jobs that report more waiting keep
@@ -362,6 +390,8 @@ TEST(TickerTest, TicksOnWhileAJobHasMoreAndStopsWhenNothingWaits) {
     EXPECT_EQ(ticker.due(), start + 6000ms) << "woken: due at once";
     ticker.resume(start + 6500ms);
     EXPECT_EQ(ticker.due(), start + 6000ms) << "a running ticker keeps its pace";
+    ticker.dueNow(start + 6600ms);
+    EXPECT_EQ(ticker.due(), start + 6600ms) << "the engine came online: due at once";
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ const std::vector<Row>& rows() {
          "/srv/下载 ; x=y"},
         {Preference::TrackerHost, "trackerhost", std::string("trackerslist.com"),
          std::string("trackers.example:8443"), "trackers.example:8443"},
+        {Preference::Language, "language", std::string(), std::string("zh"), "zh"},
         {Preference::HistoryKeepDays, "historykeepdays", 0, 90, "90"},
         {Preference::HistoryKeepEntries, "historykeepentries", 0, 5000, "5000"},
     };

@@ -17,8 +17,9 @@ std::vector<std::pair<std::string, MenuCommand>> items(bool windowShown) {
     return listed;
 }
 
-TEST(MenuEntries, SevenItemsInOrderWithTheWindowItemByState) {
+TEST(MenuEntries, EightItemsInOrderWithTheWindowItemByState) {
     const std::vector<std::pair<std::string, MenuCommand>> shown{
+        {"menu_downloads", MenuCommand::ShowDownloads},
         {"add_download", MenuCommand::AddDownload},
         {"open_folder", MenuCommand::OpenFolder},
         {"resource_nav", MenuCommand::ResourceNav},
@@ -28,7 +29,7 @@ TEST(MenuEntries, SevenItemsInOrderWithTheWindowItemByState) {
         {"exit", MenuCommand::Exit}};
     EXPECT_EQ(items(true), shown);
     auto hidden = shown;
-    hidden[4].first = "show_widget";
+    hidden[5].first = "show_widget";
     EXPECT_EQ(items(false), hidden);
 }
 

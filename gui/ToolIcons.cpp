@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "gui/ToolIcons.h"
+#include <cstring>
+#include <utility>
+
+#include <QApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+
+namespace vexel {
+
+namespace {
+
+constexpr std::pair<const char*, QStyle::StandardPixmap> kStyleIcons[] = {
+    {"media-playback-pause", QStyle::SP_MediaPause},
+    {"media-playback-start", QStyle::SP_MediaPlay},
+    {"edit-delete", QStyle::SP_TrashIcon},
+    {"edit-clear", QStyle::SP_LineEditClearButton},
+};
+
+// Qt's styles draw no plus: a plain one in the text's colour.
+QIcon plusIcon() {
+    QIcon icon;
+    for (const int size : {16, 22, 32, 48}) {
+        QPixmap picture(size, size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor colour = QApplication::palette().color(QPalette::ButtonText);
+        const qreal bar = size / 6.0;
+        const qreal inset = size / 6.0;
+        painter.fillRect(QRectF(inset, (size - bar) / 2, size - 2 * inset, bar), colour);
+        painter.fillRect(QRectF((size - bar) / 2, inset, bar, size - 2 * inset), colour);
+        painter.end();
+        icon.addPixmap(picture);
+    }
+    return icon;
+}
+
+QIcon shippedIcon(const char* themeName) {
+    if (std::strcmp(themeName, "list-add") == 0) {
+        return plusIcon();
+    }
+    for (const auto& [name, standard] : kStyleIcons) {
+        if (std::strcmp(themeName, name) == 0) {
+            return QApplication::style()->standardIcon(standard);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+QIcon toolIcon(const char* themeName) {
+    const QString name = QString::fromLatin1(themeName);
+    return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : shippedIcon(themeName);
+}
+
+}  // namespace vexel
