@@ -74,8 +74,8 @@ constexpr std::array<FilterEntry, 6> kFilters = {{
     {"downloads_filter_failed", DownloadFilter::Failed},
 }};
 
-QAction* addTool(QToolBar* tools, const char* icon, const char* key) {
-    return tools->addAction(toolIcon(icon), translated(key));
+QAction* addTool(QToolBar* tools, const QIcon& icon, const char* key) {
+    return tools->addAction(icon, translated(key));
 }
 
 void addShortcut(QWidget* widget, const QKeySequence& keys, Qt::ShortcutContext context,
@@ -129,21 +129,21 @@ void DownloadsWindow::buildToolBar() {
     // text as a tip, as the desktop's style prefers: a narrow window then
     // keeps the search box in view.
     tools->setToolButtonStyle(Qt::ToolButtonFollowStyle);
-    connect(addTool(tools, "list-add", "downloads_add"), &QAction::triggered, this,
+    connect(addTool(tools, toolIcon("list-add"), "downloads_add"), &QAction::triggered, this,
             [this] { emit addRequested({}); });
     tools->addSeparator();
-    connect(addTool(tools, "media-playback-pause", "downloads_pause"), &QAction::triggered, this,
-            &DownloadsWindow::pauseSelected);
-    connect(addTool(tools, "media-playback-start", "downloads_resume"), &QAction::triggered, this,
-            &DownloadsWindow::resumeSelected);
-    connect(addTool(tools, "edit-delete", "downloads_remove"), &QAction::triggered, this,
+    connect(addTool(tools, toolIcon("media-playback-pause"), "downloads_pause"),
+            &QAction::triggered, this, &DownloadsWindow::pauseSelected);
+    connect(addTool(tools, toolIcon("media-playback-start"), "downloads_resume"),
+            &QAction::triggered, this, &DownloadsWindow::resumeSelected);
+    connect(addTool(tools, toolIcon("edit-delete"), "downloads_remove"), &QAction::triggered, this,
             qOverload<>(&DownloadsWindow::removeSelected));
     tools->addSeparator();
-    connect(addTool(tools, "media-playback-pause", "downloads_pause_all"), &QAction::triggered,
-            this, &DownloadsWindow::pauseAll);
-    connect(addTool(tools, "media-playback-start", "downloads_resume_all"), &QAction::triggered,
-            this, &DownloadsWindow::resumeAll);
-    QAction* clear = addTool(tools, "edit-clear", "downloads_clear_finished");
+    connect(addTool(tools, toolIconForAll("media-playback-pause"), "downloads_pause_all"),
+            &QAction::triggered, this, &DownloadsWindow::pauseAll);
+    connect(addTool(tools, toolIconForAll("media-playback-start"), "downloads_resume_all"),
+            &QAction::triggered, this, &DownloadsWindow::resumeAll);
+    QAction* clear = addTool(tools, toolIcon("edit-clear"), "downloads_clear_finished");
     connect(clear, &QAction::triggered, this, &DownloadsWindow::clearFinished);
     if (auto* button = qobject_cast<QToolButton*>(tools->widgetForAction(clear))) {
         auto* more = new QMenu(button);

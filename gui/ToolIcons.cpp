@@ -57,4 +57,22 @@ QIcon toolIcon(const char* themeName) {
     return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : shippedIcon(themeName);
 }
 
+QIcon toolIconForAll(const char* themeName) {
+    const QIcon one = toolIcon(themeName);
+    QIcon both;
+    for (const int size : {16, 22, 32, 48}) {
+        QPixmap picture(size, size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        const int part = size * 3 / 4;
+        painter.setOpacity(0.55);
+        painter.drawPixmap(size - part, 0, one.pixmap(part, part));
+        painter.setOpacity(1.0);
+        painter.drawPixmap(0, size - part, one.pixmap(part, part));
+        painter.end();
+        both.addPixmap(picture);
+    }
+    return both;
+}
+
 }  // namespace vexel
