@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Times RUNS starts and exits of vexel (UPnP off, no front-end) under Xvfb with
 # a tray: from exec to the floating window being mapped, to the engine it
-# started answering aria2.getGlobalStat with the installation's secret, and to
-# vexel's own first status poll (one second after the worker starts, by
-# design); and from SIGTERM, as a logout sends it, to what a user sees: the
+# started answering aria2.getGlobalStat with the installation's secret (vexel's
+# own first status poll goes out as the engine comes online); and from SIGTERM, as a logout sends it, to what a user sees: the
 # floating window and the tray icon gone, then the vexel process and its engine.
 source "$(dirname "$0")/../../tests/e2e/lib.sh"
 runs=${RUNS:-20}
@@ -54,7 +53,7 @@ done
 echo "start-up and exit over $runs runs (UPnP off, no front-end), milliseconds:"
 echo "  exec -> floating window mapped: median $(median <"$SANDBOX/window")"
 echo "  exec -> engine answers getGlobalStat: median $(median <"$SANDBOX/engine")"
-echo "  exec -> vexel's first status poll: engine-ready + up to 1000 (the poll runs once a second)"
+echo "  exec -> vexel's first status poll: as the engine comes online (the window shows 0B/s before it)"
 echo "  SIGTERM -> floating window gone: median $(median <"$SANDBOX/hidden"), max $(sort -n "$SANDBOX/hidden" | tail -1)"
 echo "  SIGTERM -> tray icon gone: median $(median <"$SANDBOX/untrayed"), max $(sort -n "$SANDBOX/untrayed" | tail -1)"
 echo "  SIGTERM -> vexel process gone: median $(median <"$SANDBOX/exit"), max $(sort -n "$SANDBOX/exit" | tail -1)"
