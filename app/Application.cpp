@@ -468,7 +468,8 @@ void Application::openSettings() {
                                             m_upnpStatus,
                                             m_window.get(),
                                             {},
-                                            m_engineProfiles.get()});
+                                            m_engineProfiles.get(),
+                                            m_paths.stateDir});
     const EngineProfileList engines = m_engineProfiles->list();
     if (command.openSettings() && m_engineProfiles->list() != engines) {
         reloadEngines();

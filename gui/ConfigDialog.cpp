@@ -1,21 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "gui/ConfigDialog.h"
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "base/Logger.h"
@@ -104,11 +109,13 @@ void ConfigDialog::buildControls() {
         return box;
     };
 
+    // The list of pages first: a keyboard user picks the page, then Tab
+    // walks its controls.
+    m_pages = named(new QListWidget(this), kPages);
+    m_pages->setAccessibleName(translated("config_caption"));
+    m_stack = new QStackedWidget(this);
+
     m_autostart = checkBox(kAutostart, "config_autostart");
-    QLabel* downloadLabel = label("config_download_limit");
-    m_downloadBox = speedBox(kDownloadBox);
-    QLabel* uploadLabel = label("config_upload_limit");
-    m_uploadBox = speedBox(kUploadBox);
     QLabel* languageLabel = label("config_language");
     m_language = named(new QComboBox(this), kLanguageBox);
     for (const auto& [code, key] : kLanguageChoices) {
@@ -116,77 +123,121 @@ void ConfigDialog::buildControls() {
     }
     languageLabel->setBuddy(m_language);
     QLabel* languageNote = label("config_language_next_start");
+    m_popWindow = checkBox(kPopWindow, "config_pop_window");
+    m_watchClipboard = checkBox(kWatchClipboard, "config_watch_clipboard");
+    m_preventSleep = checkBox(kPreventSleep, "config_prevent_sleep");
+    m_autoShutdown = checkBox(kAutoShutdown, "config_auto_shutdown");
+
+    m_chooseFiles = checkBox(kChooseFiles, "config_choose_files");
+    m_historyRetention = new HistoryRetentionRow(this);
+
+    QLabel* downloadLabel = label("config_download_limit");
+    m_downloadBox = speedBox(kDownloadBox);
+    downloadLabel->setBuddy(m_downloadBox);
+    QLabel* uploadLabel = label("config_upload_limit");
+    m_uploadBox = speedBox(kUploadBox);
+    uploadLabel->setBuddy(m_uploadBox);
+
+    m_association = checkBox(kAssociation, "config_torrent_association");
+    m_magnetAssociation = checkBox(kMagnetAssociation, "config_magnet_association");
+    m_upnp = checkBox(kUpnp, "config_upnp");
+    m_indicator = named(new RoundButton(this), kIndicator);
+    m_indicator->setEnabled(false);
+    m_indicator->setPressedBrush(QBrush(Qt::black));
+    m_getTracker = button(kGetTracker, "config_get_tracker");
+    m_trackers = named(new QPlainTextEdit(this), kTrackers);
+    m_trackers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_trackers->setAccessibleName(translated("config_get_tracker"));
+    // Room for a tracker address and a handful of lines of the list.
+    const QFontMetrics metrics = m_trackers->fontMetrics();
+    m_trackers->setMinimumSize(56 * metrics.averageCharWidth(), 8 * metrics.lineSpacing());
+
+    m_browserIntegration = checkBox(kBrowserIntegration, "config_browser_integration");
+    QLabel* browserNote = label("config_browser_note");
+    browserNote->setWordWrap(true);
+
     QLabel* secretLabel = label("config_secret");
     m_secret = named(new QLineEdit(this), kSecret);
+    secretLabel->setBuddy(m_secret);
     // A secret is not for whoever looks over the shoulder: shown on request.
     m_secret->setEchoMode(QLineEdit::Password);
-    m_secret->setAccessibleName(translated("config_secret"));
     QPushButton* showSecret = button(kShowSecret, "config_show_secret");
     showSecret->setCheckable(true);
     connect(showSecret, &QPushButton::toggled, m_secret, [this](bool shown) {
         m_secret->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
     });
     QPushButton* generate = button(kGenerate, "config_generate");
-    m_getTracker = button(kGetTracker, "config_get_tracker");
-    m_trackers = named(new QPlainTextEdit(this), kTrackers);
-    m_trackers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Room for a tracker address and a handful of lines of the list.
-    const QFontMetrics metrics = m_trackers->fontMetrics();
-    m_trackers->setMinimumSize(56 * metrics.averageCharWidth(), 8 * metrics.lineSpacing());
-    m_autoShutdown = checkBox(kAutoShutdown, "config_auto_shutdown");
-    m_popWindow = checkBox(kPopWindow, "config_pop_window");
-    m_association = checkBox(kAssociation, "config_torrent_association");
-    m_magnetAssociation = checkBox(kMagnetAssociation, "config_magnet_association");
-    m_upnp = checkBox(kUpnp, "config_upnp");
-    m_preventSleep = checkBox(kPreventSleep, "config_prevent_sleep");
-    m_browserIntegration = checkBox(kBrowserIntegration, "config_browser_integration");
-    m_watchClipboard = checkBox(kWatchClipboard, "config_watch_clipboard");
-    m_chooseFiles = checkBox(kChooseFiles, "config_choose_files");
-    m_historyRetention = new HistoryRetentionRow(this);
+    m_developerMode = checkBox(kDeveloperMode, "intro_developer_mode");
+    QLabel* developerNote = label("config_language_next_start");
+    m_logFolder = button(kLogFolder, "config_log_folder");
+    m_logFolder->hide();
+    connect(m_logFolder, &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_logFolderPath)); });
+
     QLabel* note = label("config_note");
     note->setWordWrap(true);
     QPushButton* tutorials = button(kTutorials, "config_tutorials");
     QPushButton* confirmButton = button(kConfirm, "config_confirm");
     QPushButton* cancelButton = button(kCancel, "config_cancel");
-    m_indicator = named(new RoundButton(this), kIndicator);
-    m_indicator->setEnabled(false);
-    m_indicator->setPressedBrush(QBrush(Qt::black));
 
-    auto* limits = new QHBoxLayout;
-    limits->addWidget(m_autostart);
-    limits->addStretch();
-    limits->addWidget(downloadLabel);
-    limits->addWidget(m_downloadBox);
-    limits->addSpacing(2 * fontMetrics().averageCharWidth());
-    limits->addWidget(uploadLabel);
-    limits->addWidget(m_uploadBox);
-    limits->addWidget(m_indicator, 0, Qt::AlignTop);
+    // One control under the other; a row is a layout of its own.
+    const auto column = [](std::initializer_list<QWidget*> widgets) {
+        auto* layout = new QVBoxLayout;
+        for (QWidget* widget : widgets) {
+            layout->addWidget(widget);
+        }
+        return layout;
+    };
+    const auto row = [](std::initializer_list<QWidget*> widgets) {
+        auto* layout = new QHBoxLayout;
+        for (QWidget* widget : widgets) {
+            layout->addWidget(widget);
+        }
+        layout->addStretch();
+        return layout;
+    };
 
-    auto* languageRow = new QHBoxLayout;
-    languageRow->addWidget(languageLabel);
-    languageRow->addWidget(m_language);
-    languageRow->addWidget(languageNote);
-    languageRow->addStretch();
+    auto* general = column({m_autostart});
+    general->addLayout(row({languageLabel, m_language, languageNote}));
+    for (QCheckBox* box : {m_popWindow, m_watchClipboard, m_preventSleep, m_autoShutdown}) {
+        general->addWidget(box);
+    }
+    addPage("config_page_general", general);
+    addPage("config_page_downloads", column({m_chooseFiles, m_historyRetention}));
 
+    auto* speed = new QGridLayout;
+    speed->addWidget(downloadLabel, 0, 0);
+    speed->addWidget(m_downloadBox, 0, 1);
+    speed->addWidget(uploadLabel, 1, 0);
+    speed->addWidget(m_uploadBox, 1, 1);
+    speed->setColumnStretch(2, 1);
+    addPage("config_page_speed", speed);
+
+    auto* bittorrent = column({m_association, m_magnetAssociation});
+    bittorrent->addLayout(row({m_upnp, m_indicator}));
+    auto* trackerRow = new QHBoxLayout;
+    trackerRow->addWidget(m_getTracker, 0, Qt::AlignTop);
+    trackerRow->addWidget(m_trackers, 1);
+    bittorrent->addLayout(trackerRow, 1);
+    addPage("config_page_bittorrent", bittorrent);
+
+    addPage("config_page_browser", column({m_browserIntegration, browserNote}));
+
+    auto* advanced = column({secretLabel});
     auto* secretRow = new QHBoxLayout;
     secretRow->addWidget(m_secret, 1);
     secretRow->addWidget(showSecret);
     secretRow->addWidget(generate);
-    auto* engine = new QGridLayout;
-    engine->addWidget(secretLabel, 0, 0);
-    engine->addLayout(secretRow, 0, 1);
-    engine->addWidget(m_getTracker, 1, 0, Qt::AlignTop);
-    engine->addWidget(m_trackers, 1, 1);
-    engine->setColumnStretch(1, 1);
+    advanced->addLayout(secretRow);
+    advanced->addLayout(row({m_developerMode, developerNote}));
+    advanced->addLayout(row({m_logFolder}));
+    addPage("config_page_advanced", advanced);
 
-    // Two columns of boxes, filled row by row.
-    auto* boxes = new QGridLayout;
-    QCheckBox* const order[] = {m_autoShutdown,       m_popWindow,      m_association,
-                                m_magnetAssociation,  m_upnp,           m_preventSleep,
-                                m_browserIntegration, m_watchClipboard, m_chooseFiles};
-    for (int i = 0; i < static_cast<int>(std::size(order)); ++i) {
-        boxes->addWidget(order[i], i / 2, i % 2);
-    }
+    m_pages->setSpacing(2);
+    m_pages->setCurrentRow(0);
+    connect(m_pages, &QListWidget::currentRowChanged, m_stack, &QStackedWidget::setCurrentIndex);
+    m_pages->setFixedWidth(m_pages->sizeHintForColumn(0) + 2 * m_pages->frameWidth() +
+                           4 * fontMetrics().averageCharWidth());
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -194,12 +245,11 @@ void ConfigDialog::buildControls() {
         buttons->addWidget(each);
     }
 
+    auto* body = new QHBoxLayout;
+    body->addWidget(m_pages);
+    body->addWidget(m_stack, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(limits);
-    layout->addLayout(languageRow);
-    layout->addLayout(engine);
-    layout->addLayout(boxes);
-    layout->addWidget(m_historyRetention);
+    layout->addLayout(body);
     layout->addWidget(note);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -221,9 +271,32 @@ void ConfigDialog::showEngines(EngineProfileStore& store) {
     for (QCheckBox* local : {m_autoShutdown, m_preventSleep, m_chooseFiles}) {
         local->setToolTip(thisComputerOnly);
     }
-    // Above the note and the buttons, the last two rows.
-    auto* rows = static_cast<QVBoxLayout*>(layout());
-    rows->insertWidget(rows->count() - 2, m_engines);
+    auto* engines = new QVBoxLayout;
+    engines->addWidget(m_engines);
+    addPage("config_page_engines", engines);
+}
+
+void ConfigDialog::addPage(const char* titleKey, QLayout* content) {
+    auto* page = new QWidget(m_stack);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(content);
+    column->addStretch();
+    m_stack->addWidget(page);
+    m_pages->addItem(translated(titleKey));
+}
+
+void ConfigDialog::setLogFolder(const std::string& folder) {
+    m_logFolderPath = QString::fromStdString(folder);
+    m_logFolder->setVisible(!folder.empty());
+}
+
+int ConfigDialog::pageCount() const {
+    return m_stack->count();
+}
+
+void ConfigDialog::showPage(int index) {
+    m_pages->setCurrentRow(index);
 }
 
 void ConfigDialog::showEvent(QShowEvent* event) {
@@ -261,6 +334,7 @@ void ConfigDialog::valuesToControls() {
         {m_browserIntegration, Preference::BrowserIntegration},
         {m_watchClipboard, Preference::WatchClipboard},
         {m_chooseFiles, Preference::ChooseFiles},
+        {m_developerMode, Preference::DeveloperMode},
     };
     for (const auto& [box, key] : boxes) {
         box->setChecked(values.flag(key));
@@ -284,6 +358,7 @@ PreferenceEdits ConfigDialog::controlsToEdits() const {
         {Preference::BrowserIntegration, m_browserIntegration->isChecked()},
         {Preference::WatchClipboard, m_watchClipboard->isChecked()},
         {Preference::Language, m_language->currentData().toString().toStdString()},
+        {Preference::DeveloperMode, m_developerMode->isChecked()},
         {Preference::HistoryKeepDays, m_historyRetention->retention().days},
         {Preference::HistoryKeepEntries, m_historyRetention->retention().entries},
     };

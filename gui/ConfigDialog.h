@@ -10,9 +10,12 @@
 
 class QCheckBox;
 class QComboBox;
+class QLayout;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QStackedWidget;
 
 namespace vexel {
 
@@ -44,6 +47,7 @@ public:
     static constexpr const char* kSecretAlphabet = "01234567890qwertyuiopasdfghjklzxcvbnm";
 
     // Object names of the controls.
+    static constexpr const char* kPages = "configPages";
     static constexpr const char* kAutostart = "autostartBox";
     static constexpr const char* kDownloadBox = "downloadLimitBox";
     static constexpr const char* kUploadBox = "uploadLimitBox";
@@ -62,6 +66,8 @@ public:
     static constexpr const char* kBrowserIntegration = "browserIntegrationBox";
     static constexpr const char* kWatchClipboard = "watchClipboardBox";
     static constexpr const char* kChooseFiles = "chooseFilesBox";
+    static constexpr const char* kDeveloperMode = "developerModeBox";
+    static constexpr const char* kLogFolder = "logFolderButton";
     static constexpr const char* kTutorials = "tutorialsButton";
     static constexpr const char* kConfirm = "confirmButton";
     static constexpr const char* kCancel = "cancelButton";
@@ -77,9 +83,16 @@ public:
 
     // The UPnP indicator's state (UpnpMapper's status).
     void setUpnpStatus(int status) { m_upnpStatus = status; }
-    // Adds the "Engines" group over `store`; its changes are saved at Confirm.
+    // The folder "Open log folder" opens; the button shows only with one.
+    void setLogFolder(const std::string& folder);
+    // Adds the "Engines" page over `store`; its changes are saved at Confirm.
     // Call before show(); `store` outlives the dialog.
     void showEngines(EngineProfileStore& store);
+
+    // The pages, listed on the left: General, Downloads, Speed, BitTorrent,
+    // Browser, Advanced, and Engines once shown.
+    int pageCount() const;
+    void showPage(int index);
 
     // The buttons' handlers.
     void fetchTrackerList();
@@ -97,6 +110,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void addPage(const char* titleKey, QLayout* content);
+
     void buildControls();
     void start();
     void valuesToControls();
@@ -126,7 +141,12 @@ private:
     QCheckBox* m_watchClipboard = nullptr;
     QCheckBox* m_chooseFiles = nullptr;
     HistoryRetentionRow* m_historyRetention = nullptr;
+    QCheckBox* m_developerMode = nullptr;
+    QPushButton* m_logFolder = nullptr;
+    QString m_logFolderPath;
     QComboBox* m_language = nullptr;
+    QListWidget* m_pages = nullptr;
+    QStackedWidget* m_stack = nullptr;
     RoundButton* m_indicator = nullptr;
     EngineListBox* m_engines = nullptr;
 };

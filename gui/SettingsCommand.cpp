@@ -22,6 +22,7 @@ bool SettingsCommand::openSettings() {
     TrackerListDownload trackerDownload(context.trackerCaFile);
     ConfigDialog dialog(context.preferences, trackerDownload, context.prompt, context.parent);
     dialog.setUpnpStatus(context.upnpStatus);
+    dialog.setLogFolder(context.logFolder);
     if (context.engines != nullptr) {
         dialog.showEngines(*context.engines);
     }

@@ -27,6 +27,8 @@ struct SettingsContext {
     std::string trackerCaFile;
     // The engines the user keeps; without it the dialog has no engine list.
     EngineProfileStore* engines = nullptr;
+    // Where the logs are written; without it the dialog offers no button.
+    std::string logFolder;
 };
 
 // The settings command: the engine's live options, the desktop's state and

@@ -37,13 +37,10 @@ xdotool mousemove --sync $((wx + ww / 2)) $((wy + wh / 2)) click 3
 menu=$(popup_menu "$window") || fail "a right click opened no menu"
 click_at "$menu" 1 9 2 16
 dialog=$(wait_window "Vexel Config" 10) || fail "the settings dialog did not open"
-# The dialog opens with its first box focused. Fifteen steps back through
-# the tab order (the engine list's Add button and list, Cancel, Confirm,
-# Tutorials, the history's keep box, then the boxes from the last one) reach
-# the automatic-shutdown box; Space ticks it, Enter confirms.
-xdotool windowfocus --sync "$dialog" key --delay 50 \
-    shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab \
-    shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space Return
+# The dialog opens on its General page with the list of pages focused. Six
+# steps through the tab order (autostart, language, pop window, clipboard,
+# sleep) reach the automatic-shutdown box; Space ticks it, Enter confirms.
+xdotool windowfocus --sync "$dialog" key --delay 50 Tab Tab Tab Tab Tab Tab space Return
 for _ in $(seq 50); do xdotool search --onlyvisible --name "Vexel Config" >/dev/null 2>&1 || break; sleep 0.1; done
 
 sleep 2

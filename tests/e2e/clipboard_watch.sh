@@ -78,17 +78,16 @@ gdbus call --session -d org.freedesktop.Notifications -o /org/freedesktop/Notifi
 wait_same_bytes "$SANDBOX/served/$payload" "$(download_dir)/$payload" ||
     fail "the engine did not download the offered link: $(rpc aria2.tellStopped 0 10)"
 wait_notification "A link was received and queued." || fail "no queued notice: $(cat "$SANDBOX/notify.log")"
-# Off in the settings (the clipboard box is the last but one, six steps back
-# from the first box past the history's keep box): a new link is not offered;
-# on again, it is.
+# Off in the settings (the clipboard box is the fourth control of the first
+# page, General): a new link is not offered; on again, it is.
 third="ftp://127.0.0.1/third-$RUN_ID.iso"
-toggle_settings_box 8
+toggle_settings_box 0 4
 wait_log_count 'stopped watching the clipboard' 1 || fail "the watch did not stop"
 grep -q '^iswatchclipboard=0' "$(settings_file)" || fail "not stored: $(cat "$(settings_file)")"
 copy clipboard "$third"
 sleep 1
 offers | grep -qF "\"$third\"" && fail "offered while switched off: $(offers)"
-toggle_settings_box 8
+toggle_settings_box 0 4
 wait_log_count 'watching the clipboard for links' 2 || fail "the watch did not start again"
 copy clipboard "$third"
 wait_notification "\"$third\"" || fail "no offer once switched on again: $(offers)"

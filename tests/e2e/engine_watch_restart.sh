@@ -29,13 +29,15 @@ sleep 2
 
 engine=$(children_of "$VEXEL_PID" | head -1 | tr -d ' ')
 [ -n "$engine" ] || fail "no engine"
+# Made before the kill: on a busy machine making it took longer than the
+# engine takes to come back, and the torrent then found it running.
+torrent=$SANDBOX/while-down-$RUN_ID.torrent
+make_torrent "$torrent"
 requests_before=$(wc -l <"$SANDBOX/http.log")
 killed_at=$(date +%s%N)
 kill -KILL "$engine"
 
 # Handed over while no engine runs: it waits instead of being lost.
-torrent=$SANDBOX/while-down-$RUN_ID.torrent
-make_torrent "$torrent"
 "$BIN/vexel-open" "$torrent" || fail "vexel-open exit code $?"
 
 wait_new_engine "$engine" || fail "the engine was not started again: $(tail -5 "$(log_file)")"

@@ -237,9 +237,10 @@ click_at() {
     xdotool mousemove --sync $((x + width * $2 / $4)) $((y + height * $3 / $5)) click 1
 }
 
-# toggle_settings_box STEPS: opens the settings from the window's menu (item
-# five of eight), goes STEPS back through the tab order from the first box,
-# which has the focus when the dialog opens, flips the box there and confirms.
+# toggle_settings_box PAGE STEPS: opens the settings from the window's menu
+# (item five of eight), picks page PAGE (from 0) in the list of pages, which
+# has the focus when the dialog opens, goes STEPS through the tab order into
+# the page, flips the box there and confirms.
 toggle_settings_box() {
     local window menu dialog keys=()
     window=$(wait_window Vexel) || fail "no floating window"
@@ -248,7 +249,8 @@ toggle_settings_box() {
     menu=$(popup_menu "$window") || fail "a right click opened no menu"
     click_at "$menu" 1 9 2 16
     dialog=$(wait_window "Vexel Config" 10) || fail "the settings dialog did not open"
-    for _ in $(seq "$1"); do keys+=(shift+Tab); done
+    for _ in $(seq "$1"); do keys+=(Down); done
+    for _ in $(seq "$2"); do keys+=(Tab); done
     xdotool windowfocus --sync "$dialog" key --delay 50 "${keys[@]}" space Return
     for _ in $(seq 50); do
         xdotool search --onlyvisible --name "Vexel Config" >/dev/null 2>&1 || return 0

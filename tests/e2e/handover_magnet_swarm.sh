@@ -14,12 +14,10 @@ prepare_desktop
 # Or the finished torrent keeps seeding and never completes.
 echo seed-time=0 >>"$VEXEL_CONFIG/aria2.conf"
 
-# toggle_magnet_box: flips the magnet box in the settings. From the first box,
-# steps back through the tab order (Cancel, Confirm, Tutorials, the history's
-# keep box, then the boxes from the last one: choose files, clipboard,
-# browser, sleep, UPnP, magnet) reach it.
+# toggle_magnet_box: flips the magnet box in the settings, the second control
+# of the BitTorrent page (the fourth in the list).
 toggle_magnet_box() {
-    toggle_settings_box 12
+    toggle_settings_box 3 2
 }
 
 # The handler the user had for magnet links before.

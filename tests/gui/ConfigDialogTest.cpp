@@ -203,7 +203,9 @@ TEST_F(ConfigDialogTest, BothLanguagesShowTheirTexts) {
 
 // Keyboard users and the whole-program test (Shift+Tab from the first box to
 // the automatic-shutdown box) rely on this order.
-TEST_F(ConfigDialogTest, TabOrderRunsRowByRow) {
+// The list of pages first, then each page's controls from the top, then the
+// buttons; Tab reaches only the page shown.
+TEST_F(ConfigDialogTest, TabOrderRunsFromThePagesListThroughEachPage) {
     auto dialog = shown();
     QStringList order;
     for (QWidget* widget = dialog->nextInFocusChain(); widget != dialog.get();
@@ -215,15 +217,27 @@ TEST_F(ConfigDialogTest, TabOrderRunsRowByRow) {
             order << widget->objectName();
         }
     }
-    EXPECT_EQ(
-        order.join(",").toStdString(),
-        "autostartBox,downloadLimitBox,uploadLimitBox,languageBox,secretEdit,showSecretButton,"
-        "generateButton,"
-        "getTrackerButton,trackersEdit,autoShutdownBox,popWindowBox,torrentAssociationBox,"
-        "magnetAssociationBox,upnpBox,preventSleepBox,browserIntegrationBox,"
-        "watchClipboardBox,chooseFilesBox,historyKeepBox,tutorialsButton,confirmButton,"
-        "cancelButton");
-    EXPECT_EQ(dialog->focusWidget(), control<QCheckBox>(*dialog, ConfigDialog::kAutostart));
+    EXPECT_EQ(order.join(",").toStdString(),
+              "configPages,autostartBox,languageBox,popWindowBox,watchClipboardBox,"
+              "preventSleepBox,autoShutdownBox,chooseFilesBox,historyKeepBox,downloadLimitBox,"
+              "uploadLimitBox,torrentAssociationBox,magnetAssociationBox,upnpBox,"
+              "getTrackerButton,trackersEdit,browserIntegrationBox,secretEdit,showSecretButton,"
+              "generateButton,developerModeBox,logFolderButton,tutorialsButton,confirmButton,"
+              "cancelButton");
+    EXPECT_EQ(dialog->focusWidget()->objectName(), QString::fromLatin1(ConfigDialog::kPages));
+    // Tab from the list goes into the page shown, past the hidden ones.
+    dialog->showPage(3);
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(dialog->focusWidget(), control<QCheckBox>(*dialog, ConfigDialog::kAssociation));
+}
+
+TEST_F(ConfigDialogTest, TheLogFolderButtonShowsOnlyWithAFolder) {
+    auto dialog = shown();
+    auto* open = control<QPushButton>(*dialog, ConfigDialog::kLogFolder);
+    dialog->showPage(dialog->pageCount() - 1);
+    EXPECT_FALSE(open->isVisible());
+    dialog->setLogFolder(m_sandbox.path("state"));
+    EXPECT_TRUE(open->isVisible());
 }
 
 TEST_F(ConfigDialogTest, TheSecretShowsOnlyOnRequest) {

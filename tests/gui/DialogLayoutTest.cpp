@@ -146,6 +146,17 @@ TEST_F(DialogLayoutTest, EveryDialogInBothLanguagesShowsAllItsTexts) {
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get())) << name;
         expectNothingClipped(*dialog, name);
+        // Every page of the settings, with a picture of each.
+        if (auto* settings = dynamic_cast<ConfigDialog*>(dialog.get())) {
+            for (int page = 1; page < settings->pageCount(); ++page) {
+                settings->showPage(page);
+                const std::string shown = name + "_page" + std::to_string(page);
+                expectNothingClipped(*settings, shown);
+                settings->grab().save(QStringLiteral(VEXEL_ARTIFACT_DIR "/dialog_%1.png")
+                                          .arg(QString::fromStdString(shown)));
+            }
+            settings->showPage(0);
+        }
         // Fixed at its size hint, and small enough for a small screen.
         EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << name;
         EXPECT_LE(dialog->width(), 1024) << name;
