@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <tuple>
 #include <utility>
 
 #include <QCheckBox>
@@ -65,6 +66,63 @@ constexpr std::pair<const char*, const char*> kLanguageChoices[] = {
     {"zh", "config_language_chinese"},
 };
 
+template <typename Widget>
+Widget* named(Widget* widget, const char* name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const char* key, QCheckBox*& kept) {
+    kept = named(new QCheckBox(translated(key), parent), name);
+    return kept;
+}
+
+QLabel* label(QWidget* parent, const char* key) {
+    return new QLabel(translated(key), parent);
+}
+
+QLabel* wrapped(QLabel* label) {
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* key) {
+    auto* created = named(new QPushButton(translated(key), parent), name);
+    // Enter belongs to the dialog: it runs Confirm whatever has focus.
+    created->setAutoDefault(false);
+    return created;
+}
+
+QComboBox* speedBox(QWidget* parent, const char* name) {
+    auto* box = named(new QComboBox(parent), name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItem(translated("config_unlimited"));
+    for (std::size_t i = 1; i < kSpeedItems.size(); ++i) {
+        box->addItem(QString::fromUtf8(kSpeedItems[i]));
+    }
+    return box;
+}
+
+// One control under the other.
+QVBoxLayout* column(std::initializer_list<QWidget*> widgets) {
+    auto* layout = new QVBoxLayout;
+    for (QWidget* widget : widgets) {
+        layout->addWidget(widget);
+    }
+    return layout;
+}
+
+// Controls side by side, from the left.
+QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
+    auto* layout = new QHBoxLayout;
+    for (QWidget* widget : widgets) {
+        layout->addWidget(widget);
+    }
+    layout->addStretch();
+    return layout;
+}
+
 }  // namespace
 
 ConfigDialog::ConfigDialog(Preferences& preferences, TrackerListDownload& trackerDownload,
@@ -83,168 +141,36 @@ ConfigDialog::~ConfigDialog() {
 void ConfigDialog::buildControls() {
     setObjectName(QStringLiteral("configDialog"));
     setWindowTitle(translated("config_caption"));
-    // Every control is made here in tab order; the layouts below only place them.
-    const auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(name);
-        return widget;
-    };
-    const auto checkBox = [&](const char* name, const char* key) {
-        return named(new QCheckBox(translated(key), this), name);
-    };
-    const auto label = [&](const char* key) { return new QLabel(translated(key), this); };
-    const auto button = [&](const char* name, const char* key) {
-        auto* created = named(new QPushButton(translated(key), this), name);
-        // Enter belongs to the dialog: it runs Confirm whatever has focus.
-        created->setAutoDefault(false);
-        return created;
-    };
-    const auto speedBox = [&](const char* name) {
-        auto* box = named(new QComboBox(this), name);
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        box->addItem(translated("config_unlimited"));
-        for (std::size_t i = 1; i < kSpeedItems.size(); ++i) {
-            box->addItem(QString::fromUtf8(kSpeedItems[i]));
-        }
-        return box;
-    };
-
-    // The list of pages first: a keyboard user picks the page, then Tab
-    // walks its controls.
+    // Every control is made in tab order, page by page: the list of pages
+    // first, so a keyboard user picks the page and Tab then walks its
+    // controls; the layouts only place them.
     m_pages = named(new QListWidget(this), kPages);
     m_pages->setAccessibleName(translated("config_caption"));
-    m_stack = new QStackedWidget(this);
-
-    m_autostart = checkBox(kAutostart, "config_autostart");
-    QLabel* languageLabel = label("config_language");
-    m_language = named(new QComboBox(this), kLanguageBox);
-    for (const auto& [code, key] : kLanguageChoices) {
-        m_language->addItem(translated(key), QString::fromLatin1(code));
-    }
-    languageLabel->setBuddy(m_language);
-    QLabel* languageNote = label("config_language_next_start");
-    m_popWindow = checkBox(kPopWindow, "config_pop_window");
-    m_watchClipboard = checkBox(kWatchClipboard, "config_watch_clipboard");
-    m_preventSleep = checkBox(kPreventSleep, "config_prevent_sleep");
-    m_autoShutdown = checkBox(kAutoShutdown, "config_auto_shutdown");
-
-    m_chooseFiles = checkBox(kChooseFiles, "config_choose_files");
-    m_historyRetention = new HistoryRetentionRow(this);
-
-    QLabel* downloadLabel = label("config_download_limit");
-    m_downloadBox = speedBox(kDownloadBox);
-    downloadLabel->setBuddy(m_downloadBox);
-    QLabel* uploadLabel = label("config_upload_limit");
-    m_uploadBox = speedBox(kUploadBox);
-    uploadLabel->setBuddy(m_uploadBox);
-
-    m_association = checkBox(kAssociation, "config_torrent_association");
-    m_magnetAssociation = checkBox(kMagnetAssociation, "config_magnet_association");
-    m_upnp = checkBox(kUpnp, "config_upnp");
-    m_indicator = named(new RoundButton(this), kIndicator);
-    m_indicator->setEnabled(false);
-    m_indicator->setPressedBrush(QBrush(Qt::black));
-    m_getTracker = button(kGetTracker, "config_get_tracker");
-    m_trackers = named(new QPlainTextEdit(this), kTrackers);
-    m_trackers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_trackers->setAccessibleName(translated("config_get_tracker"));
-    // Room for a tracker address and a handful of lines of the list.
-    const QFontMetrics metrics = m_trackers->fontMetrics();
-    m_trackers->setMinimumSize(56 * metrics.averageCharWidth(), 8 * metrics.lineSpacing());
-
-    m_browserIntegration = checkBox(kBrowserIntegration, "config_browser_integration");
-    QLabel* browserNote = label("config_browser_note");
-    browserNote->setWordWrap(true);
-
-    QLabel* secretLabel = label("config_secret");
-    m_secret = named(new QLineEdit(this), kSecret);
-    secretLabel->setBuddy(m_secret);
-    // A secret is not for whoever looks over the shoulder: shown on request.
-    m_secret->setEchoMode(QLineEdit::Password);
-    QPushButton* showSecret = button(kShowSecret, "config_show_secret");
-    showSecret->setCheckable(true);
-    connect(showSecret, &QPushButton::toggled, m_secret, [this](bool shown) {
-        m_secret->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-    });
-    QPushButton* generate = button(kGenerate, "config_generate");
-    m_developerMode = checkBox(kDeveloperMode, "intro_developer_mode");
-    QLabel* developerNote = label("config_language_next_start");
-    m_logFolder = button(kLogFolder, "config_log_folder");
-    m_logFolder->hide();
-    connect(m_logFolder, &QPushButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_logFolderPath)); });
-
-    QLabel* note = label("config_note");
-    note->setWordWrap(true);
-    QPushButton* tutorials = button(kTutorials, "config_tutorials");
-    QPushButton* confirmButton = button(kConfirm, "config_confirm");
-    QPushButton* cancelButton = button(kCancel, "config_cancel");
-
-    // One control under the other; a row is a layout of its own.
-    const auto column = [](std::initializer_list<QWidget*> widgets) {
-        auto* layout = new QVBoxLayout;
-        for (QWidget* widget : widgets) {
-            layout->addWidget(widget);
-        }
-        return layout;
-    };
-    const auto row = [](std::initializer_list<QWidget*> widgets) {
-        auto* layout = new QHBoxLayout;
-        for (QWidget* widget : widgets) {
-            layout->addWidget(widget);
-        }
-        layout->addStretch();
-        return layout;
-    };
-
-    auto* general = column({m_autostart});
-    general->addLayout(row({languageLabel, m_language, languageNote}));
-    for (QCheckBox* box : {m_popWindow, m_watchClipboard, m_preventSleep, m_autoShutdown}) {
-        general->addWidget(box);
-    }
-    addPage("config_page_general", general);
-    addPage("config_page_downloads", column({m_chooseFiles, m_historyRetention}));
-
-    auto* speed = new QGridLayout;
-    speed->addWidget(downloadLabel, 0, 0);
-    speed->addWidget(m_downloadBox, 0, 1);
-    speed->addWidget(uploadLabel, 1, 0);
-    speed->addWidget(m_uploadBox, 1, 1);
-    speed->setColumnStretch(2, 1);
-    addPage("config_page_speed", speed);
-
-    auto* bittorrent = column({m_association, m_magnetAssociation});
-    bittorrent->addLayout(row({m_upnp, m_indicator}));
-    auto* trackerRow = new QHBoxLayout;
-    trackerRow->addWidget(m_getTracker, 0, Qt::AlignTop);
-    trackerRow->addWidget(m_trackers, 1);
-    bittorrent->addLayout(trackerRow, 1);
-    addPage("config_page_bittorrent", bittorrent);
-
-    addPage("config_page_browser", column({m_browserIntegration, browserNote}));
-
-    auto* advanced = column({secretLabel});
-    auto* secretRow = new QHBoxLayout;
-    secretRow->addWidget(m_secret, 1);
-    secretRow->addWidget(showSecret);
-    secretRow->addWidget(generate);
-    advanced->addLayout(secretRow);
-    advanced->addLayout(row({m_developerMode, developerNote}));
-    advanced->addLayout(row({m_logFolder}));
-    addPage("config_page_advanced", advanced);
-
     m_pages->setSpacing(2);
+    m_stack = new QStackedWidget(this);
+    addPage("config_page_general", makeGeneralPage());
+    addPage("config_page_downloads", makeDownloadsPage());
+    addPage("config_page_speed", makeSpeedPage());
+    addPage("config_page_bittorrent", makeBitTorrentPage());
+    addPage("config_page_browser",
+            column({checkBox(this, kBrowserIntegration, "config_browser_integration",
+                             m_browserIntegration),
+                    wrapped(label(this, "config_browser_note"))}));
+    addPage("config_page_advanced", makeAdvancedPage());
     m_pages->setCurrentRow(0);
     connect(m_pages, &QListWidget::currentRowChanged, m_stack, &QStackedWidget::setCurrentIndex);
     m_pages->setFixedWidth(m_pages->sizeHintForColumn(0) + 2 * m_pages->frameWidth() +
                            4 * fontMetrics().averageCharWidth());
 
+    QLabel* note = wrapped(label(this, "config_note"));
+    QPushButton* tutorials = button(this, kTutorials, "config_tutorials");
+    QPushButton* confirmButton = button(this, kConfirm, "config_confirm");
+    QPushButton* cancelButton = button(this, kCancel, "config_cancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* each : {tutorials, confirmButton, cancelButton}) {
         buttons->addWidget(each);
     }
-
     auto* body = new QHBoxLayout;
     body->addWidget(m_pages);
     body->addWidget(m_stack, 1);
@@ -254,11 +180,109 @@ void ConfigDialog::buildControls() {
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(generate, &QPushButton::clicked, this, &ConfigDialog::generateSecret);
-    connect(m_getTracker, &QPushButton::clicked, this, &ConfigDialog::fetchTrackerList);
     connect(tutorials, &QPushButton::clicked, this, [] { openProjectPage(ProjectPage::Tutorial); });
     connect(confirmButton, &QPushButton::clicked, this, &ConfigDialog::confirm);
     connect(cancelButton, &QPushButton::clicked, this, &ConfigDialog::cancel);
+}
+
+QLayout* ConfigDialog::makeGeneralPage() {
+    checkBox(this, kAutostart, "config_autostart", m_autostart);
+    QLabel* languageLabel = label(this, "config_language");
+    m_language = named(new QComboBox(this), kLanguageBox);
+    for (const auto& [code, key] : kLanguageChoices) {
+        m_language->addItem(translated(key), QString::fromLatin1(code));
+    }
+    languageLabel->setBuddy(m_language);
+    QLabel* languageNote = label(this, "config_language_next_start");
+    auto* page = column({m_autostart});
+    page->addLayout(row({languageLabel, m_language, languageNote}));
+    for (const auto& [box, name, key] :
+         {std::tuple{&m_popWindow, kPopWindow, "config_pop_window"},
+          {&m_watchClipboard, kWatchClipboard, "config_watch_clipboard"},
+          {&m_preventSleep, kPreventSleep, "config_prevent_sleep"},
+          {&m_autoShutdown, kAutoShutdown, "config_auto_shutdown"}}) {
+        page->addWidget(checkBox(this, name, key, *box));
+    }
+    return page;
+}
+
+QLayout* ConfigDialog::makeDownloadsPage() {
+    checkBox(this, kChooseFiles, "config_choose_files", m_chooseFiles);
+    m_historyRetention = new HistoryRetentionRow(this);
+    return column({m_chooseFiles, m_historyRetention});
+}
+
+QLayout* ConfigDialog::makeSpeedPage() {
+    auto* page = new QGridLayout;
+    int line = 0;
+    for (const auto& [box, name, key] :
+         {std::tuple{&m_downloadBox, kDownloadBox, "config_download_limit"},
+          {&m_uploadBox, kUploadBox, "config_upload_limit"}}) {
+        QLabel* title = label(this, key);
+        *box = speedBox(this, name);
+        title->setBuddy(*box);
+        page->addWidget(title, line, 0);
+        page->addWidget(*box, line, 1);
+        ++line;
+    }
+    page->setColumnStretch(2, 1);
+    return page;
+}
+
+QLayout* ConfigDialog::makeBitTorrentPage() {
+    checkBox(this, kAssociation, "config_torrent_association", m_association);
+    checkBox(this, kMagnetAssociation, "config_magnet_association", m_magnetAssociation);
+    checkBox(this, kUpnp, "config_upnp", m_upnp);
+    m_indicator = named(new RoundButton(this), kIndicator);
+    m_indicator->setEnabled(false);
+    m_indicator->setPressedBrush(QBrush(Qt::black));
+    m_getTracker = button(this, kGetTracker, "config_get_tracker");
+    m_trackers = named(new QPlainTextEdit(this), kTrackers);
+    m_trackers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_trackers->setAccessibleName(translated("config_get_tracker"));
+    // Room for a tracker address and a handful of lines of the list.
+    const QFontMetrics metrics = m_trackers->fontMetrics();
+    m_trackers->setMinimumSize(56 * metrics.averageCharWidth(), 8 * metrics.lineSpacing());
+    connect(m_getTracker, &QPushButton::clicked, this, &ConfigDialog::fetchTrackerList);
+
+    auto* page = column({m_association, m_magnetAssociation});
+    page->addLayout(row({m_upnp, m_indicator}));
+    auto* trackerRow = new QHBoxLayout;
+    trackerRow->addWidget(m_getTracker, 0, Qt::AlignTop);
+    trackerRow->addWidget(m_trackers, 1);
+    page->addLayout(trackerRow, 1);
+    return page;
+}
+
+QLayout* ConfigDialog::makeAdvancedPage() {
+    QLabel* secretLabel = label(this, "config_secret");
+    m_secret = named(new QLineEdit(this), kSecret);
+    secretLabel->setBuddy(m_secret);
+    // A secret is not for whoever looks over the shoulder: shown on request.
+    m_secret->setEchoMode(QLineEdit::Password);
+    QPushButton* showSecret = button(this, kShowSecret, "config_show_secret");
+    showSecret->setCheckable(true);
+    connect(showSecret, &QPushButton::toggled, m_secret, [this](bool shown) {
+        m_secret->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    QPushButton* generate = button(this, kGenerate, "config_generate");
+    connect(generate, &QPushButton::clicked, this, &ConfigDialog::generateSecret);
+    checkBox(this, kDeveloperMode, "intro_developer_mode", m_developerMode);
+    QLabel* developerNote = label(this, "config_language_next_start");
+    m_logFolder = button(this, kLogFolder, "config_log_folder");
+    m_logFolder->hide();
+    connect(m_logFolder, &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_logFolderPath)); });
+
+    auto* page = column({secretLabel});
+    auto* secretRow = new QHBoxLayout;
+    secretRow->addWidget(m_secret, 1);
+    secretRow->addWidget(showSecret);
+    secretRow->addWidget(generate);
+    page->addLayout(secretRow);
+    page->addLayout(row({m_developerMode, developerNote}));
+    page->addLayout(row({m_logFolder}));
+    return page;
 }
 
 void ConfigDialog::showEngines(EngineProfileStore& store) {

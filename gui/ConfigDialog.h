@@ -111,6 +111,12 @@ protected:
 
 private:
     void addPage(const char* titleKey, QLayout* content);
+    // Each page's controls, made in tab order, and their layout.
+    QLayout* makeGeneralPage();
+    QLayout* makeDownloadsPage();
+    QLayout* makeSpeedPage();
+    QLayout* makeBitTorrentPage();
+    QLayout* makeAdvancedPage();
 
     void buildControls();
     void start();
