@@ -5,5 +5,5 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 artifacts=${VEXEL_BUILD_DIR:-$root/build}/artifacts
 cp "$artifacts/status_display_menu.png" "$root/docs/floating-window.png"
-cp "$artifacts/downloads_window_en.png" "$root/docs/downloads-window.png"
+cp "$artifacts/downloads_window_en_1x.png" "$root/docs/downloads-window.png"
 echo "screenshots: docs/floating-window.png docs/downloads-window.png"
