@@ -86,6 +86,8 @@ AddDownloadDialog::AddDownloadDialog(std::string iniPath, QWidget* parent)
     m_edit->setObjectName(kLinksEdit);
     m_edit->setPlaceholderText(translated("add_links_placeholder"));
     m_edit->setAccessibleName(translated("add_links_placeholder"));
+    // A link holds no tab: Tab leaves the box, so the keyboard reaches the rest.
+    m_edit->setTabChangesFocus(true);
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Drops go to the dialog, which takes files as paths rather than file URLs.
     m_edit->setAcceptDrops(false);

@@ -240,6 +240,8 @@ QLayout* ConfigDialog::makeBitTorrentPage() {
     m_trackers = named(new QPlainTextEdit(this), kTrackers);
     m_trackers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_trackers->setAccessibleName(translated("config_get_tracker"));
+    // One address a line and no tabs: Tab leaves the box.
+    m_trackers->setTabChangesFocus(true);
     // Room for a tracker address and a handful of lines of the list.
     const QFontMetrics metrics = m_trackers->fontMetrics();
     m_trackers->setMinimumSize(56 * metrics.averageCharWidth(), 8 * metrics.lineSpacing());

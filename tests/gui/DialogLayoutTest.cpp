@@ -5,14 +5,20 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include "base/Translator.h"
@@ -111,6 +117,44 @@ void expectNothingClipped(const QDialog& dialog, const std::string& name) {
     EXPECT_FALSE(dialog.windowTitle().contains(QStringLiteral("No Translation:"))) << name;
 }
 
+// Every control a hand can use, the keyboard reaches too: Tab, from the
+// control that has the focus, walks over each enabled one that is shown.
+void expectEveryControlReachedByTab(QDialog& dialog, const std::string& name) {
+    std::set<QWidget*> usable;
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(widget) != nullptr ||
+                             qobject_cast<QLineEdit*>(widget) != nullptr ||
+                             qobject_cast<QComboBox*>(widget) != nullptr ||
+                             qobject_cast<QAbstractSpinBox*>(widget) != nullptr ||
+                             qobject_cast<QAbstractScrollArea*>(widget) != nullptr;
+        // An editable box's own line edit, and a scroll area's bars, are
+        // parts of the box.
+        const bool part = qobject_cast<QComboBox*>(widget->parentWidget()) != nullptr ||
+                          qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) != nullptr ||
+                          widget->objectName().startsWith(QStringLiteral("qt_"));
+        if (control && !part && widget->isVisible() && widget->isEnabled() &&
+            qobject_cast<QLabel*>(widget) == nullptr) {
+            usable.insert(widget);
+        }
+    }
+    std::set<QWidget*> reached;
+    for (std::size_t step = 0; step < 3 * usable.size() + 3; ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == nullptr) {
+            break;
+        }
+        for (QWidget* at = focused; at != nullptr && at != &dialog; at = at->parentWidget()) {
+            reached.insert(at);
+        }
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    for (QWidget* widget : usable) {
+        EXPECT_TRUE(reached.count(widget) > 0)
+            << name << ": Tab never reaches " << widget->metaObject()->className() << " \""
+            << widget->objectName().toStdString() << "\"";
+    }
+}
+
 TEST_F(DialogLayoutTest, EveryDialogInBothLanguagesShowsAllItsTexts) {
     // Each dialog is checked in both languages.
     const std::pair<const char*, Factory> dialogs[] = {
@@ -146,12 +190,17 @@ TEST_F(DialogLayoutTest, EveryDialogInBothLanguagesShowsAllItsTexts) {
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get())) << name;
         expectNothingClipped(*dialog, name);
+        dialog->activateWindow();
+        if (QTest::qWaitForWindowActive(dialog.get())) {
+            expectEveryControlReachedByTab(*dialog, name);
+        }
         // Every page of the settings, with a picture of each.
         if (auto* settings = dynamic_cast<ConfigDialog*>(dialog.get())) {
             for (int page = 1; page < settings->pageCount(); ++page) {
                 settings->showPage(page);
                 const std::string shown = name + "_page" + std::to_string(page);
                 expectNothingClipped(*settings, shown);
+                expectEveryControlReachedByTab(*settings, shown);
                 settings->grab().save(QStringLiteral(VEXEL_ARTIFACT_DIR "/dialog_%1.png")
                                           .arg(QString::fromStdString(shown)));
             }
