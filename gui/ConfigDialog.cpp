@@ -193,7 +193,7 @@ QLayout* ConfigDialog::makeGeneralPage() {
         m_language->addItem(translated(key), QString::fromLatin1(code));
     }
     languageLabel->setBuddy(m_language);
-    QLabel* languageNote = label(this, "config_language_next_start");
+    QLabel* languageNote = label(this, "config_next_start");
     auto* page = column({m_autostart});
     page->addLayout(row({languageLabel, m_language, languageNote}));
     for (const auto& [box, name, key] :
@@ -248,7 +248,8 @@ QLayout* ConfigDialog::makeBitTorrentPage() {
     connect(m_getTracker, &QPushButton::clicked, this, &ConfigDialog::fetchTrackerList);
 
     auto* page = column({m_association, m_magnetAssociation});
-    page->addLayout(row({m_upnp, m_indicator}));
+    // The port mapping is made as the program starts.
+    page->addLayout(row({m_upnp, m_indicator, label(this, "config_next_start")}));
     auto* trackerRow = new QHBoxLayout;
     trackerRow->addWidget(m_getTracker, 0, Qt::AlignTop);
     trackerRow->addWidget(m_trackers, 1);
@@ -270,13 +271,15 @@ QLayout* ConfigDialog::makeAdvancedPage() {
     QPushButton* generate = button(this, kGenerate, "config_generate");
     connect(generate, &QPushButton::clicked, this, &ConfigDialog::generateSecret);
     checkBox(this, kDeveloperMode, "intro_developer_mode", m_developerMode);
-    QLabel* developerNote = label(this, "config_language_next_start");
+    QLabel* developerNote = label(this, "config_next_start");
     m_logFolder = button(this, kLogFolder, "config_log_folder");
     m_logFolder->hide();
     connect(m_logFolder, &QPushButton::clicked, this,
             [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_logFolderPath)); });
 
-    auto* page = column({secretLabel});
+    // The engine takes a new secret when it starts again.
+    auto* page = new QVBoxLayout;
+    page->addLayout(row({secretLabel, label(this, "config_next_start")}));
     auto* secretRow = new QHBoxLayout;
     secretRow->addWidget(m_secret, 1);
     secretRow->addWidget(showSecret);
