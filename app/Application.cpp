@@ -136,6 +136,7 @@ Application::StartResult Application::start() {
     logLine("=====================Vexel Start Running============================");
     m_folders.logFolderMove();
     m_history.setRetention(historyRetention(preferences));
+    m_prompt->setDownloadNotices(preferences.flag(Preference::DownloadNotices));
     m_history.open(m_paths.stateDir + "/history.sqlite");
     logProgramInformation();
     m_window->setStaysShown(preferences.flag(Preference::ShowFloatingWindow));
@@ -448,6 +449,9 @@ void Application::connectPreferences() {
         if (changed.contains(Preference::HistoryKeepDays) ||
             changed.contains(Preference::HistoryKeepEntries)) {
             m_history.setRetention(historyRetention(now));
+        }
+        if (changed.contains(Preference::DownloadNotices)) {
+            m_prompt->setDownloadNotices(now.flag(Preference::DownloadNotices));
         }
         if (changed.contains(Preference::WatchClipboard) && m_clipboardOffer) {
             m_clipboardOffer->setEnabled(now.flag(Preference::WatchClipboard));

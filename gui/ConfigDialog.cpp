@@ -200,7 +200,8 @@ QLayout* ConfigDialog::makeGeneralPage() {
          {std::tuple{&m_popWindow, kPopWindow, "config_pop_window"},
           {&m_watchClipboard, kWatchClipboard, "config_watch_clipboard"},
           {&m_preventSleep, kPreventSleep, "config_prevent_sleep"},
-          {&m_autoShutdown, kAutoShutdown, "config_auto_shutdown"}}) {
+          {&m_autoShutdown, kAutoShutdown, "config_auto_shutdown"},
+          {&m_downloadNotices, kDownloadNotices, "config_download_notices"}}) {
         page->addWidget(checkBox(this, name, key, *box));
     }
     return page;
@@ -364,6 +365,7 @@ void ConfigDialog::valuesToControls() {
         {m_watchClipboard, Preference::WatchClipboard},
         {m_chooseFiles, Preference::ChooseFiles},
         {m_developerMode, Preference::DeveloperMode},
+        {m_downloadNotices, Preference::DownloadNotices},
     };
     for (const auto& [box, key] : boxes) {
         box->setChecked(values.flag(key));
@@ -388,6 +390,7 @@ PreferenceEdits ConfigDialog::controlsToEdits() const {
         {Preference::WatchClipboard, m_watchClipboard->isChecked()},
         {Preference::Language, m_language->currentData().toString().toStdString()},
         {Preference::DeveloperMode, m_developerMode->isChecked()},
+        {Preference::DownloadNotices, m_downloadNotices->isChecked()},
         {Preference::HistoryKeepDays, m_historyRetention->retention().days},
         {Preference::HistoryKeepEntries, m_historyRetention->retention().entries},
     };

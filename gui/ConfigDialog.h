@@ -67,6 +67,7 @@ public:
     static constexpr const char* kWatchClipboard = "watchClipboardBox";
     static constexpr const char* kChooseFiles = "chooseFilesBox";
     static constexpr const char* kDeveloperMode = "developerModeBox";
+    static constexpr const char* kDownloadNotices = "downloadNoticesBox";
     static constexpr const char* kLogFolder = "logFolderButton";
     static constexpr const char* kTutorials = "tutorialsButton";
     static constexpr const char* kConfirm = "confirmButton";
@@ -148,6 +149,7 @@ private:
     QCheckBox* m_chooseFiles = nullptr;
     HistoryRetentionRow* m_historyRetention = nullptr;
     QCheckBox* m_developerMode = nullptr;
+    QCheckBox* m_downloadNotices = nullptr;
     QPushButton* m_logFolder = nullptr;
     QString m_logFolderPath;
     QComboBox* m_language = nullptr;

@@ -101,6 +101,9 @@ void QtUserPrompt::notify(const std::string& text, int timeoutMs) {
 }
 
 void QtUserPrompt::downloadNotice(const DownloadNotice& notice) {
+    if (!m_downloadNotices) {
+        return;
+    }
     DownloadNotice shown = notice;
     shown.text = cutNotificationText(notice.text);
     DesktopNotifier* notifier = &m_notifier;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
+
 #include "platform/UserPrompt.h"
 
 class QWidget;
@@ -28,12 +30,16 @@ public:
                      MessageStyle style) override;
     // Thread: any thread.
     void notify(const std::string& text, int timeoutMs) override;
-    // Thread: any thread.
+    // Thread: any thread. Nothing is shown while download notices are off.
     void downloadNotice(const DownloadNotice& notice) override;
+    // The user's choice: a notice for every finished and failed download, or
+    // none. Notices about the engine and about links handed over stay.
+    void setDownloadNotices(bool shown) { m_downloadNotices = shown; }
 
 private:
     QWidget* const m_owner;
     DesktopNotifier& m_notifier;
+    std::atomic<bool> m_downloadNotices{true};
 };
 
 }  // namespace vexel

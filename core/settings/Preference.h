@@ -26,6 +26,8 @@ enum class Preference {
     TrackerHost,
     // "" follows the desktop; "en" or "zh" from the next start on.
     Language,
+    // A notification for every finished and failed download.
+    DownloadNotices,
     // 0 keeps the whole history.
     HistoryKeepDays,
     HistoryKeepEntries,

@@ -56,6 +56,7 @@ const std::array<PreferenceItem, kPreferenceCount>& Preferences::items() {
         {Preference::TrackerHost, Home::SettingsFile, TrackerListFetcher::kHostKey,
          std::string(TrackerListFetcher::kDefaultHost)},
         {Preference::Language, Home::SettingsFile, "language", std::string()},
+        {Preference::DownloadNotices, Home::SettingsFile, "downloadnotices", true},
         {Preference::HistoryKeepDays, Home::SettingsFile, "historykeepdays", 0},
         {Preference::HistoryKeepEntries, Home::SettingsFile, "historykeepentries", 0},
         {Preference::Autostart, Home::Desktop, nullptr, false},

@@ -219,7 +219,7 @@ TEST_F(ConfigDialogTest, TabOrderRunsFromThePagesListThroughEachPage) {
     }
     EXPECT_EQ(order.join(",").toStdString(),
               "configPages,autostartBox,languageBox,popWindowBox,watchClipboardBox,"
-              "preventSleepBox,autoShutdownBox,chooseFilesBox,historyKeepBox,downloadLimitBox,"
+              "preventSleepBox,autoShutdownBox,downloadNoticesBox,chooseFilesBox,historyKeepBox,downloadLimitBox,"
               "uploadLimitBox,torrentAssociationBox,magnetAssociationBox,upnpBox,"
               "getTrackerButton,trackersEdit,browserIntegrationBox,secretEdit,showSecretButton,"
               "generateButton,developerModeBox,logFolderButton,tutorialsButton,confirmButton,"

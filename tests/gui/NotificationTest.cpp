@@ -284,6 +284,24 @@ TEST_F(NotificationTest, TheIconIsTheThemeNameOnceTheThemeHasIt) {
     EXPECT_EQ(DesktopNotifier::appIcon().toStdString(), "vexel");
 }
 
+// Switched off in the settings: no notice for a download, the others stay.
+TEST_F(NotificationTest, DownloadNoticesSwitchedOffLeaveTheOtherNotices) {
+    startServer(true);
+    makePrompt();
+    m_prompt->setDownloadNotices(false);
+    std::thread worker([&] {
+        m_prompt->downloadNotice(finishedNotice("/data/file.bin"));
+        m_prompt->notify("A torrent file was received", 5000);
+    });
+    worker.join();
+    ASSERT_EQ(notifyCalls(1).size(), 1u);
+    // Time enough for a second one to arrive, were there one.
+    spinUntil([] { return false; }, 500ms);
+    const std::vector<std::string> calls = notifyCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].find("A torrent file was received"), std::string::npos) << calls[0];
+}
+
 TEST_F(NotificationTest, DownloadNoticesCarryCategoryAndTheActionsTheServerOffers) {
     for (const bool withActions : {true, false}) {
         SCOPED_TRACE(withActions ? "server with actions" : "server without actions");

@@ -38,6 +38,7 @@ const std::vector<Row>& rows() {
         {Preference::TrackerHost, "trackerhost", std::string("trackerslist.com"),
          std::string("trackers.example:8443"), "trackers.example:8443"},
         {Preference::Language, "language", std::string(), std::string("zh"), "zh"},
+        {Preference::DownloadNotices, "downloadnotices", true, false, "0"},
         {Preference::HistoryKeepDays, "historykeepdays", 0, 90, "90"},
         {Preference::HistoryKeepEntries, "historykeepentries", 0, 5000, "5000"},
     };
