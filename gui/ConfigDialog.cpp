@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -209,8 +210,16 @@ QLayout* ConfigDialog::makeGeneralPage() {
 
 QLayout* ConfigDialog::makeDownloadsPage() {
     checkBox(this, kChooseFiles, "config_choose_files", m_chooseFiles);
+    QLabel* connectionsLabel = label(this, "add_connections");
+    m_connections = named(new QSpinBox(this), kConnections);
+    // The engine takes no more than 16.
+    m_connections->setRange(1, 16);
+    connectionsLabel->setBuddy(m_connections);
     m_historyRetention = new HistoryRetentionRow(this);
-    return column({m_chooseFiles, m_historyRetention});
+    auto* page = column({m_chooseFiles});
+    page->addLayout(row({connectionsLabel, m_connections}));
+    page->addWidget(m_historyRetention);
+    return page;
 }
 
 QLayout* ConfigDialog::makeSpeedPage() {
@@ -353,6 +362,10 @@ void ConfigDialog::valuesToControls() {
     selectLimit(m_uploadBox, values.text(Preference::UploadLimit));
     m_secret->setText(QString::fromStdString(values.text(Preference::RpcSecret)));
     m_trackers->setPlainText(QString::fromStdString(values.text(Preference::Trackers)));
+    bool known = false;
+    const int connections =
+        QString::fromStdString(values.text(Preference::Connections)).toInt(&known);
+    m_connections->setValue(known ? connections : m_connections->maximum());
     const std::pair<QCheckBox*, Preference> boxes[] = {
         {m_autostart, Preference::Autostart},
         {m_autoShutdown, Preference::AutoShutdown},
@@ -402,6 +415,11 @@ PreferenceEdits ConfigDialog::controlsToEdits() const {
         edits.emplace_back(Preference::UploadLimit, *limit);
     }
     edits.emplace_back(Preference::Trackers, m_trackers->toPlainText().toStdString());
+    // Sent only when the engine told its own: a box it never filled keeps
+    // the engine's value.
+    if (!m_preferences.text(Preference::Connections).empty()) {
+        edits.emplace_back(Preference::Connections, std::to_string(m_connections->value()));
+    }
     edits.emplace_back(Preference::AutoShutdown, m_autoShutdown->isChecked());
     edits.emplace_back(Preference::RpcSecret, m_secret->text().toStdString());
     edits.emplace_back(Preference::PreventSleep, m_preventSleep->isChecked());

@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QStackedWidget;
 
 namespace vexel {
@@ -66,6 +67,7 @@ public:
     static constexpr const char* kBrowserIntegration = "browserIntegrationBox";
     static constexpr const char* kWatchClipboard = "watchClipboardBox";
     static constexpr const char* kChooseFiles = "chooseFilesBox";
+    static constexpr const char* kConnections = "connectionsBox";
     static constexpr const char* kDeveloperMode = "developerModeBox";
     static constexpr const char* kDownloadNotices = "downloadNoticesBox";
     static constexpr const char* kLogFolder = "logFolderButton";
@@ -147,6 +149,7 @@ private:
     QCheckBox* m_browserIntegration = nullptr;
     QCheckBox* m_watchClipboard = nullptr;
     QCheckBox* m_chooseFiles = nullptr;
+    QSpinBox* m_connections = nullptr;
     HistoryRetentionRow* m_historyRetention = nullptr;
     QCheckBox* m_developerMode = nullptr;
     QCheckBox* m_downloadNotices = nullptr;

@@ -13,6 +13,8 @@ struct EngineOptions {
     std::optional<std::string> downloadLimit;
     std::optional<std::string> uploadLimit;
     std::optional<std::string> trackers;
+    // Connections to one server for one download, "1" to "16".
+    std::optional<std::string> connections;
 };
 
 }  // namespace vexel

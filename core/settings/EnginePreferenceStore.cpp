@@ -18,6 +18,7 @@ bool EnginePreferenceStore::read(Preferences& preferences) {
     preferences.reload(Preference::DownloadLimit, live->downloadLimit.value_or(""));
     preferences.reload(Preference::UploadLimit, live->uploadLimit.value_or(""));
     preferences.reload(Preference::Trackers, live->trackers.value_or(""));
+    preferences.reload(Preference::Connections, live->connections.value_or(""));
     return true;
 }
 
@@ -36,6 +37,9 @@ void EnginePreferenceStore::write(Preference key, const PreferenceValue& value) 
             break;
         case Preference::Trackers:
             options.trackers = *text;
+            break;
+        case Preference::Connections:
+            options.connections = *text;
             break;
         case Preference::RpcSecret:
             EngineSettings::storeSecret(m_confPath, m_preferences.flag(Preference::DeveloperMode),

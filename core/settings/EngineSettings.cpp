@@ -45,6 +45,7 @@ std::optional<EngineOptions> EngineSettings::read(RpcClient& rpc) {
     options.downloadLimit = FormatLimit(optionText(live, "max-overall-download-limit"));
     options.uploadLimit = FormatLimit(optionText(live, "max-overall-upload-limit"));
     options.trackers = optionText(live, "bt-tracker");
+    options.connections = optionText(live, "max-connection-per-server");
     if (utf16Units(*options.trackers) + 1 > kTrackersShownUnits) {
         options.trackers->clear();
     }
@@ -62,6 +63,9 @@ void EngineSettings::send(RpcClient& rpc, const EngineOptions& options) {
     }
     if (options.trackers) {
         rpc.changeGlobalOption("bt-tracker", fitted(*options.trackers, kTrackersBuffer));
+    }
+    if (options.connections) {
+        rpc.changeGlobalOption("max-connection-per-server", *options.connections);
     }
 }
 

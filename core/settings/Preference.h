@@ -41,6 +41,7 @@ enum class Preference {
     DownloadLimit,
     UploadLimit,
     Trackers,
+    Connections,
     RpcSecret,
     // Kept for this run only.
     AutoShutdown,

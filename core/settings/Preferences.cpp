@@ -66,6 +66,7 @@ const std::array<PreferenceItem, kPreferenceCount>& Preferences::items() {
         {Preference::DownloadLimit, Home::Engine, nullptr, std::string()},
         {Preference::UploadLimit, Home::Engine, nullptr, std::string()},
         {Preference::Trackers, Home::Engine, nullptr, std::string()},
+        {Preference::Connections, Home::Engine, nullptr, std::string()},
         {Preference::RpcSecret, Home::Engine, nullptr, std::string()},
         {Preference::AutoShutdown, Home::Run, nullptr, false},
     }};

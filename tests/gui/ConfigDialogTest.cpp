@@ -211,15 +211,17 @@ TEST_F(ConfigDialogTest, TabOrderRunsFromThePagesListThroughEachPage) {
     for (QWidget* widget = dialog->nextInFocusChain(); widget != dialog.get();
          widget = widget->nextInFocusChain()) {
         // The dialog's named controls, those inside a row of their own too
-        // (an editable box's line edit is part of the box).
+        // (the line edit of an editable box or a spin box is part of it).
         if (dialog->isAncestorOf(widget) && !widget->objectName().isEmpty() &&
+            !widget->objectName().startsWith(QStringLiteral("qt_")) &&
             widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) != 0) {
             order << widget->objectName();
         }
     }
     EXPECT_EQ(order.join(",").toStdString(),
               "configPages,autostartBox,languageBox,popWindowBox,watchClipboardBox,"
-              "preventSleepBox,autoShutdownBox,downloadNoticesBox,chooseFilesBox,historyKeepBox,downloadLimitBox,"
+              "preventSleepBox,autoShutdownBox,downloadNoticesBox,chooseFilesBox,connectionsBox,"
+              "historyKeepBox,downloadLimitBox,"
               "uploadLimitBox,torrentAssociationBox,magnetAssociationBox,upnpBox,"
               "getTrackerButton,trackersEdit,browserIntegrationBox,secretEdit,showSecretButton,"
               "generateButton,developerModeBox,logFolderButton,tutorialsButton,confirmButton,"
@@ -229,6 +231,26 @@ TEST_F(ConfigDialogTest, TabOrderRunsFromThePagesListThroughEachPage) {
     dialog->showPage(3);
     QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(dialog->focusWidget(), control<QCheckBox>(*dialog, ConfigDialog::kAssociation));
+}
+
+// The engine's connections per server: shown as it runs, sent back at
+// Confirm; an engine that did not tell is not sent one.
+TEST_F(ConfigDialogTest, ConnectionsPerServerComeFromTheEngineAndGoBack) {
+    {
+        auto dialog = shown(engineValues("0", "0"));
+        click(*dialog, ConfigDialog::kConfirm);
+        EXPECT_FALSE(m_engine.wrote(Preference::Connections));
+    }
+    PreferenceEdits engine = engineValues("0", "0");
+    engine.emplace_back(Preference::Connections, std::string("8"));
+    auto dialog = shown(engine);
+    auto* connections = control<QSpinBox>(*dialog, ConfigDialog::kConnections);
+    EXPECT_EQ(connections->value(), 8);
+    EXPECT_EQ(connections->maximum(), 16);
+    connections->setValue(4);
+    click(*dialog, ConfigDialog::kConfirm);
+    EXPECT_TRUE(m_engine.wrote(Preference::Connections));
+    EXPECT_EQ(preferences().text(Preference::Connections), "4");
 }
 
 TEST_F(ConfigDialogTest, TheLogFolderButtonShowsOnlyWithAFolder) {

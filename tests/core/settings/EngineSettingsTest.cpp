@@ -22,7 +22,8 @@ protected:
     test::TestEngine m_engine{m_sandbox.root(),
                               {{"max-overall-download-limit", "307200"},
                                {"max-overall-upload-limit", "1048576"},
-                               {"bt-tracker", "udp://a.example:80/announce"}}};
+                               {"bt-tracker", "udp://a.example:80/announce"},
+                               {"max-connection-per-server", "8"}}};
     RpcClient m_rpc;
 };
 
@@ -34,6 +35,7 @@ TEST_F(EngineSettingsTest, ReadsTheLiveLimitsAndTrackers) {
     EXPECT_EQ(values->downloadLimit, "300K");
     EXPECT_EQ(values->uploadLimit, "1M");
     EXPECT_EQ(values->trackers, "udp://a.example:80/announce");
+    EXPECT_EQ(values->connections, "8");
 }
 
 TEST_F(EngineSettingsTest, SendsLimitsAndTrackersAndKeepsALimitWithoutItem) {
@@ -46,6 +48,10 @@ TEST_F(EngineSettingsTest, SendsLimitsAndTrackersAndKeepsALimitWithoutItem) {
     EXPECT_EQ(option("max-overall-download-limit"), "524288");
     EXPECT_EQ(option("max-overall-upload-limit"), "1048576");
     EXPECT_EQ(option("bt-tracker"), *values.trackers);
+    EXPECT_EQ(option("max-connection-per-server"), "8") << "not sent, so kept";
+    values.connections = "4";
+    EngineSettings::send(m_rpc, values);
+    EXPECT_EQ(option("max-connection-per-server"), "4");
 
     // A tracker list too long for the conversion buffer is sent empty; the
     // limits still change.
