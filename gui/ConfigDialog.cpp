@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -209,6 +210,19 @@ QLayout* ConfigDialog::makeGeneralPage() {
 }
 
 QLayout* ConfigDialog::makeDownloadsPage() {
+    QLabel* folderLabel = label(this, "add_folder");
+    m_downloadFolder = named(new QLineEdit(this), kDownloadFolder);
+    m_downloadFolder->setPlaceholderText(translated("config_folder_desktop"));
+    folderLabel->setBuddy(m_downloadFolder);
+    QPushButton* chooseFolder = button(this, kChooseFolder, "add_choose_folder");
+    connect(chooseFolder, &QPushButton::clicked, this, [this] {
+        const QString chosen = QFileDialog::getExistingDirectory(this, translated("add_folder"),
+                                                                 m_downloadFolder->text());
+        if (!chosen.isEmpty()) {
+            m_downloadFolder->setText(chosen);
+        }
+    });
+    QLabel* folderNote = label(this, "config_next_start");
     checkBox(this, kChooseFiles, "config_choose_files", m_chooseFiles);
     QLabel* connectionsLabel = label(this, "add_connections");
     m_connections = named(new QSpinBox(this), kConnections);
@@ -216,7 +230,13 @@ QLayout* ConfigDialog::makeDownloadsPage() {
     m_connections->setRange(1, 16);
     connectionsLabel->setBuddy(m_connections);
     m_historyRetention = new HistoryRetentionRow(this);
-    auto* page = column({m_chooseFiles});
+    auto* page = new QVBoxLayout;
+    page->addLayout(row({folderLabel, folderNote}));
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(m_downloadFolder, 1);
+    folderRow->addWidget(chooseFolder);
+    page->addLayout(folderRow);
+    page->addWidget(m_chooseFiles);
     page->addLayout(row({connectionsLabel, m_connections}));
     page->addWidget(m_historyRetention);
     return page;
@@ -362,6 +382,7 @@ void ConfigDialog::valuesToControls() {
     selectLimit(m_uploadBox, values.text(Preference::UploadLimit));
     m_secret->setText(QString::fromStdString(values.text(Preference::RpcSecret)));
     m_trackers->setPlainText(QString::fromStdString(values.text(Preference::Trackers)));
+    m_downloadFolder->setText(QString::fromStdString(values.text(Preference::DownloadFolder)));
     bool known = false;
     const int connections =
         QString::fromStdString(values.text(Preference::Connections)).toInt(&known);
@@ -402,6 +423,7 @@ PreferenceEdits ConfigDialog::controlsToEdits() const {
         {Preference::BrowserIntegration, m_browserIntegration->isChecked()},
         {Preference::WatchClipboard, m_watchClipboard->isChecked()},
         {Preference::Language, m_language->currentData().toString().toStdString()},
+        {Preference::DownloadFolder, m_downloadFolder->text().trimmed().toStdString()},
         {Preference::DeveloperMode, m_developerMode->isChecked()},
         {Preference::DownloadNotices, m_downloadNotices->isChecked()},
         {Preference::HistoryKeepDays, m_historyRetention->retention().days},

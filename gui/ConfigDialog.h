@@ -66,6 +66,8 @@ public:
     static constexpr const char* kPreventSleep = "preventSleepBox";
     static constexpr const char* kBrowserIntegration = "browserIntegrationBox";
     static constexpr const char* kWatchClipboard = "watchClipboardBox";
+    static constexpr const char* kDownloadFolder = "downloadFolderEdit";
+    static constexpr const char* kChooseFolder = "chooseFolderButton";
     static constexpr const char* kChooseFiles = "chooseFilesBox";
     static constexpr const char* kConnections = "connectionsBox";
     static constexpr const char* kDeveloperMode = "developerModeBox";
@@ -149,6 +151,7 @@ private:
     QCheckBox* m_browserIntegration = nullptr;
     QCheckBox* m_watchClipboard = nullptr;
     QCheckBox* m_chooseFiles = nullptr;
+    QLineEdit* m_downloadFolder = nullptr;
     QSpinBox* m_connections = nullptr;
     HistoryRetentionRow* m_historyRetention = nullptr;
     QCheckBox* m_developerMode = nullptr;

@@ -213,14 +213,15 @@ TEST_F(ConfigDialogTest, TabOrderRunsFromThePagesListThroughEachPage) {
         // The dialog's named controls, those inside a row of their own too
         // (the line edit of an editable box or a spin box is part of it).
         if (dialog->isAncestorOf(widget) && !widget->objectName().isEmpty() &&
-            !widget->objectName().startsWith(QStringLiteral("qt_")) &&
-            widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) != 0) {
+            !widget->objectName().startsWith(QStringLiteral("qt_")) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus) != 0) {
             order << widget->objectName();
         }
     }
     EXPECT_EQ(order.join(",").toStdString(),
               "configPages,autostartBox,languageBox,popWindowBox,watchClipboardBox,"
-              "preventSleepBox,autoShutdownBox,downloadNoticesBox,chooseFilesBox,connectionsBox,"
+              "preventSleepBox,autoShutdownBox,downloadNoticesBox,downloadFolderEdit,"
+              "chooseFolderButton,chooseFilesBox,connectionsBox,"
               "historyKeepBox,downloadLimitBox,"
               "uploadLimitBox,torrentAssociationBox,magnetAssociationBox,upnpBox,"
               "getTrackerButton,trackersEdit,browserIntegrationBox,secretEdit,showSecretButton,"
@@ -329,6 +330,9 @@ TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
     auto* language = control<QComboBox>(*dialog, ConfigDialog::kLanguageBox);
     EXPECT_EQ(language->currentIndex(), 0);
     language->setCurrentIndex(2);
+    auto* folder = control<QLineEdit>(*dialog, ConfigDialog::kDownloadFolder);
+    EXPECT_TRUE(folder->text().isEmpty()) << "the desktop's folder at first";
+    folder->setText(QStringLiteral(" /srv/下载 "));
     click(*dialog, ConfigDialog::kConfirm);
 
     EXPECT_EQ(dialog->result(), ConfigDialog::kAccepted);
@@ -351,14 +355,15 @@ TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
     EXPECT_TRUE(stored.flag(Preference::ChooseFiles));
     EXPECT_EQ(settings.readText("historykeepdays", "?"), "30");
     EXPECT_EQ(settings.readText("language", "?"), "zh");
+    EXPECT_EQ(settings.readText("dir", "?"), "/srv/下载");
     EXPECT_EQ(settings.readText("historykeepentries", "?"), "0");
     // The services hear of what changed, and only of that.
-    EXPECT_EQ(
-        m_changed,
-        (PreferenceSet{Preference::StartFrontEnd, Preference::Upnp, Preference::ChooseFiles,
-                       Preference::HistoryKeepDays, Preference::Language,
-                       Preference::WatchClipboard, Preference::DownloadLimit, Preference::Trackers,
-                       Preference::AutoShutdown, Preference::RpcSecret, Preference::PreventSleep}));
+    EXPECT_EQ(m_changed,
+              (PreferenceSet{
+                  Preference::StartFrontEnd, Preference::Upnp, Preference::ChooseFiles,
+                  Preference::HistoryKeepDays, Preference::Language, Preference::DownloadFolder,
+                  Preference::WatchClipboard, Preference::DownloadLimit, Preference::Trackers,
+                  Preference::AutoShutdown, Preference::RpcSecret, Preference::PreventSleep}));
     // Autostart ticked and already registered, association clear and absent:
     // nothing written.
     EXPECT_EQ(inode(m_integration.autostartPath()), autostartFile);
