@@ -49,12 +49,26 @@ kill -0 "$engine" 2>/dev/null && fail "the killed engine $engine was not reaped"
 grep -q "aria2 error(watch): the engine ended: signal KILL; starting it again" "$(log_file)" ||
     fail "no log line for the engine's end"
 wait_notification "stopped unexpectedly" 5 || fail "no notification of the engine's end"
-wait_notification "waits until the download engine runs again" 5 ||
-    fail "no word that the torrent waits: $(cat "$SANDBOX/notify.log")"
 
 name=$(basename "$torrent" .torrent)
 wait_engine_lists "$name" 10 || fail "the torrent handed over while the engine was down did not arrive"
 wait_notification "A torrent file was received and queued." 5 || fail "the torrent was not announced"
+# Taken while the program knew the engine away, it was said to wait. On a
+# busy machine the hand-over may come before the program has seen the end, or
+# after the engine is back (within about a second); it then went in as any
+# link does, and no wait is told.
+line_of() { grep -n "$1" "$(log_file)" | cut -d: -f1 | tail -1; }
+ended=$(line_of "aria2 error(watch): the engine ended: signal KILL")
+taken=$(line_of "Get relation exe data($torrent)")
+back=$(line_of "aria2 info(watch): the engine (pid .*) answers on port")
+[ -n "$ended" ] && [ -n "$taken" ] && [ -n "$back" ] ||
+    fail "no log lines for the end, the hand-over or the return: $(tail -20 "$(log_file)")"
+if [ "$ended" -lt "$taken" ] && [ "$taken" -lt "$back" ]; then
+    wait_notification "waits until the download engine runs again" 5 ||
+        fail "no word that the torrent waits: $(cat "$SANDBOX/notify.log")"
+else
+    echo "the hand-over was not taken while the engine was known to be away"
+fi
 kill -0 "$VEXEL_PID" || fail "vexel ended with the engine"
 
 wait_same_bytes "$SANDBOX/served/$payload" "$copy" 60 || fail "the download did not complete after the restart"
