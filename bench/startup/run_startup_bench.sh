@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times RUNS starts and exits of vexel (UPnP off, no front-end) under Xvfb with
 # a tray: from exec to the floating window being mapped, to the engine it
-# started answering aria2.getGlobalStat with the installation's secret (vexel's
-# own first status poll goes out as the engine comes online); and from SIGTERM, as a logout sends it, to what a user sees: the
+# started answering aria2.getGlobalStat with the installation's secret, and to
+# vexel's own first status poll (from the engine's debug log, in a second set
+# of runs with developer mode on, as that log is written only then); and from
+# SIGTERM, as a logout sends it, to what a user sees: the
 # floating window and the tray icon gone, then the vexel process and its engine.
 source "$(dirname "$0")/../../tests/e2e/lib.sh"
 runs=${RUNS:-20}
@@ -50,10 +52,32 @@ for run in $(seq "$runs"); do
     echo $(($(now_ms) - t1)) >>"$SANDBOX/engine_gone"
 done
 
+# The first status poll, as the engine logs it: its debug log's time of the
+# first aria2.getGlobalStat, against the time vexel was started.
+: >"$SANDBOX/poll"
+settings upnp=0 isstartariang=0 developerMode=1
+printf 'log-level=debug\n' >>"$VEXEL_CONFIG/aria2.conf"
+engine_log=$VEXEL_STATE/aria2log.txt
+for run in $(seq $(((runs + 3) / 4))); do
+    rm -f "$engine_log"
+    t0=$(date +%s%6N)
+    start_vexel
+    stamp=""
+    for _ in $(seq 400); do
+        stamp=$(grep -m1 "Executing RPC method aria2.getGlobalStat" "$engine_log" 2>/dev/null | cut -c1-26 || true)
+        [ -n "$stamp" ] && break
+        sleep 0.005
+    done
+    [ -n "$stamp" ] && echo $((($(date -d "$stamp" +%s%6N) - t0) / 1000)) >>"$SANDBOX/poll"
+    kill "$VEXEL_PID"
+    wait "$VEXEL_PID" 2>/dev/null || true
+    sleep 1.5
+done
+
 echo "start-up and exit over $runs runs (UPnP off, no front-end), milliseconds:"
 echo "  exec -> floating window mapped: median $(median <"$SANDBOX/window")"
 echo "  exec -> engine answers getGlobalStat: median $(median <"$SANDBOX/engine")"
-echo "  exec -> vexel's first status poll: as the engine comes online (the window shows 0B/s before it)"
+echo "  exec -> vexel's first status poll: median $(median <"$SANDBOX/poll") over $(wc -l <"$SANDBOX/poll") runs (developer mode, the engine's debug log)"
 echo "  SIGTERM -> floating window gone: median $(median <"$SANDBOX/hidden"), max $(sort -n "$SANDBOX/hidden" | tail -1)"
 echo "  SIGTERM -> tray icon gone: median $(median <"$SANDBOX/untrayed"), max $(sort -n "$SANDBOX/untrayed" | tail -1)"
 echo "  SIGTERM -> vexel process gone: median $(median <"$SANDBOX/exit"), max $(sort -n "$SANDBOX/exit" | tail -1)"
