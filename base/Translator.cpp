@@ -123,7 +123,7 @@ std::string Translator::translate(const std::string& key) const {
 
 std::string Translator::translatePlural(const std::string& key, long long count) const {
     if (count == 1) {
-        if (const auto one = m_translations.find(key + "[one]"); one != m_translations.end()) {
+        if (const auto one = m_translations.find(key + "_one"); one != m_translations.end()) {
             return one->second;
         }
     }

@@ -35,8 +35,8 @@ public:
 
     std::string translate(const std::string& key) const;
     // The text of `key` for `count` things: a file may give a text for one
-    // thing as `key[one]` (English does; Chinese has no plural); other counts,
-    // and a file without it, take `key`.
+    // thing as `key` + "_one" (English does; Chinese has no plural); other
+    // counts, and a file without it, take `key`.
     std::string translatePlural(const std::string& key, long long count) const;
     Language language() const { return m_language; }
 

@@ -115,6 +115,16 @@ QVBoxLayout* column(std::initializer_list<QWidget*> widgets) {
     return layout;
 }
 
+// A field that takes the room there is, and its buttons after it.
+QHBoxLayout* fieldRow(QWidget* field, std::initializer_list<QWidget*> buttons) {
+    auto* layout = new QHBoxLayout;
+    layout->addWidget(field, 1);
+    for (QWidget* each : buttons) {
+        layout->addWidget(each);
+    }
+    return layout;
+}
+
 // Controls side by side, from the left.
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
     auto* layout = new QHBoxLayout;
@@ -232,10 +242,7 @@ QLayout* ConfigDialog::makeDownloadsPage() {
     m_historyRetention = new HistoryRetentionRow(this);
     auto* page = new QVBoxLayout;
     page->addLayout(row({folderLabel, folderNote}));
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(m_downloadFolder, 1);
-    folderRow->addWidget(chooseFolder);
-    page->addLayout(folderRow);
+    page->addLayout(fieldRow(m_downloadFolder, {chooseFolder}));
     page->addWidget(m_chooseFiles);
     page->addLayout(row({connectionsLabel, m_connections}));
     page->addWidget(m_historyRetention);
@@ -310,11 +317,7 @@ QLayout* ConfigDialog::makeAdvancedPage() {
     // The engine takes a new secret when it starts again.
     auto* page = new QVBoxLayout;
     page->addLayout(row({secretLabel, label(this, "config_next_start")}));
-    auto* secretRow = new QHBoxLayout;
-    secretRow->addWidget(m_secret, 1);
-    secretRow->addWidget(showSecret);
-    secretRow->addWidget(generate);
-    page->addLayout(secretRow);
+    page->addLayout(fieldRow(m_secret, {showSecret, generate}));
     page->addLayout(row({m_developerMode, developerNote}));
     page->addLayout(row({m_logFolder}));
     return page;

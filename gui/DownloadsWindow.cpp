@@ -74,6 +74,17 @@ constexpr std::array<FilterEntry, 6> kFilters = {{
     {"downloads_filter_failed", DownloadFilter::Failed},
 }};
 
+// A window-modal question, not waited on: the list goes on refreshing behind
+// it. It deletes itself once answered.
+QMessageBox* question(QWidget* window, const char* name, const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Question, translated("downloads_title"), text,
+                                QMessageBox::Yes | QMessageBox::Cancel, window);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setDefaultButton(QMessageBox::Yes);
+    return box;
+}
+
 QAction* addTool(QToolBar* tools, const QIcon& icon, const char* key) {
     return tools->addAction(icon, translated(key));
 }
@@ -314,13 +325,8 @@ void DownloadsWindow::removeSelected() {
     if (rows.empty()) {
         return;
     }
-    // Window-modal and not waited on: the list goes on refreshing behind it.
-    auto* box = new QMessageBox(QMessageBox::Question, translated("downloads_title"),
-                                counted("downloads_remove_question", rows.size()),
-                                QMessageBox::Yes | QMessageBox::Cancel, this);
-    box->setObjectName(QStringLiteral("removeDownloadsBox"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setDefaultButton(QMessageBox::Yes);
+    QMessageBox* box =
+        question(this, "removeDownloadsBox", counted("downloads_remove_question", rows.size()));
     box->setCheckBox(new QCheckBox(translated("downloads_remove_files"), box));
     m_removeBox = box;
     m_refresher->requestRemovalPlan(rows);
@@ -421,12 +427,8 @@ void DownloadsWindow::clearHistory() {
     if (stopped.empty()) {
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Question, translated("downloads_title"),
-                                counted("downloads_clear_history_question", stopped.size()),
-                                QMessageBox::Yes | QMessageBox::Cancel, this);
-    box->setObjectName(QStringLiteral("clearHistoryBox"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setDefaultButton(QMessageBox::Yes);
+    QMessageBox* box = question(this, "clearHistoryBox",
+                                counted("downloads_clear_history_question", stopped.size()));
     connect(box, &QMessageBox::finished, this, [this](int result) {
         if (result == QMessageBox::Yes) {
             m_refresher->request(DownloadAction::ClearHistory);

@@ -46,11 +46,9 @@ void paintBackground(QPainter& painter, const QSize& client) {
     painter.restore();
 }
 
-// The speed text's face: the desktop's own, as large as the window's height
-// allows and no wider than `room`.
-QFont speedFont(const QString& text, const QRectF& room) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setWeight(QFont::DemiBold);
+// The speed text's face: `face`, as large as the window's height allows and
+// no wider than `room`.
+QFont speedFont(QFont font, const QString& text, const QRectF& room) {
     int pixels = std::max(1, static_cast<int>(room.height() * 0.55));
     font.setPixelSize(pixels);
     while (pixels > 6 && QFontMetricsF(font).horizontalAdvance(text) > room.width()) {
@@ -64,7 +62,10 @@ QFont speedFont(const QString& text, const QRectF& room) {
 FloatingWindowLook::FloatingWindowLook()
     // Nothing downloads before the first status answer: the window says so
     // from its first paint instead of showing an empty picture.
-    : m_speedText(QString::fromStdString(FormatSpeed(0))) {}
+    : m_face(QFontDatabase::systemFont(QFontDatabase::GeneralFont)),
+      m_speedText(QString::fromStdString(FormatSpeed(0))) {
+    m_face.setWeight(QFont::DemiBold);
+}
 
 void FloatingWindowLook::paint(QPainter& painter, const QSize& client) const {
     paintBackground(painter, client);
@@ -79,7 +80,7 @@ void FloatingWindowLook::paint(QPainter& painter, const QSize& client) const {
                       client.height());
     const QString shown = text.trimmed();
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(speedFont(shown, room));
+    painter.setFont(speedFont(m_face, shown, room));
     painter.setPen(kTextColour);
     painter.drawText(room, Qt::AlignCenter, shown);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QFont>
 #include <QRegion>
 #include <QString>
 
@@ -28,6 +29,8 @@ public:
     static QRegion shape(const QSize& size);
 
 private:
+    // The desktop's own font, sized for each text as it is drawn.
+    QFont m_face;
     QString m_speedText;
     QString m_offlineText;
 };

@@ -393,7 +393,10 @@ void DownloadHistory::prune(std::int64_t now) {
         return;
     }
     // Both in one transaction: a reader sees the history before or after.
-    sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        logLine(std::string("History error(retention): ") + sqlite3_errmsg(m_db));
+        return;
+    }
     if (m_retention.days > 0) {
         constexpr std::int64_t kDaySeconds = 24 * 60 * 60;
         const Statement statement = prepare(m_db, "DELETE FROM entries WHERE finished < ?1");

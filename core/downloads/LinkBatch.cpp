@@ -14,13 +14,9 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// The text for `key` with "{n}" replaced by `count`; a language with a
-// singular form has it under key + "_one".
+// The text for `key` with "{n}" replaced by `count`.
 std::string countText(const std::string& key, int count) {
-    std::string text = count == 1 ? translate(key + "_one") : std::string();
-    if (text.empty() || text.starts_with("No Translation:")) {
-        text = translate(key);
-    }
+    std::string text = translatePlural(key, count);
     const std::size_t at = text.find("{n}");
     if (at != std::string::npos) {
         text.replace(at, 3, std::to_string(count));

@@ -69,7 +69,7 @@ TEST(Translator, ReadsRenamedKeysUnderTheirCurrentNames) {
 TEST(Translator, TakesTheOneFormForOneThingWhereTheFileHasIt) {
     const Translator t = loaded(
         "files=%1 files\n"
-        "files[one]=%1 file\n"
+        "files_one=%1 file\n"
         "rows=%1 行\n");
     const struct {
         const char* key;
