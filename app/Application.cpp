@@ -245,16 +245,31 @@ void Application::showRunningCopy() {
 }
 
 void Application::mapPorts() {
+    const std::uint16_t listenPort = chosenPort(Preference::ListenPort);
+    const std::uint16_t dhtListenPort = chosenPort(Preference::DhtListenPort);
+    if (listenPort != 0) {
+        m_listenPort = listenPort;
+    }
+    if (dhtListenPort != 0) {
+        m_dhtListenPort = dhtListenPort;
+    }
     m_upnpStatus = UpnpMapper::kSwitchedOff;
     if (!m_preferences->flag(Preference::Upnp)) {
         logLine("UPNP info(OnInitDialog): upnp is off");
         return;
     }
+    m_upnp.setWantedPorts(listenPort, dhtListenPort);
     m_upnpStatus = m_upnp.initUpnp();
     if (m_upnp.listenPort() && m_upnp.dhtListenPort()) {
         m_listenPort = *m_upnp.listenPort();
         m_dhtListenPort = *m_upnp.dhtListenPort();
     }
+}
+
+std::uint16_t Application::chosenPort(Preference key) const {
+    const int port = m_preferences->number(key);
+    // Ports below 1024 need root; a hand-edited value there is not taken.
+    return port >= kFirstUserPort && port <= 65535 ? static_cast<std::uint16_t>(port) : 0;
 }
 
 bool Application::startEngine() {

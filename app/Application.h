@@ -12,6 +12,7 @@
 #include "base/AppPaths.h"
 #include "core/downloads/DownloadHistory.h"
 #include "core/handover/HandOverReceiver.h"
+#include "core/settings/Preference.h"
 #include "core/status/GlobalStatus.h"
 #include "core/status/MenuEntries.h"
 #include "core/status/SpeedSampler.h"
@@ -77,6 +78,8 @@ private:
     // In a second start: asks the running copy to show its window.
     void showRunningCopy();
     void mapPorts();
+    // The port the user chose for `key`, or 0 when the program chooses.
+    std::uint16_t chosenPort(Preference key) const;
     void showAbout();
     // Prepares this computer's engine and starts it. False after a fatal
     // failure was shown.

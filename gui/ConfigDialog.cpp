@@ -37,6 +37,7 @@
 #include "gui/EngineListBox.h"
 #include "gui/HistoryRetentionRow.h"
 #include "gui/OpenProjectPage.h"
+#include "gui/PeerNetworkRows.h"
 #include "gui/RoundButton.h"
 #include "platform/UserPrompt.h"
 
@@ -273,6 +274,7 @@ QLayout* ConfigDialog::makeBitTorrentPage() {
     m_indicator = named(new RoundButton(this), kIndicator);
     m_indicator->setEnabled(false);
     m_indicator->setPressedBrush(QBrush(Qt::black));
+    m_peerNetwork = new PeerNetworkRows(this);
     m_getTracker = button(this, kGetTracker, "config_get_tracker");
     m_trackers = named(new QPlainTextEdit(this), kTrackers);
     m_trackers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -287,6 +289,7 @@ QLayout* ConfigDialog::makeBitTorrentPage() {
     auto* page = column({m_association, m_magnetAssociation});
     // The port mapping is made as the program starts.
     page->addLayout(row({m_upnp, m_indicator, label(this, "config_next_start")}));
+    page->addWidget(m_peerNetwork);
     auto* trackerRow = new QHBoxLayout;
     trackerRow->addWidget(m_getTracker, 0, Qt::AlignTop);
     trackerRow->addWidget(m_trackers, 1);
@@ -411,6 +414,8 @@ void ConfigDialog::valuesToControls() {
         0, m_language->findData(QString::fromStdString(values.text(Preference::Language)))));
     m_historyRetention->setRetention({values.number(Preference::HistoryKeepDays),
                                       values.number(Preference::HistoryKeepEntries)});
+    m_peerNetwork->setValues(values.flag(Preference::Dht), values.number(Preference::ListenPort),
+                             values.number(Preference::DhtListenPort));
 }
 
 // In the order the values are applied: the desktop's switches and the
@@ -431,6 +436,8 @@ PreferenceEdits ConfigDialog::controlsToEdits() const {
         {Preference::DownloadNotices, m_downloadNotices->isChecked()},
         {Preference::HistoryKeepDays, m_historyRetention->retention().days},
         {Preference::HistoryKeepEntries, m_historyRetention->retention().entries},
+        {Preference::ListenPort, m_peerNetwork->listenPort()},
+        {Preference::DhtListenPort, m_peerNetwork->dhtListenPort()},
     };
     // Without a selected item the engine keeps its limit.
     if (const auto limit = limitOf(m_downloadBox)) {
@@ -447,6 +454,7 @@ PreferenceEdits ConfigDialog::controlsToEdits() const {
     }
     edits.emplace_back(Preference::AutoShutdown, m_autoShutdown->isChecked());
     edits.emplace_back(Preference::RpcSecret, m_secret->text().toStdString());
+    edits.emplace_back(Preference::Dht, m_peerNetwork->dht());
     edits.emplace_back(Preference::PreventSleep, m_preventSleep->isChecked());
     return edits;
 }

@@ -21,6 +21,7 @@ class QStackedWidget;
 namespace vexel {
 
 class HistoryRetentionRow;
+class PeerNetworkRows;
 
 class EngineListBox;
 class EngineProfileStore;
@@ -154,6 +155,7 @@ private:
     QLineEdit* m_downloadFolder = nullptr;
     QSpinBox* m_connections = nullptr;
     HistoryRetentionRow* m_historyRetention = nullptr;
+    PeerNetworkRows* m_peerNetwork = nullptr;
     QCheckBox* m_developerMode = nullptr;
     QCheckBox* m_downloadNotices = nullptr;
     QPushButton* m_logFolder = nullptr;

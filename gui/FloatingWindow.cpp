@@ -34,7 +34,7 @@ FloatingWindow::FloatingWindow()
     connect(shortcut, &QShortcut::activated, this, &FloatingWindow::showWindowMenu);
     // The keys that open a context menu open the program's menu, under the
     // window as a keyboard user expects it.
-    for (const QKeySequence keys :
+    for (const QKeySequence& keys :
          {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this,
                 [this] { showMenuAt(mapToGlobal(QPoint(0, height()))); });

@@ -19,10 +19,15 @@ bool EnginePreferenceStore::read(Preferences& preferences) {
     preferences.reload(Preference::UploadLimit, live->uploadLimit.value_or(""));
     preferences.reload(Preference::Trackers, live->trackers.value_or(""));
     preferences.reload(Preference::Connections, live->connections.value_or(""));
+    preferences.reload(Preference::Dht, EngineSettings::dhtEnabled(m_confPath, developerMode()));
     return true;
 }
 
 void EnginePreferenceStore::write(Preference key, const PreferenceValue& value) {
+    if (key == Preference::Dht) {
+        EngineSettings::storeDht(m_confPath, developerMode(), std::get<bool>(value));
+        return;
+    }
     const auto* text = std::get_if<std::string>(&value);
     if (text == nullptr) {
         return;
@@ -42,13 +47,16 @@ void EnginePreferenceStore::write(Preference key, const PreferenceValue& value) 
             options.connections = *text;
             break;
         case Preference::RpcSecret:
-            EngineSettings::storeSecret(m_confPath, m_preferences.flag(Preference::DeveloperMode),
-                                        *text);
+            EngineSettings::storeSecret(m_confPath, developerMode(), *text);
             return;
         default:
             return;
     }
     EngineSettings::send(m_rpc, options);
+}
+
+bool EnginePreferenceStore::developerMode() const {
+    return m_preferences.flag(Preference::DeveloperMode);
 }
 
 }  // namespace vexel

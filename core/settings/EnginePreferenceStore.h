@@ -12,7 +12,7 @@ class RpcClient;
 
 // The preferences the engine holds: the two limits and the tracker list, sent
 // to the running engine as they are written, and the secret, stored in the
-// engine configuration file for the next start.
+// engine configuration file for the next start, as is the DHT switch.
 class EnginePreferenceStore : public PreferenceStore {
 public:
     // `preferences` tells the developer mode the configuration file is
@@ -25,6 +25,8 @@ public:
     void write(Preference key, const PreferenceValue& value) override;
 
 private:
+    bool developerMode() const;
+
     RpcClient& m_rpc;
     std::string m_confPath;
     const Preferences& m_preferences;

@@ -71,13 +71,32 @@ void EngineSettings::send(RpcClient& rpc, const EngineOptions& options) {
 
 bool EngineSettings::storeSecret(const std::string& confPath, bool developerMode,
                                  const std::string& secret) {
+    return storeOptions(confPath, developerMode, {{"rpc-secret", fitted(secret, kSecretBuffer)}});
+}
+
+bool EngineSettings::dhtEnabled(const std::string& confPath, bool developerMode) {
     ConfStore conf(developerMode);
-    // A file that cannot be read is not replaced by one holding only the secret.
+    conf.load(confPath);
+    return conf.get("enable-dht") != "false";
+}
+
+bool EngineSettings::storeDht(const std::string& confPath, bool developerMode, bool enabled) {
+    const std::string value = enabled ? "true" : "false";
+    return storeOptions(confPath, developerMode, {{"enable-dht", value}, {"enable-dht6", value}});
+}
+
+bool EngineSettings::storeOptions(
+    const std::string& confPath, bool developerMode,
+    std::initializer_list<std::pair<const char*, std::string>> options) {
+    ConfStore conf(developerMode);
+    // A file that cannot be read is not replaced by one holding only these.
     if (!conf.load(confPath)) {
         return false;
     }
-    if (!conf.set("rpc-secret", fitted(secret, kSecretBuffer))) {
-        return false;
+    for (const auto& [name, value] : options) {
+        if (!conf.set(name, value)) {
+            return false;
+        }
     }
     return conf.save(confPath) == 1;
 }

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/settings/EngineOptions.h"
 
@@ -32,9 +34,17 @@ public:
     // Stores the secret in the engine configuration file for the next start.
     static bool storeSecret(const std::string& confPath, bool developerMode,
                             const std::string& secret);
+    // Whether the configuration file lets the engine use DHT (on unless it
+    // says "false"), and the same written for the next start, IPv4 and IPv6.
+    static bool dhtEnabled(const std::string& confPath, bool developerMode);
+    static bool storeDht(const std::string& confPath, bool developerMode, bool enabled);
 
     // `text`, or the empty text when it does not fit `bufferSize` with its terminator.
     static std::string fitted(const std::string& text, std::size_t bufferSize);
+
+private:
+    static bool storeOptions(const std::string& confPath, bool developerMode,
+                             std::initializer_list<std::pair<const char*, std::string>> options);
 };
 
 }  // namespace vexel

@@ -31,6 +31,9 @@ enum class Preference {
     // 0 keeps the whole history.
     HistoryKeepDays,
     HistoryKeepEntries,
+    // The BitTorrent and DHT listening ports; 0 lets the program choose.
+    ListenPort,
+    DhtListenPort,
     // Held by the desktop.
     Autostart,
     TorrentAssociation,
@@ -43,12 +46,17 @@ enum class Preference {
     Trackers,
     Connections,
     RpcSecret,
+    // DHT, in the configuration file for the next start.
+    Dht,
     // Kept for this run only.
     AutoShutdown,
 };
 
 inline constexpr std::size_t kPreferenceCount =
     static_cast<std::size_t>(Preference::AutoShutdown) + 1;
+
+// The lowest listening port a user may choose: those below need root.
+inline constexpr int kFirstUserPort = 1024;
 
 // A flag, a number or a text; each preference keeps the kind of its default.
 using PreferenceValue = std::variant<bool, int, std::string>;

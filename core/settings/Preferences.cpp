@@ -59,6 +59,8 @@ const std::array<PreferenceItem, kPreferenceCount>& Preferences::items() {
         {Preference::DownloadNotices, Home::SettingsFile, "downloadnotices", true},
         {Preference::HistoryKeepDays, Home::SettingsFile, "historykeepdays", 0},
         {Preference::HistoryKeepEntries, Home::SettingsFile, "historykeepentries", 0},
+        {Preference::ListenPort, Home::SettingsFile, "listenport", 0},
+        {Preference::DhtListenPort, Home::SettingsFile, "dhtlistenport", 0},
         {Preference::Autostart, Home::Desktop, nullptr, false},
         {Preference::TorrentAssociation, Home::Desktop, nullptr, false},
         {Preference::MagnetAssociation, Home::Desktop, nullptr, false},
@@ -68,6 +70,7 @@ const std::array<PreferenceItem, kPreferenceCount>& Preferences::items() {
         {Preference::Trackers, Home::Engine, nullptr, std::string()},
         {Preference::Connections, Home::Engine, nullptr, std::string()},
         {Preference::RpcSecret, Home::Engine, nullptr, std::string()},
+        {Preference::Dht, Home::Engine, nullptr, true},
         {Preference::AutoShutdown, Home::Run, nullptr, false},
     }};
     return table;

@@ -85,12 +85,14 @@ int UpnpMapper::initUpnp(unsigned seed) {
     logLine("UPNP Info(InitUpnp): router support upnp");
 
     SeededRandom random(seed);
-    const std::optional<std::uint16_t> dhtPort = mapListenPort(
-        random, existing, MappingProtocol::Udp, "dht listen port", "Vexel dht listen port");
+    const std::optional<std::uint16_t> dhtPort =
+        mapListenPort(random, m_wantedDhtListenPort, existing, MappingProtocol::Udp,
+                      "dht listen port", "Vexel dht listen port");
     // The DHT mapping just made is not in the table read before: the same
     // number may come out, which the gateway accepts for the other protocol.
-    const std::optional<std::uint16_t> btPort = mapListenPort(
-        random, existing, MappingProtocol::Tcp, "listen port", "Vexel bt listen port");
+    const std::optional<std::uint16_t> btPort =
+        mapListenPort(random, m_wantedListenPort, existing, MappingProtocol::Tcp, "listen port",
+                      "Vexel bt listen port");
     const int mapped = (dhtPort ? 1 : 0) + (btPort ? 1 : 0);
     if (mapped == kBothMapped) {
         m_listenPort = btPort;
@@ -102,10 +104,17 @@ int UpnpMapper::initUpnp(unsigned seed) {
     return mapped;
 }
 
+void UpnpMapper::setWantedPorts(std::uint16_t listenPort, std::uint16_t dhtListenPort) {
+    m_wantedListenPort = listenPort;
+    m_wantedDhtListenPort = dhtListenPort;
+}
+
 std::optional<std::uint16_t> UpnpMapper::mapListenPort(
-    SeededRandom& random, const std::vector<GatewayMappingEntry>& existing,
+    SeededRandom& random, std::uint16_t wanted, const std::vector<GatewayMappingEntry>& existing,
     MappingProtocol protocol, const std::string& portName, const std::string& description) {
-    const std::uint16_t start = drawStartPort(random);
+    // Drawn either way, so a chosen port leaves the other's draw as it was.
+    const std::uint16_t drawn = drawStartPort(random);
+    const std::uint16_t start = wanted != 0 ? wanted : drawn;
     logLine("UPNP info(InitUpnp): pick port " + std::to_string(start) + " as " + portName);
     const std::uint16_t port = pickPort(start, existing);
     if (!addPortMappingAndPinHole(port, protocol, port, description)) {

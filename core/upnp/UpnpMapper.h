@@ -56,6 +56,9 @@ public:
     int initUpnp();
     // The same with a given seed, so the ports tried first are known.
     int initUpnp(unsigned seed);
+    // Ports the user chose (0: none), tried first in place of drawn ones.
+    // Before initUpnp.
+    void setWantedPorts(std::uint16_t listenPort, std::uint16_t dhtListenPort);
     // Removes every mapping made, in the order made, and lets the gateway go.
     void deletePortMapping();
 
@@ -81,9 +84,9 @@ private:
     bool init();
     bool searchUpnpRootDevice();
     std::vector<GatewayMappingEntry> listPortMappings() const;
-    // Draws a start port, picks a free port from it and maps it; the port
-    // when the gateway accepted the mapping.
-    std::optional<std::uint16_t> mapListenPort(SeededRandom& random,
+    // Starts at `wanted`, or at a drawn port when it is 0, picks a free port
+    // from there and maps it; the port when the gateway accepted the mapping.
+    std::optional<std::uint16_t> mapListenPort(SeededRandom& random, std::uint16_t wanted,
                                                const std::vector<GatewayMappingEntry>& existing,
                                                MappingProtocol protocol,
                                                const std::string& portName,
@@ -95,6 +98,8 @@ private:
     std::unique_ptr<Gateway> m_gateway;
     std::optional<std::uint16_t> m_listenPort;
     std::optional<std::uint16_t> m_dhtListenPort;
+    std::uint16_t m_wantedListenPort = 0;
+    std::uint16_t m_wantedDhtListenPort = 0;
 };
 
 }  // namespace vexel

@@ -26,6 +26,7 @@
 #include "core/settings/TrackerListDownload.h"
 #include "gui/ConfigDialog.h"
 #include "gui/HistoryRetentionRow.h"
+#include "gui/PeerNetworkRows.h"
 #include "gui/RoundButton.h"
 #include "platform/linux/XdgDesktopIntegration.h"
 #include "tests/gui/FakeQuestionPrompt.h"
@@ -223,8 +224,9 @@ TEST_F(ConfigDialogTest, TabOrderRunsFromThePagesListThroughEachPage) {
               "preventSleepBox,autoShutdownBox,downloadNoticesBox,downloadFolderEdit,"
               "chooseFolderButton,chooseFilesBox,connectionsBox,"
               "historyKeepBox,downloadLimitBox,"
-              "uploadLimitBox,torrentAssociationBox,magnetAssociationBox,upnpBox,"
-              "getTrackerButton,trackersEdit,browserIntegrationBox,secretEdit,showSecretButton,"
+              "uploadLimitBox,torrentAssociationBox,magnetAssociationBox,upnpBox,dhtBox,"
+              "listenPortBox,dhtPortBox,getTrackerButton,trackersEdit,browserIntegrationBox,"
+              "secretEdit,showSecretButton,"
               "generateButton,developerModeBox,logFolderButton,tutorialsButton,confirmButton,"
               "cancelButton");
     EXPECT_EQ(dialog->focusWidget()->objectName(), QString::fromLatin1(ConfigDialog::kPages));
@@ -333,6 +335,17 @@ TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
     auto* folder = control<QLineEdit>(*dialog, ConfigDialog::kDownloadFolder);
     EXPECT_TRUE(folder->text().isEmpty()) << "the desktop's folder at first";
     folder->setText(QStringLiteral(" /srv/下载 "));
+    // DHT on and both ports chosen by the program at first; without DHT its
+    // port cannot be chosen.
+    auto* dht = control<QCheckBox>(*dialog, PeerNetworkRows::kDht);
+    auto* listenPort = control<QSpinBox>(*dialog, PeerNetworkRows::kListenPort);
+    auto* dhtPort = control<QSpinBox>(*dialog, PeerNetworkRows::kDhtPort);
+    EXPECT_TRUE(dht->isChecked());
+    EXPECT_EQ(listenPort->text(), "Automatic");
+    EXPECT_EQ(dhtPort->text(), "Automatic");
+    dht->setChecked(false);
+    EXPECT_FALSE(dhtPort->isEnabled());
+    listenPort->setValue(51413);
     click(*dialog, ConfigDialog::kConfirm);
 
     EXPECT_EQ(dialog->result(), ConfigDialog::kAccepted);
@@ -357,13 +370,18 @@ TEST_F(ConfigDialogTest, ConfirmStoresTheValues) {
     EXPECT_EQ(settings.readText("language", "?"), "zh");
     EXPECT_EQ(settings.readText("dir", "?"), "/srv/下载");
     EXPECT_EQ(settings.readText("historykeepentries", "?"), "0");
+    EXPECT_EQ(settings.readText("listenport", "?"), "51413");
+    EXPECT_EQ(settings.readText("dhtlistenport", "?"), "0");
+    EXPECT_FALSE(stored.flag(Preference::Dht));
+    EXPECT_TRUE(m_engine.wrote(Preference::Dht));
     // The services hear of what changed, and only of that.
     EXPECT_EQ(m_changed,
-              (PreferenceSet{
-                  Preference::StartFrontEnd, Preference::Upnp, Preference::ChooseFiles,
-                  Preference::HistoryKeepDays, Preference::Language, Preference::DownloadFolder,
-                  Preference::WatchClipboard, Preference::DownloadLimit, Preference::Trackers,
-                  Preference::AutoShutdown, Preference::RpcSecret, Preference::PreventSleep}));
+              (PreferenceSet{Preference::StartFrontEnd, Preference::Upnp, Preference::ChooseFiles,
+                             Preference::HistoryKeepDays, Preference::Language,
+                             Preference::DownloadFolder, Preference::WatchClipboard,
+                             Preference::DownloadLimit, Preference::Trackers,
+                             Preference::AutoShutdown, Preference::RpcSecret,
+                             Preference::PreventSleep, Preference::ListenPort, Preference::Dht}));
     // Autostart ticked and already registered, association clear and absent:
     // nothing written.
     EXPECT_EQ(inode(m_integration.autostartPath()), autostartFile);
@@ -481,6 +499,8 @@ TEST_F(ConfigDialogTest, IndicatorColourFollowsTheUpnpStatus) {
     for (const auto& [status, colour] : cases) {
         auto dialog = shown({}, status);
         auto* indicator = control<RoundButton>(*dialog, ConfigDialog::kIndicator);
+        // A page not shown yet has not been laid out.
+        dialog->showPage(3);
         const QImage image = indicator->grab().toImage();
         EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), colour) << status;
     }

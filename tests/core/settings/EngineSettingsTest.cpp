@@ -75,6 +75,22 @@ TEST_F(EngineSettingsTest, StoresTheSecretAndKeepsTheOtherOptions) {
     EXPECT_FALSE(test::readFile(m_sandbox.path("missing.conf")).size() > 0);
 }
 
+TEST_F(EngineSettingsTest, TheDhtSwitchIsReadFromAndStoredInTheConfigurationFile) {
+    // The test engine keeps off DHT; a file without the option lets it on.
+    EXPECT_FALSE(EngineSettings::dhtEnabled(m_engine.confPath(), false));
+    EXPECT_TRUE(EngineSettings::dhtEnabled(m_sandbox.path("missing.conf"), false));
+
+    ASSERT_TRUE(EngineSettings::storeDht(m_engine.confPath(), false, true));
+    ConfStore conf(false);
+    ASSERT_TRUE(conf.load(m_engine.confPath()));
+    EXPECT_EQ(conf.get("enable-dht"), "true");
+    EXPECT_EQ(conf.get("enable-dht6"), "true");
+    EXPECT_EQ(conf.get("max-overall-download-limit"), "307200");
+    EXPECT_TRUE(EngineSettings::dhtEnabled(m_engine.confPath(), false));
+    ASSERT_TRUE(EngineSettings::storeDht(m_engine.confPath(), false, false));
+    EXPECT_FALSE(EngineSettings::dhtEnabled(m_engine.confPath(), false));
+}
+
 TEST(EngineSettings, EngineNotAnsweringGivesNothing) {
     RpcClient rpc;
     ASSERT_TRUE(rpc.initial("secret", test::freeTcpPort()));

@@ -41,6 +41,8 @@ const std::vector<Row>& rows() {
         {Preference::DownloadNotices, "downloadnotices", true, false, "0"},
         {Preference::HistoryKeepDays, "historykeepdays", 0, 90, "90"},
         {Preference::HistoryKeepEntries, "historykeepentries", 0, 5000, "5000"},
+        {Preference::ListenPort, "listenport", 0, 51413, "51413"},
+        {Preference::DhtListenPort, "dhtlistenport", 0, 6881, "6881"},
     };
     return table;
 }

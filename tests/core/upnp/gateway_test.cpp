@@ -246,6 +246,24 @@ TEST_F(AllowingGateway, SkipsAStartPortTheGatewayAlreadyMaps) {
     EXPECT_TRUE(gatewayTable().empty());
 }
 
+TEST_F(AllowingGateway, MapsThePortsTheUserChoseAndTheNextFreeOneWhenTaken) {
+    constexpr std::uint16_t kListen = 51413;
+    constexpr std::uint16_t kDht = 51500;
+    const std::string taken = std::to_string(kDht);
+    upnpc({"-a", hostAddress(), taken, taken, "UDP"});
+    UpnpMapper mapper;
+    mapper.setWantedPorts(kListen, kDht);
+
+    const int status = mapper.initUpnp(99);
+    mapper.deletePortMapping();
+    upnpc({"-d", taken, "UDP"});
+
+    EXPECT_EQ(status, UpnpMapper::kBothMapped);
+    EXPECT_EQ(mapper.listenPort(), kListen);
+    EXPECT_EQ(mapper.dhtListenPort(), kDht + 1);
+    EXPECT_TRUE(gatewayTable().empty());
+}
+
 using RefusingGateway = GatewayTest;
 
 TEST_F(RefusingGateway, NeitherMappingIsMadeAndThePortsStay) {
