@@ -117,8 +117,20 @@ void expectNothingClipped(const QDialog& dialog, const std::string& name) {
     EXPECT_FALSE(dialog.windowTitle().contains(QStringLiteral("No Translation:"))) << name;
 }
 
+// The control of `usable` that holds `focused`, or null.
+QWidget* usableHolder(QWidget* focused, const std::set<QWidget*>& usable, const QDialog& dialog) {
+    for (QWidget* at = focused; at != nullptr && at != &dialog; at = at->parentWidget()) {
+        if (usable.count(at) > 0) {
+            return at;
+        }
+    }
+    return nullptr;
+}
+
 // Every control a hand can use, the keyboard reaches too: Tab, from the
-// control that has the focus, walks over each enabled one that is shown.
+// control that has the focus, walks over each enabled one that is shown. And
+// the eye sees where the focus is: each control looks different with the
+// focus than after Tab took it away.
 void expectEveryControlReachedByTab(QDialog& dialog, const std::string& name) {
     std::set<QWidget*> usable;
     for (QWidget* widget : dialog.findChildren<QWidget*>()) {
@@ -138,6 +150,7 @@ void expectEveryControlReachedByTab(QDialog& dialog, const std::string& name) {
         }
     }
     std::set<QWidget*> reached;
+    std::set<QWidget*> unseen;
     for (std::size_t step = 0; step < 3 * usable.size() + 3; ++step) {
         QWidget* focused = QApplication::focusWidget();
         if (focused == nullptr) {
@@ -146,12 +159,22 @@ void expectEveryControlReachedByTab(QDialog& dialog, const std::string& name) {
         for (QWidget* at = focused; at != nullptr && at != &dialog; at = at->parentWidget()) {
             reached.insert(at);
         }
+        // As on the desktop, the focus is drawn once the keyboard moved it: the
+        // control that has it as the dialog opens is looked at when Tab comes
+        // round to it again.
+        QWidget* holder = step > 0 ? usableHolder(focused, usable, dialog) : nullptr;
+        const QImage withFocus = holder != nullptr ? holder->grab().toImage() : QImage();
         QTest::keyClick(focused, Qt::Key_Tab);
+        if (holder != nullptr && !holder->isAncestorOf(QApplication::focusWidget()) &&
+            holder != QApplication::focusWidget() && holder->grab().toImage() == withFocus) {
+            unseen.insert(holder);
+        }
     }
     for (QWidget* widget : usable) {
-        EXPECT_TRUE(reached.count(widget) > 0)
-            << name << ": Tab never reaches " << widget->metaObject()->className() << " \""
-            << widget->objectName().toStdString() << "\"";
+        const std::string what = std::string(widget->metaObject()->className()) + " \"" +
+                                 widget->objectName().toStdString() + "\"";
+        EXPECT_TRUE(reached.count(widget) > 0) << name << ": Tab never reaches " << what;
+        EXPECT_EQ(unseen.count(widget), 0u) << name << ": the focus on " << what << " is not seen";
     }
 }
 
