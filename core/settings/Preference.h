@@ -31,6 +31,11 @@ enum class Preference {
     // 0 keeps the whole history.
     HistoryKeepDays,
     HistoryKeepEntries,
+    // The categories as CategoryList::toText writes them; "" is the
+    // shipped list.
+    Categories,
+    // Downloads go to their category's folder.
+    SortByCategory,
     // Held by the desktop.
     Autostart,
     TorrentAssociation,

@@ -59,6 +59,8 @@ const std::array<PreferenceItem, kPreferenceCount>& Preferences::items() {
         {Preference::DownloadNotices, Home::SettingsFile, "downloadnotices", true},
         {Preference::HistoryKeepDays, Home::SettingsFile, "historykeepdays", 0},
         {Preference::HistoryKeepEntries, Home::SettingsFile, "historykeepentries", 0},
+        {Preference::Categories, Home::SettingsFile, "categories", std::string()},
+        {Preference::SortByCategory, Home::SettingsFile, "sortbycategory", false},
         {Preference::Autostart, Home::Desktop, nullptr, false},
         {Preference::TorrentAssociation, Home::Desktop, nullptr, false},
         {Preference::MagnetAssociation, Home::Desktop, nullptr, false},

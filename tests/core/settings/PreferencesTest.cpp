@@ -41,6 +41,10 @@ const std::vector<Row>& rows() {
         {Preference::DownloadNotices, "downloadnotices", true, false, "0"},
         {Preference::HistoryKeepDays, "historykeepdays", 0, 90, "90"},
         {Preference::HistoryKeepEntries, "historykeepentries", 0, 5000, "5000"},
+        {Preference::Categories, "categories", std::string(),
+         std::string(R"({"categories":[{"id":"video","name":"Clips; x=y"}]})"),
+         R"({"categories":[{"id":"video","name":"Clips; x=y"}]})"},
+        {Preference::SortByCategory, "sortbycategory", false, true, "1"},
     };
     return table;
 }
