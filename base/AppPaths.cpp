@@ -48,6 +48,13 @@ std::optional<std::string> quotedValue(const std::string& line, const std::strin
 
 }  // namespace
 
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
 bool isDirectory(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -90,22 +97,39 @@ std::string xdgStateHome(const std::string& home) {
     return xdgBaseDir(std::getenv("XDG_STATE_HOME"), home, ".local/state");
 }
 
-std::optional<std::string> userDirsDownloadDir(const std::string& text, const std::string& home) {
+std::optional<std::string> userDirsFolder(const std::string& text, const std::string& key,
+                                          const std::string& home) {
     std::optional<std::string> found;
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
-        const auto value = quotedValue(line, "XDG_DOWNLOAD_DIR=");
+        const auto value = quotedValue(line, key + "=");
         if (!value) {
             continue;
         }
-        if (value->rfind("$HOME/", 0) == 0) {
-            found = home + value->substr(5);
+        std::string folder;
+        if (*value == "$HOME" || value->rfind("$HOME/", 0) == 0) {
+            folder = home + value->substr(5);
         } else if (!value->empty() && (*value)[0] == '/') {
-            found = *value;
+            folder = *value;
+        } else {
+            continue;
+        }
+        if (withoutTrailingSlashes(folder) == withoutTrailingSlashes(home)) {
+            found.reset();
+        } else {
+            found = folder;
         }
     }
     return found;
+}
+
+std::optional<std::string> desktopFolder(const std::string& key, const std::string& home) {
+    const auto text = readRegularFile(xdgConfigHome(home) + "/user-dirs.dirs");
+    if (!text) {
+        return std::nullopt;
+    }
+    return userDirsFolder(*text, key, home);
 }
 
 std::string currentExecutablePath() {
@@ -183,8 +207,7 @@ void AppPaths::chooseDownloadDir(const std::string& dirSetting, const std::strin
             return;
         }
     }
-    const auto desktopChoice = userDirsDownloadDir(
-        readRegularFile(xdgConfigHome(home) + "/user-dirs.dirs").value_or(""), home);
+    const auto desktopChoice = desktopFolder("XDG_DOWNLOAD_DIR", home);
     downloadDir = forwardSlashes(desktopChoice.value_or(home + "/Downloads"));
 }
 

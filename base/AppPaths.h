@@ -49,10 +49,18 @@ std::string xdgBaseDir(const char* value, const std::string& home,
                        const std::string& defaultRelative);
 std::string xdgConfigHome(const std::string& home);
 std::string xdgStateHome(const std::string& home);
-// XDG_DOWNLOAD_DIR from the text of a user-dirs.dirs file: the last valid
-// line, "$HOME/..." expanded or an absolute path, both in double quotes.
-std::optional<std::string> userDirsDownloadDir(const std::string& text, const std::string& home);
+// One folder of the text of a user-dirs.dirs file (`key` is "XDG_DOWNLOAD_DIR",
+// "XDG_VIDEOS_DIR", ...): the last valid line, "$HOME/..." expanded or an
+// absolute path, both in double quotes. A value that is the home folder itself
+// is how xdg-user-dirs switches a folder off: nothing.
+std::optional<std::string> userDirsFolder(const std::string& text, const std::string& key,
+                                          const std::string& home);
+// The same read from $XDG_CONFIG_HOME/user-dirs.dirs; nothing when the file
+// cannot be read.
+std::optional<std::string> desktopFolder(const std::string& key, const std::string& home);
 
+// `path` without the slashes at its end; "/" stays.
+std::string withoutTrailingSlashes(std::string path);
 bool isDirectory(const std::string& path);
 // Creates the folder and its missing parents with `mode`.
 bool makeDirectories(const std::string& path, unsigned mode);

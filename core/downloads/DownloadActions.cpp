@@ -124,8 +124,13 @@ bool DownloadActions::retry(const DownloadRow& row) {
     }
     const nlohmann::json added =
         m_rpc.multicall(nlohmann::json::array({DownloadRetry::addCall(*plan)}));
-    if (JsonRpc::multicallValue(added, 0) == nullptr) {
+    const nlohmann::json* gid = JsonRpc::multicallValue(added, 0);
+    if (gid == nullptr) {
         return false;
+    }
+    // The new download is the same one to the user: it keeps its category.
+    if (m_history != nullptr && gid->is_string() && !row.category.empty()) {
+        m_history->setCategory(gid->get<std::string>(), row.category, true);
     }
     forget(row);
     return m_rpc.saveSession();

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "base/PercentDecoding.h"
 #include "core/rpc/RpcClient.h"
 
 namespace vexel {
@@ -62,34 +63,6 @@ const json* callResult(const json& result, std::size_t call) {
         return nullptr;
     }
     return &result[call][0];
-}
-
-int hexValue(char digit) {
-    if (digit >= '0' && digit <= '9') {
-        return digit - '0';
-    }
-    if (digit >= 'a' && digit <= 'f') {
-        return digit - 'a' + 10;
-    }
-    if (digit >= 'A' && digit <= 'F') {
-        return digit - 'A' + 10;
-    }
-    return -1;
-}
-
-std::string percentDecoded(std::string_view text) {
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            decoded += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            decoded += text[i];
-        }
-    }
-    return decoded;
 }
 
 }  // namespace
@@ -194,7 +167,7 @@ std::optional<int> DownloadDetails::bitfieldPerMille(const std::string& hex,
     }
     std::uint64_t set = 0;
     for (const char digit : hex) {
-        const int value = hexValue(digit);
+        const int value = hexDigitValue(digit);
         if (value < 0) {
             return std::nullopt;
         }

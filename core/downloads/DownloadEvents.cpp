@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Translator.h"
+#include "core/downloads/CategorySorter.h"
 #include "core/downloads/DownloadHistory.h"
 #include "core/downloads/DownloadPath.h"
 #include "core/rpc/EngineNotification.h"
@@ -55,6 +56,10 @@ void DownloadEvents::setHistory(DownloadHistory* history) {
     m_history = history;
 }
 
+void DownloadEvents::setCategorySorter(CategorySorter* sorter) {
+    m_sorter = sorter;
+}
+
 bool DownloadEvents::showNext() {
     const std::optional<EngineNotification> next = m_notifications.takeNextWithNotification();
     if (next) {
@@ -67,7 +72,11 @@ bool DownloadEvents::showNext() {
 
 void DownloadEvents::take(DownloadEvent event) {
     const bool failed = event.kind == DownloadEvent::Kind::Failed;
-    const nlohmann::json status = askStatus(event.gid, failed);
+    nlohmann::json status = askStatus(event.gid, failed);
+    // Moved before it is kept and shown, so both name where the file is.
+    if (m_sorter != nullptr && event.kind == DownloadEvent::Kind::Finished) {
+        status = m_sorter->place(status);
+    }
     // A torrent still seeding is not stored; its end comes as another event.
     if (m_history != nullptr && status.is_object()) {
         m_history->recordStatus(status);
@@ -85,12 +94,18 @@ nlohmann::json DownloadEvents::askStatus(const std::string& gid, bool failed) {
         return nullptr;
     }
     std::vector<std::string> keys = downloadPathKeys();
-    if (m_history != nullptr) {
-        for (const auto& key : DownloadHistory::statusKeys()) {
+    const auto addKeys = [&keys](const std::vector<std::string>& more) {
+        for (const auto& key : more) {
             if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
                 keys.push_back(key);
             }
         }
+    };
+    if (m_history != nullptr) {
+        addKeys(DownloadHistory::statusKeys());
+    }
+    if (m_sorter != nullptr) {
+        addKeys(CategorySorter::statusKeys());
     }
     return m_rpc.tellStatus(gid, keys);
 }

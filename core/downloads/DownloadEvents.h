@@ -6,6 +6,7 @@
 
 namespace vexel {
 
+class CategorySorter;
 class DownloadHistory;
 class NotificationQueue;
 class RpcClient;
@@ -38,6 +39,9 @@ public:
 
     // Where finished and failed downloads are kept. Set before the ticks start.
     void setHistory(DownloadHistory* history);
+    // Moves each finished download into its category's folder before it is
+    // kept and shown. Set before the ticks start.
+    void setCategorySorter(CategorySorter* sorter);
 
     // Takes the oldest event waiting and shows it; true while more wait.
     // Thread: the request runner's thread, at the ticker's pace.
@@ -55,6 +59,7 @@ private:
     UserPrompt& m_prompt;
     NotificationQueue& m_notifications;
     DownloadHistory* m_history = nullptr;
+    CategorySorter* m_sorter = nullptr;
 };
 
 }  // namespace vexel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -19,8 +20,10 @@ namespace {
 
 using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 
-// Bumped when the table changes, so a later version can convert the file.
-constexpr int kSchemaVersion = 1;
+// Bumped when the tables change, so a later version can convert the file.
+// 2: entries gained their category, and the categories of downloads not yet
+// finished have a table.
+constexpr int kSchemaVersion = 2;
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS entries ("
@@ -34,8 +37,18 @@ constexpr const char* kSchema =
     " error_code TEXT NOT NULL,"
     " error_message TEXT NOT NULL,"
     " link TEXT NOT NULL,"
-    " finished INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS entries_by_finished ON entries(finished);";
+    " finished INTEGER NOT NULL,"
+    " category TEXT NOT NULL DEFAULT '');"
+    "CREATE INDEX IF NOT EXISTS entries_by_finished ON entries(finished);"
+    // A download's category until its entry is written, which then keeps it.
+    "CREATE TABLE IF NOT EXISTS categories ("
+    " gid TEXT PRIMARY KEY NOT NULL,"
+    " category TEXT NOT NULL,"
+    " settled INTEGER NOT NULL);";
+
+// A file of version 1 keeps its entries; they have no category.
+constexpr const char* kUpgradeFrom1 =
+    "ALTER TABLE entries ADD COLUMN category TEXT NOT NULL DEFAULT ''";
 
 constexpr std::pair<DownloadState, const char*> kStoredStates[] = {
     {DownloadState::Complete, "complete"},
@@ -199,11 +212,7 @@ bool DownloadHistory::openFile(const std::string& path, int& error) {
         error = SQLITE_CORRUPT;
     }
     if (error == SQLITE_OK) {
-        error = sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr);
-    }
-    if (error == SQLITE_OK && singleText(m_db, "PRAGMA user_version", error) == "0") {
-        const std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
-        error = sqlite3_exec(m_db, setVersion.c_str(), nullptr, nullptr, nullptr);
+        error = upgrade();
     }
     if (error != SQLITE_OK) {
         sqlite3_close(m_db);
@@ -212,6 +221,49 @@ bool DownloadHistory::openFile(const std::string& path, int& error) {
     }
     prune(now());
     return true;
+}
+
+int DownloadHistory::upgrade() {
+    // One transaction: a file is of one version or the next, never between.
+    int error = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (error != SQLITE_OK) {
+        return error;
+    }
+    // A version 1 table stays as it was under CREATE IF NOT EXISTS.
+    const std::string version = singleText(m_db, "PRAGMA user_version", error);
+    if (error == SQLITE_OK && (version == "0" || version == "1") && !hasCategoryColumn() &&
+        tableExists("entries")) {
+        error = sqlite3_exec(m_db, kUpgradeFrom1, nullptr, nullptr, nullptr);
+    }
+    if (error == SQLITE_OK) {
+        error = sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr);
+    }
+    // A newer version's file keeps its number: it has what this one needs.
+    if (error == SQLITE_OK && std::atoi(version.c_str()) < kSchemaVersion) {
+        const std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+        error = sqlite3_exec(m_db, setVersion.c_str(), nullptr, nullptr, nullptr);
+    }
+    if (error != SQLITE_OK) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return error;
+    }
+    return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+bool DownloadHistory::tableExists(const char* table) const {
+    const Statement statement =
+        prepare(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    if (!statement) {
+        return false;
+    }
+    sqlite3_bind_text(statement.get(), 1, table, -1, SQLITE_STATIC);
+    return sqlite3_step(statement.get()) == SQLITE_ROW;
+}
+
+bool DownloadHistory::hasCategoryColumn() const {
+    const Statement statement =
+        prepare(m_db, "SELECT 1 FROM pragma_table_info('entries') WHERE name = 'category'");
+    return statement && sqlite3_step(statement.get()) == SQLITE_ROW;
 }
 
 bool DownloadHistory::isOpen() const {
@@ -262,8 +314,9 @@ bool DownloadHistory::record(const DownloadRow& row) {
                 // A gid written again replaces its row under a new rowid,
                 // which readers past a watermark see.
                 "INSERT OR REPLACE INTO entries (gid, name, dir, file_path, total_length,"
-                " completed_length, state, error_code, error_message, link, finished)"
-                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+                " completed_length, state, error_code, error_message, link, finished, category)"
+                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, COALESCE(NULLIF(?12, ''),"
+                " (SELECT category FROM categories WHERE gid = ?1), ''))");
     if (!statement) {
         return false;
     }
@@ -280,10 +333,13 @@ bool DownloadHistory::record(const DownloadRow& row) {
     // A password in the link stays with the engine, never in this file.
     bindText(insert, 10, withoutPassword(row.link));
     sqlite3_bind_int64(insert, 11, row.finishedTime != 0 ? row.finishedTime : now());
+    bindText(insert, 12, row.category);
     if (sqlite3_step(insert) != SQLITE_DONE) {
         logLine("History error(record): " + row.gid + ": " + sqlite3_errmsg(m_db));
         return false;
     }
+    // The entry keeps the category from now on.
+    deleteCategory(row.gid);
     prune(now());
     return true;
 }
@@ -310,7 +366,7 @@ DownloadHistory::Read DownloadHistory::entriesAfter(std::int64_t rowid) const {
     const std::string sql =
         std::string(
             "SELECT gid, name, dir, file_path, total_length, completed_length, state,"
-            " error_code, error_message, link, finished, rowid FROM entries") +
+            " error_code, error_message, link, finished, rowid, category FROM entries") +
         (rowid == 0 ? " ORDER BY finished DESC, rowid DESC"
                     : " WHERE rowid > ?1 ORDER BY +finished DESC, rowid DESC");
     const Statement statement = prepare(m_db, sql.c_str());
@@ -336,6 +392,7 @@ DownloadHistory::Read DownloadHistory::entriesAfter(std::int64_t rowid) const {
         row.link = columnText(select, 9);
         row.finishedTime = sqlite3_column_int64(select, 10);
         read.lastRowid = std::max<std::int64_t>(read.lastRowid, sqlite3_column_int64(select, 11));
+        row.category = columnText(select, 12);
         read.entries.append(row);
     }
     if (rc != SQLITE_DONE) {
@@ -354,7 +411,68 @@ bool DownloadHistory::remove(const std::string& gid) {
         return false;
     }
     bindText(statement.get(), 1, gid);
+    deleteCategory(gid);
     return runDelete(statement.get(), "remove") > 0;
+}
+
+bool DownloadHistory::setCategory(const std::string& gid, const std::string& id, bool settled) {
+    const std::lock_guard lock(m_lock);
+    if (m_db == nullptr || gid.empty()) {
+        return false;
+    }
+    const Statement statement = prepare(
+        m_db, "INSERT OR REPLACE INTO categories (gid, category, settled) VALUES (?1, ?2, ?3)");
+    if (!statement) {
+        return false;
+    }
+    bindText(statement.get(), 1, gid);
+    bindText(statement.get(), 2, id);
+    sqlite3_bind_int(statement.get(), 3, settled ? 1 : 0);
+    if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+        logLine("History error(category): " + gid + ": " + sqlite3_errmsg(m_db));
+        return false;
+    }
+    return true;
+}
+
+std::optional<DownloadHistory::CategoryChoice> DownloadHistory::category(
+    const std::string& gid) const {
+    const std::lock_guard lock(m_lock);
+    if (m_db == nullptr) {
+        return std::nullopt;
+    }
+    // An entry's category was settled when the download ended.
+    const Statement statement =
+        prepare(m_db,
+                "SELECT category, settled FROM categories WHERE gid = ?1 UNION ALL"
+                " SELECT category, 1 FROM entries WHERE gid = ?1 AND category != '' LIMIT 1");
+    if (!statement) {
+        return std::nullopt;
+    }
+    bindText(statement.get(), 1, gid);
+    if (sqlite3_step(statement.get()) != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return CategoryChoice{columnText(statement.get(), 0),
+                          sqlite3_column_int(statement.get(), 1) != 0};
+}
+
+void DownloadHistory::forgetCategory(const std::string& gid) {
+    const std::lock_guard lock(m_lock);
+    if (m_db != nullptr) {
+        deleteCategory(gid);
+    }
+}
+
+void DownloadHistory::deleteCategory(const std::string& gid) {
+    const Statement statement = prepare(m_db, "DELETE FROM categories WHERE gid = ?1");
+    if (!statement) {
+        return;
+    }
+    bindText(statement.get(), 1, gid);
+    if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+        logLine("History error(category): " + gid + ": " + sqlite3_errmsg(m_db));
+    }
 }
 
 int DownloadHistory::removeAll() {

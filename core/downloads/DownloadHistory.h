@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ namespace vexel {
 
 // Vexel's own record of finished and failed downloads, which the engine
 // forgets at every restart: one SQLite file in WAL mode, one row per gid.
+// It also keeps each download's category by its gid, which the engine keeps
+// in its session across restarts: in a table of its own while the download
+// runs, in its entry once it ended. A file of an older version is converted
+// when opened and keeps its entries.
 // A file SQLite cannot use is moved aside and a new one made; while no file
 // could be opened, every call does nothing.
 //
@@ -58,7 +63,23 @@ public:
     // An entry written again moves past every watermark, so a reader that
     // keeps the last one learns of it too.
     Read entriesAfter(std::int64_t rowid) const;
+    // Also forgets the gid's category.
     bool remove(const std::string& gid);
+
+    struct CategoryChoice {
+        std::string id;
+        // See CategoryDecision::settled.
+        bool settled = false;
+
+        bool operator==(const CategoryChoice&) const = default;
+    };
+    // A running download's category; its entry takes it when recorded.
+    bool setCategory(const std::string& gid, const std::string& id, bool settled);
+    // The running download's category, else its entry's; nothing when
+    // neither has one.
+    std::optional<CategoryChoice> category(const std::string& gid) const;
+    // Of a running download the engine no longer has.
+    void forgetCategory(const std::string& gid);
     // Removes every entry, or those in `state`, in one statement; gives how
     // many went.
     int removeAll();
@@ -72,9 +93,14 @@ public:
 
 private:
     bool openFile(const std::string& path, int& error);
+    // Brings the tables of any earlier version to this one; an SQLite code.
+    int upgrade();
+    bool tableExists(const char* table) const;
+    bool hasCategoryColumn() const;
     // The callers of these hold m_lock.
     // Steps a prepared DELETE; gives how many rows went, counted as removals.
     int runDelete(sqlite3_stmt* statement, const char* what);
+    void deleteCategory(const std::string& gid);
     // Applies the retention, with `now` in seconds since the epoch.
     void prune(std::int64_t now);
 

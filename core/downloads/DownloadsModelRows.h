@@ -41,6 +41,8 @@ struct DownloadRow {
     // initialisers, so tables of rows may leave them out).
     std::string filePath{};
     std::string link{};
+    // The id of its category (see CategoryList); empty when none was kept.
+    std::string category{};
     // Seconds since the epoch when Vexel's history recorded it; else 0.
     std::int64_t finishedTime = 0;
     // Shown from Vexel's history: the engine no longer lists it.

@@ -19,7 +19,8 @@ void HistoryEntries::append(const DownloadRow& row) {
     const std::string empty;
     const std::string* texts[TextCount] = {
         &row.gid,       &row.name,         entry.pathFromName ? &empty : &row.filePath,
-        &row.errorCode, &row.errorMessage, &row.link};
+        &row.errorCode, &row.errorMessage, &row.link,
+        &row.category};
     for (int i = 0; i < TextCount; ++i) {
         entry.textLength[i] = static_cast<std::uint32_t>(texts[i]->size());
         m_text += *texts[i];
@@ -98,6 +99,7 @@ DownloadRow HistoryEntries::row(std::size_t index) const {
     row.errorCode = text(entry, ErrorCode);
     row.errorMessage = text(entry, ErrorMessage);
     row.link = text(entry, Link);
+    row.category = text(entry, CategoryId);
     row.state = entry.state;
     row.totalLength = entry.totalLength;
     row.completedLength = entry.completedLength;

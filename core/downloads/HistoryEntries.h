@@ -36,7 +36,7 @@ public:
 
 private:
     // The texts of an entry, in this order, one after another in m_text.
-    enum Text { Gid, Name, FilePath, ErrorCode, ErrorMessage, Link, TextCount };
+    enum Text { Gid, Name, FilePath, ErrorCode, ErrorMessage, Link, CategoryId, TextCount };
 
     struct Entry {
         std::uint64_t textStart = 0;

@@ -34,6 +34,11 @@ enum class Preference {
     // The BitTorrent and DHT listening ports; 0 lets the program choose.
     ListenPort,
     DhtListenPort,
+    // The categories as CategoryList::toText writes them; "" is the
+    // shipped list.
+    Categories,
+    // Downloads go to their category's folder.
+    SortByCategory,
     // Held by the desktop.
     Autostart,
     TorrentAssociation,

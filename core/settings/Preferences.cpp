@@ -61,6 +61,8 @@ const std::array<PreferenceItem, kPreferenceCount>& Preferences::items() {
         {Preference::HistoryKeepEntries, Home::SettingsFile, "historykeepentries", 0},
         {Preference::ListenPort, Home::SettingsFile, "listenport", 0},
         {Preference::DhtListenPort, Home::SettingsFile, "dhtlistenport", 0},
+        {Preference::Categories, Home::SettingsFile, "categories", std::string()},
+        {Preference::SortByCategory, Home::SettingsFile, "sortbycategory", false},
         {Preference::Autostart, Home::Desktop, nullptr, false},
         {Preference::TorrentAssociation, Home::Desktop, nullptr, false},
         {Preference::MagnetAssociation, Home::Desktop, nullptr, false},

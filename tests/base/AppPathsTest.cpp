@@ -86,9 +86,15 @@ TEST(AppPaths, DownloadFolderFromUserDirs) {
         // The last valid line wins; an invalid one after it changes nothing.
         {"XDG_DOWNLOAD_DIR=\"$HOME/a\"\nXDG_DOWNLOAD_DIR=\"$HOME/b\"\nXDG_DOWNLOAD_DIR=\"c\"\n",
          "/home/ann/b"},
+        // The home folder itself is how xdg-user-dirs switches a folder off,
+        // also when an earlier line named one.
+        {"XDG_DOWNLOAD_DIR=\"$HOME/a\"\nXDG_DOWNLOAD_DIR=\"$HOME/\"\n", std::nullopt},
+        {"XDG_DOWNLOAD_DIR=\"$HOME\"\n", std::nullopt},
+        {"XDG_DOWNLOAD_DIR=\"/home/ann//\"\n", std::nullopt},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/\"\nXDG_DOWNLOAD_DIR=\"$HOME/b\"\n", "/home/ann/b"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(userDirsDownloadDir(c.text, "/home/ann"), c.expected) << c.text;
+        EXPECT_EQ(userDirsFolder(c.text, "XDG_DOWNLOAD_DIR", "/home/ann"), c.expected) << c.text;
     }
 }
 

@@ -443,6 +443,55 @@ TEST_F(DownloadHistoryTest, KeepsLinksWithoutTheirPasswords) {
     }
 }
 
+// The tables as the first version of the history made them.
+constexpr const char* kFirstSchema =
+    "CREATE TABLE entries (gid TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL,"
+    " dir TEXT NOT NULL, file_path TEXT NOT NULL, total_length INTEGER NOT NULL,"
+    " completed_length INTEGER NOT NULL, state TEXT NOT NULL, error_code TEXT NOT NULL,"
+    " error_message TEXT NOT NULL, link TEXT NOT NULL, finished INTEGER NOT NULL);"
+    "CREATE INDEX entries_by_finished ON entries(finished);"
+    "INSERT INTO entries VALUES ('old1', 'old1.iso', '/dl', '/dl/old1.iso', 10, 10,"
+    " 'complete', '', '', 'https://example.org/old1.iso', 1700000000);"
+    "PRAGMA user_version=1;";
+
+TEST_F(DownloadHistoryTest, AFileOfTheFirstVersionKeepsItsEntriesAndGainsCategories) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, kFirstSchema, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    DownloadHistory history;
+    ASSERT_TRUE(history.open(path));
+    EXPECT_EQ(pragma(path, "PRAGMA user_version"), "2");
+    ASSERT_EQ(gidsOf(history.entries()), std::vector<std::string>{"old1"});
+    EXPECT_EQ(history.entries()[0].category, "");
+    EXPECT_EQ(history.category("old1"), std::nullopt);
+
+    // A running download's category goes into its entry when it ends; the
+    // entry then answers for it, also after reopening.
+    ASSERT_TRUE(history.setCategory("new1", "other", false));
+    ASSERT_TRUE(history.setCategory("new1", "video", true));
+    EXPECT_EQ(history.category("new1"), (DownloadHistory::CategoryChoice{"video", true}));
+    ASSERT_TRUE(history.record(finishedRow("new1", 1700000100)));
+    EXPECT_EQ(pragma(path, "SELECT count(*) FROM categories"), "0");
+    history.close();
+    ASSERT_TRUE(history.open(path));
+    EXPECT_EQ(pragma(path, "PRAGMA user_version"), "2");
+    const auto entries = history.entries();
+    ASSERT_EQ(gidsOf(entries), (std::vector<std::string>{"new1", "old1"}));
+    EXPECT_EQ(entries[0].category, "video");
+    EXPECT_EQ(history.entriesAfter(0).entries.row(0).category, "video");
+    EXPECT_EQ(history.category("new1"), (DownloadHistory::CategoryChoice{"video", true}));
+
+    // Forgotten with the download, or on its own.
+    ASSERT_TRUE(history.setCategory("new2", "music", false));
+    history.forgetCategory("new2");
+    EXPECT_EQ(history.category("new2"), std::nullopt);
+    ASSERT_TRUE(history.remove("new1"));
+    EXPECT_EQ(history.category("new1"), std::nullopt);
+}
+
 TEST(HistoryEntries, GiveBackEveryRowAsItCame) {
     DownloadRow failed = storedEntry("failed", "/data", "");
     failed.state = DownloadState::Error;

@@ -43,6 +43,10 @@ const std::vector<Row>& rows() {
         {Preference::HistoryKeepEntries, "historykeepentries", 0, 5000, "5000"},
         {Preference::ListenPort, "listenport", 0, 51413, "51413"},
         {Preference::DhtListenPort, "dhtlistenport", 0, 6881, "6881"},
+        {Preference::Categories, "categories", std::string(),
+         std::string(R"({"categories":[{"id":"video","name":"Clips; x=y"}]})"),
+         R"({"categories":[{"id":"video","name":"Clips; x=y"}]})"},
+        {Preference::SortByCategory, "sortbycategory", false, true, "1"},
     };
     return table;
 }

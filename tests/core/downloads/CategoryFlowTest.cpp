@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "base/Translator.h"
+#include "core/downloads/CategoryDecision.h"
+#include "core/downloads/CategorySorter.h"
+#include "core/downloads/DownloadEvents.h"
+#include "core/downloads/DownloadHistory.h"
+#include "core/rpc/NotificationListener.h"
+#include "core/rpc/NotificationQueue.h"
+#include "core/rpc/RpcClient.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeUserPrompt.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/Sandbox.h"
+#include "tests/support/TestEngine.h"
+
+namespace vexel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A link that names no file, a server that names it only in
+// Content-Disposition, and a real engine: the category is known only once the
+// engine has the name, and the finished file still ends in its folder.
+class CategoryFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(m_served);
+        test::writeFile(m_served + "/clip.mp4", m_body);
+        test::writeFile(m_sandbox.path("config/user-dirs.dirs"),
+                        "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
+        m_web = std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{"/usr/bin/python3",
+                                     VEXEL_TEST_SUPPORT_DIR "/content_disposition_server.py",
+                                     std::to_string(m_webPort), m_served},
+            m_sandbox.path("http.log"));
+        ASSERT_TRUE(test::waitForPort(m_webPort, 10s));
+        ASSERT_TRUE(m_engine.start());
+        ASSERT_TRUE(m_rpc.initial(m_engine.secret(), m_engine.rpcPort()));
+        ASSERT_TRUE(m_history.open(m_sandbox.path("state/history.sqlite")));
+        m_sorter.setCategories(m_list, CategoryFolders(m_engine.downloadDir(), true, home()));
+        m_events.setHistory(&m_history);
+        m_events.setCategorySorter(&m_sorter);
+        m_listener.start();
+        for (int i = 0; i < 200 && !m_listener.connected(); ++i) {
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_TRUE(m_listener.connected());
+    }
+
+    std::string home() const { return m_sandbox.path("home"); }
+
+    // Takes the engine's events as the ticker would, until the notice comes.
+    test::FakeUserPrompt::Shown finishedNotice() {
+        const std::string text = translate("download_finished_prompt");
+        for (int i = 0; i < 300; ++i) {
+            m_events.showNext();
+            const auto shown = m_prompt.waitForNotification(text, 100ms);
+            if (!shown.text.empty()) {
+                return shown;
+            }
+        }
+        ADD_FAILURE() << "no notification; log:\n" << m_log.text();
+        return {};
+    }
+
+    test::Sandbox m_sandbox;
+    test::LogCapture m_log;
+    const std::string m_served = m_sandbox.path("served");
+    const std::string m_body = std::string(300000, 'c') + "end";
+    const int m_webPort = test::freeTcpPort();
+    std::unique_ptr<test::ChildProcess> m_web;
+    test::TestEngine m_engine{m_sandbox.path("engine")};
+    RpcClient m_rpc;
+    test::FakeUserPrompt m_prompt;
+    NotificationQueue m_notifications;
+    NotificationListener m_listener{
+        m_notifications, "ws://127.0.0.1:" + std::to_string(m_engine.rpcPort()) + "/jsonrpc"};
+    DownloadEvents m_events{m_rpc, m_prompt, m_notifications};
+    DownloadHistory m_history;
+    CategorySorter m_sorter{m_history};
+    const CategoryList m_list = CategoryList::builtIns();
+};
+
+TEST_F(CategoryFlowTest, AFileNamedByTheServerLandsWholeInItsCategorysFolder) {
+    const std::string link = "http://127.0.0.1:" + std::to_string(m_webPort) + "/get?name=clip.mp4";
+    // What the add dialog knows: a link whose path says nothing.
+    const CategoryDecision early = decideCategory(m_list, {"", link});
+    ASSERT_EQ(early.id, "other");
+    ASSERT_FALSE(early.settled);
+    const AddResult added = m_rpc.addUri(link);
+    ASSERT_EQ(added.status, AddStatus::Added) << added.reason;
+    ASSERT_TRUE(m_history.setCategory(added.gid, early.id, early.settled));
+
+    const auto notice = finishedNotice();
+    const std::string sorted = home() + "/Filme/clip.mp4";
+    EXPECT_EQ(notice.path, sorted);
+    EXPECT_TRUE(test::readFile(sorted) == m_body) << "the file is whole";
+    EXPECT_FALSE(std::filesystem::exists(m_engine.downloadDir() + "/clip.mp4"));
+    EXPECT_FALSE(std::filesystem::exists(m_engine.downloadDir() + "/clip.mp4.aria2"));
+
+    // The history keeps the decided category and where the file is.
+    const auto entries = m_history.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].category, "video");
+    EXPECT_EQ(entries[0].filePath, sorted);
+    EXPECT_EQ(entries[0].dir, home() + "/Filme");
+    EXPECT_EQ(m_history.category(added.gid), (DownloadHistory::CategoryChoice{"video", true}));
+}
+
+}  // namespace
+}  // namespace vexel
