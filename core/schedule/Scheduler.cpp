@@ -98,6 +98,15 @@ std::optional<LimitPair> Scheduler::normalLimits() const {
     return m_normal;
 }
 
+nlohmann::json Scheduler::keptLimitOptions() const {
+    const std::optional<LimitPair> normal = normalLimits();
+    if (!normal) {
+        return json::object();
+    }
+    return {{"max-overall-download-limit", normal->download},
+            {"max-overall-upload-limit", normal->upload}};
+}
+
 bool Scheduler::applyPending() {
     ScheduleState wanted;
     LimitPair pair;

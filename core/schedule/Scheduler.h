@@ -56,6 +56,10 @@ public:
     // The engine's own limits while the limited pair replaces them: what an
     // option write-back keeps and the settings show. Any thread.
     std::optional<LimitPair> normalLimits() const;
+    // The same as the engine's option names (max-overall-download-limit,
+    // max-overall-upload-limit), for EngineOptionsWriter::setOverrides; an
+    // empty object while the engine's own limits hold. Any thread.
+    nlohmann::json keptLimitOptions() const;
 
     // Sends what changed since the last call; true while something waits
     // for an engine that did not answer. Runner's thread only.

@@ -112,6 +112,8 @@ TEST_F(SchedulerEngineTest, GlobalLimitsFollowThePlanAndComeBackAfterIt) {
     EXPECT_EQ(globalOption("max-overall-download-limit"), "524288");
     EXPECT_EQ(globalOption("max-overall-upload-limit"), "65536");
     EXPECT_EQ(scheduler.normalLimits(), (LimitPair{"2097152", "0"}));
+    EXPECT_EQ(scheduler.keptLimitOptions(),
+              (json{{"max-overall-download-limit", "2097152"}, {"max-overall-upload-limit", "0"}}));
 
     // A new limited pair while it holds goes to the engine at once.
     settings.limited = {"256K", "32K"};
@@ -123,6 +125,7 @@ TEST_F(SchedulerEngineTest, GlobalLimitsFollowThePlanAndComeBackAfterIt) {
     EXPECT_EQ(globalOption("max-overall-download-limit"), "2097152");
     EXPECT_EQ(globalOption("max-overall-upload-limit"), "0");
     EXPECT_EQ(scheduler.normalLimits(), std::nullopt);
+    EXPECT_EQ(scheduler.keptLimitOptions(), json::object());
 
     // The toggle holds over a free hour, until it is turned off.
     settings.limitedByHand = true;
