@@ -122,7 +122,7 @@ std::optional<std::unordered_set<std::string>> engineKnownLinks(RpcClient& rpc) 
 }
 
 BatchOutcome submitBatch(RpcClient& rpc, const std::vector<DownloadLink>& links,
-                         const DownloadOptions& options, bool chooseFiles) {
+                         const DownloadOptions& options, AddMode mode) {
     BatchOutcome outcome;
     std::optional<std::unordered_set<std::string>> known = engineKnownLinks(rpc);
     if (!known) {
@@ -136,7 +136,7 @@ BatchOutcome submitBatch(RpcClient& rpc, const std::vector<DownloadLink>& links,
             ++outcome.handled;
             continue;
         }
-        const Submission submission = submitLink(rpc, link, options, chooseFiles);
+        const Submission submission = submitLink(rpc, link, options, mode);
         switch (submission.outcome) {
             case Submission::Outcome::Unreachable:
                 outcome.unreachable = true;

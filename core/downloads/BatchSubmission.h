@@ -12,6 +12,7 @@
 #include "core/downloads/DownloadOptions.h"
 #include "core/downloads/DownloadRequest.h"
 #include "core/downloads/LinkBatch.h"
+#include "core/downloads/LinkSubmission.h"
 
 namespace vexel {
 
@@ -39,9 +40,8 @@ AddBatch batchRequest(const LinkBatch& batch, DownloadOptions options);
 std::optional<std::unordered_set<std::string>> engineKnownLinks(RpcClient& rpc);
 
 // Adds each link the engine does not have yet. Runs on the request runner's
-// thread. With `chooseFiles`, torrents wait paused for the user's choice of
-// files (see submitLink).
+// thread. `mode` as for submitLink.
 BatchOutcome submitBatch(RpcClient& rpc, const std::vector<DownloadLink>& links,
-                         const DownloadOptions& options, bool chooseFiles = false);
+                         const DownloadOptions& options, AddMode mode = {});
 
 }  // namespace vexel

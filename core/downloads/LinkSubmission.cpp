@@ -22,11 +22,12 @@ AddResult add(RpcClient& rpc, const DownloadLink& link, const nlohmann::json& op
 }  // namespace
 
 Submission submitLink(RpcClient& rpc, const DownloadLink& link, const DownloadOptions& options,
-                      bool chooseFiles) {
+                      AddMode mode) {
     nlohmann::json engine = engineOptions(options);
-    if (chooseFiles && link.kind() == LinkKind::TorrentFile) {
+    if (mode.paused || (mode.chooseFiles && link.kind() == LinkKind::TorrentFile)) {
         engine["pause"] = "true";
-    } else if (chooseFiles && link.kind() == LinkKind::Magnet) {
+    }
+    if (mode.chooseFiles && link.kind() == LinkKind::Magnet) {
         engine["pause-metadata"] = "true";
     }
     const AddResult result = add(rpc, link, engine);

@@ -19,12 +19,20 @@ struct Submission {
     std::string gid;
 };
 
+// How a link goes to the engine, besides its options.
+struct AddMode {
+    // Torrents wait paused for the user's choice of files.
+    bool chooseFiles = false;
+    // The download goes in paused: a schedule holds the queue closed.
+    bool paused = false;
+};
+
 // Hands one link, .torrent or .metalink file to the engine; what the user is
 // told is left to the caller. Runs on the request runner's thread.
-// `options` were checked before they were queued. With `chooseFiles` a .torrent
-// file is added paused, and a magnet link so that the download after its
-// metadata is created paused, for the user to pick the files first.
+// `options` were checked before they were queued. With `mode.chooseFiles` a
+// .torrent file is added paused, and a magnet link so that the download after
+// its metadata is created paused, for the user to pick the files first.
 Submission submitLink(RpcClient& rpc, const DownloadLink& link, const DownloadOptions& options = {},
-                      bool chooseFiles = false);
+                      AddMode mode = {});
 
 }  // namespace vexel

@@ -81,6 +81,22 @@ void RequestRunner::setChooseFiles(bool on) {
     m_chooseFiles = on;
 }
 
+void RequestRunner::setHoldQuery(HoldQuery query) {
+    m_holdQuery = std::move(query);
+}
+
+AddMode RequestRunner::addMode() const {
+    return {m_chooseFiles, m_holdQuery && m_holdQuery()};
+}
+
+bool RequestRunner::startChosen(const std::string& gid) {
+    // Held, it stays paused; the queue's opening starts it.
+    if (m_holdQuery && m_holdQuery()) {
+        return true;
+    }
+    return m_rpc.unpause(gid);
+}
+
 void RequestRunner::start() {
     if (m_thread.joinable()) {
         return;
@@ -226,8 +242,8 @@ bool RequestRunner::execute(DownloadRequest& request) {
 }
 
 bool RequestRunner::addLink(const AddLink& request) {
-    const bool chooseFiles = m_chooseFiles;
-    const Submission submission = submitLink(m_rpc, request.link, request.options, chooseFiles);
+    const AddMode mode = addMode();
+    const Submission submission = submitLink(m_rpc, request.link, request.options, mode);
     switch (submission.outcome) {
         case Submission::Outcome::Added:
             m_sessionChanged = true;
@@ -235,7 +251,7 @@ bool RequestRunner::addLink(const AddLink& request) {
                 m_prompt.notify(translate(handedOverNoticeKey(request.link.kind())),
                                 kHandOverNoticeMs);
             }
-            if (chooseFiles) {
+            if (mode.chooseFiles) {
                 awaitFileChoice(request.link, submission.gid);
             }
             return true;
@@ -249,10 +265,10 @@ bool RequestRunner::addLink(const AddLink& request) {
 }
 
 bool RequestRunner::addBatch(AddBatch& request) {
-    const bool chooseFiles = m_chooseFiles;
-    const BatchOutcome outcome = submitBatch(m_rpc, request.links, request.options, chooseFiles);
+    const AddMode mode = addMode();
+    const BatchOutcome outcome = submitBatch(m_rpc, request.links, request.options, mode);
     for (const auto& [link, gid] : outcome.added) {
-        if (chooseFiles) {
+        if (mode.chooseFiles) {
             awaitFileChoice(link, gid);
         }
     }
@@ -299,7 +315,7 @@ void RequestRunner::offerFiles(const std::string& gid) {
         m_fileChoiceHandler(*choice);
         return;
     }
-    m_rpc.unpause(gid);
+    startChosen(gid);
 }
 
 bool RequestRunner::checkAwaitedMetadata() {
@@ -330,7 +346,7 @@ bool RequestRunner::chooseFiles(const ChooseFiles& request) {
         done = m_rpc.remove(gid);
         m_rpc.removeDownloadResult(gid);
     } else if (m_rpc.changeOption(gid, {{"select-file", selectFileValue(request.fileIndexes)}})) {
-        done = m_rpc.unpause(gid);
+        done = startChosen(gid);
     }
     m_sessionChanged = m_sessionChanged || done;
     // Refused by an engine that answers (the download is gone): nothing to

@@ -14,6 +14,7 @@
 
 #include "core/downloads/DownloadRequest.h"
 #include "core/downloads/FileChoice.h"
+#include "core/downloads/LinkSubmission.h"
 
 namespace vexel {
 
@@ -37,6 +38,9 @@ public:
     // A paused torrent download of several files waits for the user's pick,
     // which comes back as a ChooseFiles request.
     using FileChoiceHandler = std::function<void(const FileChoice&)>;
+    // Whether a download added now goes in paused and stays paused after
+    // its files were chosen, to start when a schedule opens the queue.
+    using HoldQuery = std::function<bool()>;
 
     RequestRunner(RpcClient& rpc, UserPrompt& prompt);
     RequestRunner(RpcClient& rpc, UserPrompt& prompt, Timing timing);
@@ -53,6 +57,8 @@ public:
     // Whether torrents and magnet links added from now on wait for the user's
     // choice of files. Any thread.
     void setChooseFiles(bool on);
+    // Thread: the query runs on the runner's thread. Set before start().
+    void setHoldQuery(HoldQuery query);
 
     // Starts the thread; requests pushed before wait in the queue.
     void start();
@@ -77,6 +83,9 @@ private:
     // False when the engine did not answer and the choice waits.
     bool chooseFiles(const ChooseFiles& request);
     void tellRefused(const std::string& reason);
+    AddMode addMode() const;
+    // A paused download whose files are settled starts, unless held.
+    bool startChosen(const std::string& gid);
     // With the file choice on: a torrent's files are offered now, a magnet
     // link's once its metadata has come.
     void awaitFileChoice(const DownloadLink& link, const std::string& gid);
@@ -99,6 +108,7 @@ private:
     Ticker* m_ticker = nullptr;
     FileChoiceHandler m_fileChoiceHandler;
     std::atomic<bool> m_chooseFiles{false};
+    HoldQuery m_holdQuery;
 
     mutable std::mutex m_queueLock;
     std::condition_variable m_queueChanged;

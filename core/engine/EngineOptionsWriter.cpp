@@ -54,9 +54,16 @@ bool EngineOptionsWriter::save() {
     return write(options);
 }
 
-bool EngineOptionsWriter::write(const nlohmann::json& options) {
-    if (!options.is_object()) {
+bool EngineOptionsWriter::write(const nlohmann::json& live) {
+    if (!live.is_object()) {
         return false;
+    }
+    nlohmann::json options = live;
+    if (m_overrides) {
+        const nlohmann::json overrides = m_overrides();
+        if (overrides.is_object()) {
+            options.update(overrides);
+        }
     }
     const std::lock_guard guard(m_fileLock);
     ConfStore store(m_developerMode);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -21,6 +22,13 @@ public:
     EngineOptionsWriter(const EngineOptionsWriter&) = delete;
     EngineOptionsWriter& operator=(const EngineOptionsWriter&) = delete;
 
+    // Options written in place of the engine's live ones (an object of
+    // aria2's names, empty for none): while a schedule's limited pair holds,
+    // the user's own limits are what the file keeps. Set before the first
+    // write. Thread: runs on the thread that writes.
+    using Overrides = std::function<nlohmann::json()>;
+    void setOverrides(Overrides overrides) { m_overrides = std::move(overrides); }
+
     // At most once an interval: asks the engine for its options and writes
     // them when they differ from the last answer. The first call only takes
     // what the engine answers as the base; an engine that did not answer
@@ -38,6 +46,7 @@ private:
     const std::string m_confPath;
     const bool m_developerMode;
     const std::chrono::milliseconds m_interval;
+    Overrides m_overrides;
     // Serialises the read-modify-write of the file between the ticks and the
     // shutdown sequence.
     std::mutex m_fileLock;

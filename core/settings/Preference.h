@@ -39,6 +39,15 @@ enum class Preference {
     Categories,
     // Downloads go to their category's folder.
     SortByCategory,
+    // The queue's schedule and the speed plan, each as one text of
+    // core/schedule; "" is off.
+    QueueSchedule,
+    SpeedPlan,
+    // The second pair of limits, in the engine's units as DownloadLimit.
+    LimitedDownload,
+    LimitedUpload,
+    // The limited pair turned on by hand.
+    SpeedLimited,
     // Held by the desktop.
     Autostart,
     TorrentAssociation,

@@ -26,7 +26,7 @@ FORWARDER_ALLOWED_PLATFORM_HEADERS = re.compile(r'^platform/[A-Za-z]+\.h$')
 
 # The core's subfolders, bottom first: a core file may include its own
 # subfolder and those before it.
-CORE_ORDER = ['rpc', 'tls', 'downloads', 'handover', 'status', 'engine', 'settings', 'upnp']
+CORE_ORDER = ['rpc', 'tls', 'downloads', 'handover', 'status', 'engine', 'settings', 'schedule', 'upnp']
 # Includes against that order still in the tree, as (file, include).
 CORE_SUBFOLDER = re.compile(r'^core/([^/]+)/')
 

@@ -83,4 +83,16 @@ bool waitForPort(int port, std::chrono::milliseconds limit) {
     return false;
 }
 
+std::unique_ptr<ChildProcess> startFileServer(const std::string& folder, int port,
+                                              const std::string& logPath) {
+    auto server = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1",
+                                 std::to_string(port), "--directory", folder},
+        logPath);
+    if (!waitForPort(port, std::chrono::seconds(10))) {
+        return nullptr;
+    }
+    return server;
+}
+
 }  // namespace vexel::test

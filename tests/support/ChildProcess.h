@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,5 +35,10 @@ private:
 
 // Waits until a TCP connection to 127.0.0.1:port succeeds.
 bool waitForPort(int port, std::chrono::milliseconds limit);
+
+// Python's http.server serving `folder` on 127.0.0.1:port (whole files, no
+// ranges), its log in `logPath`; null when it did not listen within ten seconds.
+std::unique_ptr<ChildProcess> startFileServer(const std::string& folder, int port,
+                                              const std::string& logPath);
 
 }  // namespace vexel::test

@@ -278,11 +278,8 @@ protected:
         fs::create_directories(served);
         test::writeFile(served + "/page.bin", std::string(70000, 'p'));
         test::writeFile(served + "/slow.bin", std::string(2000000, 's'));
-        web = std::make_unique<test::ChildProcess>(
-            std::vector<std::string>{"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1",
-                                     std::to_string(webPort), "--directory", served},
-            sandbox.path("http.log"));
-        ASSERT_TRUE(test::waitForPort(webPort, 10s));
+        web = test::startFileServer(served, webPort, sandbox.path("http.log"));
+        ASSERT_TRUE(web);
         ASSERT_TRUE(engine.start()) << test::readFile(sandbox.path("engine/aria2c.out"));
         ASSERT_TRUE(rpc.initial(engine.secret(), engine.rpcPort()));
         ASSERT_TRUE(history.open(sandbox.path("state/history.sqlite")));

@@ -162,6 +162,32 @@ TEST_F(RequestRunnerQueueTest, SessionIsSavedRightAfterAnAdd) {
         3s));
 }
 
+// Paused downloads in the engine's waiting queue.
+int pausedDownloads(RpcClient& rpc) {
+    const nlohmann::json lists = rpc.multicall(nlohmann::json::array(
+        {{{"methodName", "aria2.tellWaiting"}, {"params", {0, 1000, {"status"}}}}}));
+    int count = 0;
+    for (const auto& download : lists[0][0]) {
+        count += download.value("status", "") == "paused" ? 1 : 0;
+    }
+    return count;
+}
+
+// While a schedule holds the queue, links go in paused; once it lets go,
+// they go in as usual.
+TEST_F(RequestRunnerQueueTest, LinksGoInPausedWhileTheHoldQuerySaysSo) {
+    std::atomic<bool> held{true};
+    m_runner.setHoldQuery([&] { return held.load(); });
+    m_runner.start();
+    m_runner.pushRequest(addLink("http://127.0.0.1:1/held"));
+    ASSERT_TRUE(waitUntil([&] { return engineDownloads() == 1; }, 5s));
+    EXPECT_EQ(pausedDownloads(m_rpc), 1);
+    held = false;
+    m_runner.pushRequest(addLink("http://127.0.0.1:1/free"));
+    ASSERT_TRUE(waitUntil([&] { return engineDownloads() == 2; }, 5s));
+    EXPECT_EQ(pausedDownloads(m_rpc), 1);
+}
+
 // The options of every download the engine holds, by its first URI.
 std::map<std::string, nlohmann::json> optionsByLink(RpcClient& rpc) {
     const nlohmann::json keys = {"gid", "files"};

@@ -75,6 +75,20 @@ TEST_F(EngineOptionsWriterTest, SaveKeepsReverseSolidusAndDropsQuotationMarks) {
     EXPECT_NE(written.find("foo=bar\r\n"), std::string::npos);
 }
 
+TEST_F(EngineOptionsWriterTest, OverridesStandInForTheLiveOptions) {
+    ASSERT_TRUE(m_engine.start());
+    ASSERT_TRUE(m_rpc.changeGlobalOption("max-overall-download-limit", "64K"));
+    nlohmann::json overrides = {{"max-overall-download-limit", "2097152"}};
+    m_writer.setOverrides([&] { return overrides; });
+    ASSERT_TRUE(m_writer.save());
+    EXPECT_NE(test::readFile(m_confPath).find("max-overall-download-limit=2097152\r\n"),
+              std::string::npos);
+    overrides = nlohmann::json::object();
+    ASSERT_TRUE(m_writer.save());
+    EXPECT_NE(test::readFile(m_confPath).find("max-overall-download-limit=65536\r\n"),
+              std::string::npos);
+}
+
 TEST_F(EngineOptionsWriterTest, SaveWritesNothingWithoutAnEngine) {
     EXPECT_FALSE(m_writer.save());
     EXPECT_FALSE(confWritten());

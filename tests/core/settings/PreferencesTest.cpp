@@ -47,6 +47,16 @@ const std::vector<Row>& rows() {
          std::string(R"({"categories":[{"id":"video","name":"Clips; x=y"}]})"),
          R"({"categories":[{"id":"video","name":"Clips; x=y"}]})"},
         {Preference::SortByCategory, "sortbycategory", false, true, "1"},
+        {Preference::QueueSchedule, "queueschedule", std::string(),
+         std::string("weekly 1111100 22:00-06:00"), "weekly 1111100 22:00-06:00"},
+        {Preference::SpeedPlan, "speedplan", std::string(),
+         std::string("on 0000ff 0000ff 0000ff 0000ff 0000ff 000000 000000"),
+         "on 0000ff 0000ff 0000ff 0000ff 0000ff 000000 000000"},
+        {Preference::LimitedDownload, "limiteddownload", std::string("1M"), std::string("512K"),
+         "512K"},
+        {Preference::LimitedUpload, "limitedupload", std::string("256K"), std::string("64K"),
+         "64K"},
+        {Preference::SpeedLimited, "speedlimited", false, true, "1"},
     };
     return table;
 }

@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: MIT
+#include "core/schedule/Scheduler.h"
+#include <ctime>
+
+#include "base/Logger.h"
+#include "core/rpc/RpcClient.h"
+#include "core/schedule/LocalTime.h"
+#include "platform/WallClock.h"
+#include "platform/WallClockTimer.h"
+
+namespace vexel {
+
+namespace {
+
+using nlohmann::json;
+
+// More than any queue holds; the engine answers with what it has.
+constexpr int kQueueLimit = 1000000;
+
+std::string until(const std::optional<std::time_t>& when) {
+    return when ? " until " + formatWallClock(*when) : std::string();
+}
+
+std::string pairText(const LimitPair& pair) {
+    return " (" + pair.download + " down, " + pair.upload + " up)";
+}
+
+std::string optionText(const json& options, const char* name) {
+    const auto found = options.find(name);
+    return found != options.end() && found->is_string() ? found->get<std::string>() : "0";
+}
+
+}  // namespace
+
+Scheduler::Scheduler(RpcClient& rpc, const WallClock& clock, WallClockTimer* timer)
+    : m_rpc(rpc), m_clock(clock), m_timer(timer) {}
+
+void Scheduler::setWakeUp(std::function<void()> wakeUp) {
+    m_wakeUp = std::move(wakeUp);
+}
+
+ScheduleState Scheduler::setSettings(const ScheduleSettings& settings) {
+    {
+        const std::lock_guard lock(m_lock);
+        m_settings = settings;
+    }
+    return update();
+}
+
+ScheduleState Scheduler::update() {
+    // The time zone may have changed since the last look.
+    tzset();
+    ScheduleState state;
+    {
+        const std::lock_guard lock(m_lock);
+        m_wanted = scheduleStateAt(m_settings, m_clock.now());
+        state = m_wanted;
+    }
+    if (m_timer != nullptr) {
+        if (const std::optional<std::time_t> next = state.nextChange()) {
+            m_timer->armAt(*next);
+        } else {
+            m_timer->disarm();
+        }
+    }
+    if (m_wakeUp) {
+        m_wakeUp();
+    }
+    return state;
+}
+
+ScheduleState Scheduler::onTimer() {
+    if (m_timer != nullptr && m_timer->read() == WallClockTimer::Wake::ClockChanged) {
+        logLine("schedule: the clock was set");
+    }
+    return update();
+}
+
+void Scheduler::engineRestarted() {
+    {
+        const std::lock_guard lock(m_lock);
+        m_sendAgain = true;
+        // A new engine starts with the limits of its configuration.
+        m_normal.reset();
+    }
+    if (m_wakeUp) {
+        m_wakeUp();
+    }
+}
+
+bool Scheduler::holdsNewDownloads() const {
+    const std::lock_guard lock(m_lock);
+    return m_wanted.queue.state == QueueState::Closed;
+}
+
+std::optional<LimitPair> Scheduler::normalLimits() const {
+    const std::lock_guard lock(m_lock);
+    return m_normal;
+}
+
+nlohmann::json Scheduler::keptLimitOptions() const {
+    const std::optional<LimitPair> normal = normalLimits();
+    if (!normal) {
+        return json::object();
+    }
+    return {{"max-overall-download-limit", normal->download},
+            {"max-overall-upload-limit", normal->upload}};
+}
+
+bool Scheduler::applyPending() {
+    ScheduleState wanted;
+    LimitPair pair;
+    bool sendAgain = false;
+    {
+        const std::lock_guard lock(m_lock);
+        wanted = m_wanted;
+        pair = m_settings.limited;
+        std::swap(sendAgain, m_sendAgain);
+    }
+    if (sendAgain) {
+        m_appliedQueue.reset();
+        m_limitApplied = false;
+    }
+    bool waits = false;
+    if (m_appliedQueue != wanted.queue.state) {
+        if (applyQueue(wanted.queue)) {
+            m_appliedQueue = wanted.queue.state;
+        } else {
+            waits = true;
+        }
+    }
+    const std::optional<LimitPair> target =
+        wanted.limit.limited ? std::optional<LimitPair>(pair) : std::nullopt;
+    if (!m_limitApplied || m_appliedPair != target) {
+        if (applyLimit(wanted, pair)) {
+            m_limitApplied = true;
+            m_appliedPair = target;
+        } else {
+            waits = true;
+        }
+    }
+    return waits;
+}
+
+bool Scheduler::applyQueue(const QueueStep& step) {
+    switch (step.state) {
+        case QueueState::Closed:
+            if (!closeQueue()) {
+                return false;
+            }
+            logLine("schedule: queue closed" + until(step.changesAt));
+            return true;
+        case QueueState::Open:
+        case QueueState::Free:
+            if (!reopenQueue()) {
+                return false;
+            }
+            logLine(step.state == QueueState::Open ? "schedule: queue open" + until(step.changesAt)
+                                                   : std::string("schedule: queue free"));
+            return true;
+        case QueueState::Ended:
+            // Only the end of the window itself pauses; a window slept
+            // through leaves what it held paused.
+            if (m_appliedQueue == QueueState::Open && !m_rpc.pauseAll()) {
+                return false;
+            }
+            m_holding = false;
+            m_pausedByUser.clear();
+            logLine("schedule: the once-only window is over");
+            return true;
+    }
+    return true;
+}
+
+bool Scheduler::closeQueue() {
+    // Holding already (the engine was started again): the user's own paused
+    // downloads are those of the first close.
+    if (!m_holding) {
+        std::optional<std::set<std::string>> paused = pausedGids();
+        if (!paused) {
+            return false;
+        }
+        m_pausedByUser = std::move(*paused);
+    }
+    if (!m_rpc.pauseAll()) {
+        return false;
+    }
+    m_holding = true;
+    return true;
+}
+
+bool Scheduler::reopenQueue() {
+    if (!m_holding) {
+        return true;
+    }
+    const std::optional<std::set<std::string>> paused = pausedGids();
+    if (!paused) {
+        return false;
+    }
+    json calls = json::array();
+    for (const std::string& gid : *paused) {
+        if (!m_pausedByUser.contains(gid)) {
+            calls.push_back({{"methodName", "aria2.unpause"}, {"params", {gid}}});
+        }
+    }
+    // One download the engine refuses (removed meanwhile) does not hold up the others.
+    if (!calls.empty() && m_rpc.multicall(calls).is_null()) {
+        return false;
+    }
+    m_holding = false;
+    m_pausedByUser.clear();
+    return true;
+}
+
+bool Scheduler::applyLimit(const ScheduleState& state, const LimitPair& pair) {
+    if (state.limit.limited) {
+        if (!normalLimits()) {
+            const json options = m_rpc.getGlobalOption();
+            if (!options.is_object()) {
+                return false;
+            }
+            const std::lock_guard lock(m_lock);
+            m_normal = LimitPair{optionText(options, "max-overall-download-limit"),
+                                 optionText(options, "max-overall-upload-limit")};
+        }
+        if (!setEngineLimits(pair)) {
+            return false;
+        }
+        logLine("schedule: limit on" + pairText(pair) + until(state.limit.changesAt));
+        return true;
+    }
+    const std::optional<LimitPair> normal = normalLimits();
+    if (!normal) {
+        return true;
+    }
+    if (!setEngineLimits(*normal)) {
+        return false;
+    }
+    {
+        const std::lock_guard lock(m_lock);
+        m_normal.reset();
+    }
+    logLine("schedule: limit lifted" + pairText(*normal) + until(state.limit.changesAt));
+    return true;
+}
+
+bool Scheduler::setEngineLimits(const LimitPair& pair) {
+    return m_rpc.changeGlobalOption("max-overall-download-limit", pair.download) &&
+           m_rpc.changeGlobalOption("max-overall-upload-limit", pair.upload);
+}
+
+std::optional<std::set<std::string>> Scheduler::pausedGids() {
+    const json answer = m_rpc.multicall(
+        json::array({{{"methodName", "aria2.tellWaiting"},
+                      {"params", {0, kQueueLimit, json::array({"gid", "status"})}}}}));
+    if (!answer.is_array() || answer.empty() || !answer[0].is_array() || answer[0].empty() ||
+        !answer[0][0].is_array()) {
+        return std::nullopt;
+    }
+    std::set<std::string> gids;
+    for (const json& entry : answer[0][0]) {
+        if (entry.is_object() && entry.value("status", std::string()) == "paused") {
+            gids.insert(entry.value("gid", std::string()));
+        }
+    }
+    return gids;
+}
+
+}  // namespace vexel
