@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/Application.h"
+#include <utility>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -9,9 +10,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/ScheduleService.h"
 #include "base/Logger.h"
 #include "base/SystemInfo.h"
 #include "base/Translator.h"
+#include "core/downloads/CategoryFolders.h"
+#include "core/downloads/CategoryList.h"
 #include "core/downloads/DownloadEvents.h"
 #include "core/downloads/RequestRunner.h"
 #include "core/downloads/Ticker.h"
@@ -295,6 +299,11 @@ bool Application::startEngine() {
     EngineSession& session = m_localEngine->session();
     session.ticker().setStatusPoll([this] { return pollStatus(); });
     session.downloadEvents().setHistory(&m_history);
+    session.downloadEvents().setCategorySorter(&m_categorySorter);
+    session.runner()->setCategorySorter(&m_categorySorter);
+    applyCategories();
+    m_schedules = std::make_unique<ScheduleService>(*m_preferences);
+    m_schedules->attach(*m_localEngine);
     session.runner()->setChooseFiles(m_preferences->flag(Preference::ChooseFiles));
     m_enginePreferences =
         std::make_unique<EnginePreferenceStore>(session.rpc(), m_paths.confPath, *m_preferences);
@@ -306,7 +315,23 @@ bool Application::startEngine() {
                        MessageIcon::Error);
         return false;
     }
+    startSchedules();
     return true;
+}
+
+void Application::applyCategories() {
+    const Preferences& preferences = *m_preferences;
+    m_categorySorter.setCategories(
+        CategoryList::fromText(preferences.text(Preference::Categories)),
+        CategoryFolders(m_paths.downloadDir, preferences.flag(Preference::SortByCategory),
+                        m_folders.home()));
+}
+
+void Application::startSchedules() {
+    connect(m_schedules.get(), &ScheduleService::stateChanged, this,
+            [this](bool, const QString& note) { m_window->setScheduleNote(note); });
+    m_window->setSpeedLimited(m_preferences->flag(Preference::SpeedLimited));
+    m_schedules->start();
 }
 
 void Application::activateFrontEnd() {
@@ -341,6 +366,9 @@ void Application::connectDownloadsWindow() {
 
 void Application::showLocalEngineOnline(bool online) {
     m_window->showEngineOffline(!online);
+    if (online && std::exchange(m_localEngineSeen, true) && m_schedules) {
+        m_schedules->engineRestarted();
+    }
     if (m_engines) {
         m_engines->setLocalOnline(online);
     }
@@ -423,6 +451,10 @@ void Application::onMenuCommand(MenuCommand command) {
         case MenuCommand::Exit:
             requestExit();
             break;
+        case MenuCommand::ToggleSpeedLimit:
+            m_preferences->change(
+                {{Preference::SpeedLimited, !m_preferences->flag(Preference::SpeedLimited)}});
+            break;
         case MenuCommand::SwitchEngine:
             // Comes as the window's engineChosen.
             break;
@@ -470,6 +502,16 @@ void Application::connectPreferences() {
         }
         if (changed.contains(Preference::WatchClipboard) && m_clipboardOffer) {
             m_clipboardOffer->setEnabled(now.flag(Preference::WatchClipboard));
+        }
+        if (changed.contains(Preference::Categories) ||
+            changed.contains(Preference::SortByCategory)) {
+            applyCategories();
+        }
+        if (changed.contains(Preference::SpeedLimited)) {
+            m_window->setSpeedLimited(now.flag(Preference::SpeedLimited));
+        }
+        if (m_schedules) {
+            m_schedules->preferencesChanged(changed);
         }
         RequestRunner* runner = m_localEngine ? m_localEngine->session().runner() : nullptr;
         if (changed.contains(Preference::ChooseFiles) && runner != nullptr) {

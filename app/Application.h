@@ -10,6 +10,7 @@
 
 #include "app/ProgramFolders.h"
 #include "base/AppPaths.h"
+#include "core/downloads/CategorySorter.h"
 #include "core/downloads/DownloadHistory.h"
 #include "core/handover/HandOverReceiver.h"
 #include "core/settings/Preference.h"
@@ -37,6 +38,7 @@ class LocalEngine;
 class LogindPowerControl;
 class LogindSleepInhibitor;
 class Preferences;
+class ScheduleService;
 class QtUserPrompt;
 class SecretStore;
 class StatusPoll;
@@ -78,6 +80,10 @@ private:
     // In a second start: asks the running copy to show its window.
     void showRunningCopy();
     void mapPorts();
+    // The categories and their folders as the preferences hold them, to the
+    // sorter.
+    void applyCategories();
+    void startSchedules();
     // The port the user chose for `key`, or 0 when the program chooses.
     std::uint16_t chosenPort(Preference key) const;
     void showAbout();
@@ -135,6 +141,9 @@ private:
     // The developer mode this run started with: the log and the engine's
     // configuration keep it until the next start.
     bool m_developerMode = false;
+    // This computer's engine answered once this run: its next coming online
+    // is a restart.
+    bool m_localEngineSeen = false;
     bool m_shutdownDone = false;
     std::unique_ptr<FloatingWindow> m_window;
     std::unique_ptr<TrayIcon> m_tray;
@@ -155,6 +164,10 @@ private:
     // Finished and failed downloads; outlives the request runner and the
     // downloads window, whose threads use it.
     DownloadHistory m_history;
+    // Used by the runner's and the events' threads; goes after them.
+    CategorySorter m_categorySorter{m_history};
+    // Its scheduler is a job of the local engine's runner: goes after it.
+    std::unique_ptr<ScheduleService> m_schedules;
     // Its threads are joined before the objects they use go.
     std::unique_ptr<LocalEngine> m_localEngine;
     // Its window opens when no web front-end is installed; the window's

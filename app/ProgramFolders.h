@@ -26,6 +26,8 @@ public:
     void chooseDownloadDir(const Preferences& preferences);
     // What the folder move did, logged once the log is open.
     void logFolderMove();
+    // The user's home folder.
+    const std::string& home() const { return m_home; }
     // Reports a download folder that cannot be created or written.
     void checkDownloadDir(UserPrompt& prompt) const;
 

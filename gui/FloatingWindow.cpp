@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QStringList>
 #include <QWindow>
 
 #include "base/Logger.h"
@@ -160,13 +161,21 @@ void FloatingWindow::setEngineSummary(const QString& summary) {
     }
 }
 
-void FloatingWindow::updateToolTip() {
-    const QString offline = offlineText();
-    if (offline.isEmpty() || m_engineSummary.isEmpty()) {
-        setToolTip(offline + m_engineSummary);
-        return;
+void FloatingWindow::setScheduleNote(const QString& note) {
+    if (note != m_scheduleNote) {
+        m_scheduleNote = note;
+        updateToolTip();
     }
-    setToolTip(offline + QLatin1Char('\n') + m_engineSummary);
+}
+
+void FloatingWindow::updateToolTip() {
+    QStringList lines;
+    for (const QString& line : {offlineText(), m_engineSummary, m_scheduleNote}) {
+        if (!line.isEmpty()) {
+            lines << line;
+        }
+    }
+    setToolTip(lines.join(QLatin1Char('\n')));
 }
 
 void FloatingWindow::showMenu() {
@@ -175,8 +184,8 @@ void FloatingWindow::showMenu() {
 
 void FloatingWindow::showMenuAt(const QPoint& at) {
     activateWindow();
-    const auto choice =
-        runMainMenu(m_staysShown, hideAllowed(), at, this, m_engines, m_activeDownloads);
+    const auto choice = runMainMenu(
+        {m_staysShown, hideAllowed(), m_engines, m_activeDownloads, m_speedLimited}, at, this);
     if (!choice) {
         return;
     }

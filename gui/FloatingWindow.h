@@ -60,6 +60,11 @@ public:
     void setEngines(std::vector<MenuEngine> engines) { m_engines = std::move(engines); }
     // How many downloads run, for the menu's downloads entry.
     void setActiveDownloads(int count) { m_activeDownloads = count; }
+    // Whether the limited speeds are on by hand, ticked in the menu.
+    void setSpeedLimited(bool limited) { m_speedLimited = limited; }
+    // What the schedules change next ("The queue opens at 22:00"), a line of
+    // the tooltip; empty when nothing is planned.
+    void setScheduleNote(const QString& note);
     // Every engine's speed and state, one per line, shown in the tooltip.
     // User-interface thread only.
     void setEngineSummary(const QString& summary);
@@ -108,6 +113,8 @@ private:
     std::optional<QPoint> m_dragOffset;
     std::vector<MenuEngine> m_engines;
     int m_activeDownloads = 0;
+    bool m_speedLimited = false;
+    QString m_scheduleNote;
     QString m_engineSummary;
 };
 

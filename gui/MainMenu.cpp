@@ -56,31 +56,38 @@ QString entryText(const MenuEntry& entry, int activeDownloads) {
     return QString::fromStdString(translate(entry.textKey));
 }
 
+void addSpeedLimitEntry(QMenu& menu, bool limited) {
+    QAction* action = menu.addAction(QString::fromStdString(translate("menu_speed_limited")));
+    action->setCheckable(true);
+    action->setChecked(limited);
+    action->setData(static_cast<int>(MenuCommand::ToggleSpeedLimit));
+}
+
 }  // namespace
 
-std::unique_ptr<QMenu> buildMainMenu(bool windowShown, bool canHide, QWidget* parent,
-                                     const std::vector<MenuEngine>& engines, int activeDownloads) {
+std::unique_ptr<QMenu> buildMainMenu(const MenuState& state, QWidget* parent) {
     auto menu = std::make_unique<QMenu>(parent);
-    if (engines.size() > 1) {
-        addEngineMenu(*menu, engines);
+    if (state.engines.size() > 1) {
+        addEngineMenu(*menu, state.engines);
     }
-    for (const MenuEntry& entry : menuEntries(windowShown)) {
-        QAction* action = menu->addAction(entryText(entry, activeDownloads));
+    for (const MenuEntry& entry : menuEntries(state.windowShown)) {
+        QAction* action = menu->addAction(entryText(entry, state.activeDownloads));
         action->setData(static_cast<int>(entry.command));
-        if (entry.command == MenuCommand::ShowHideWindow && windowShown && !canHide) {
+        if (entry.command == MenuCommand::ShowHideWindow && state.windowShown && !state.canHide) {
             action->setEnabled(false);
         }
-        if (entry.command == MenuCommand::OpenFolder && remoteIsCurrent(engines)) {
+        if (entry.command == MenuCommand::OpenFolder && remoteIsCurrent(state.engines)) {
             action->setEnabled(false);
+        }
+        if (entry.command == MenuCommand::AddDownload) {
+            addSpeedLimitEntry(*menu, state.speedLimited);
         }
     }
     return menu;
 }
 
-std::optional<MenuChoice> runMainMenu(bool windowShown, bool canHide, const QPoint& at,
-                                      QWidget* parent, const std::vector<MenuEngine>& engines,
-                                      int activeDownloads) {
-    const auto menu = buildMainMenu(windowShown, canHide, parent, engines, activeDownloads);
+std::optional<MenuChoice> runMainMenu(const MenuState& state, const QPoint& at, QWidget* parent) {
+    const auto menu = buildMainMenu(state, parent);
     const QAction* chosen = menu->exec(at);
     if (chosen == nullptr) {
         return std::nullopt;

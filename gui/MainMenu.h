@@ -27,21 +27,29 @@ struct MenuChoice {
     int engine = -1;
 };
 
+// What the menu shows besides its fixed entries.
+struct MenuState {
+    bool windowShown = true;
+    // Without it the entry that hides the floating window is disabled.
+    bool canHide = true;
+    // With more than one, a submenu switches between them.
+    std::vector<MenuEngine> engines{};
+    int activeDownloads = 0;
+    // The limited speeds are switched on by hand (the plan may switch them on
+    // besides, as the tooltip tells).
+    bool speedLimited = false;
+};
+
 // The program's menu, built anew for every showing with the texts of the
-// chosen language; each action carries its command number as data. Without
-// `canHide` the entry that hides the floating window is disabled. With more
-// than one engine, a submenu switches between them; while an engine on
-// another machine is the current one, the download folder entry (a folder of
-// this computer) is disabled. The downloads entry tells how many run.
-std::unique_ptr<QMenu> buildMainMenu(bool windowShown, bool canHide = true,
-                                     QWidget* parent = nullptr,
-                                     const std::vector<MenuEngine>& engines = {},
-                                     int activeDownloads = 0);
+// chosen language; each action carries its command number as data. While an
+// engine on another machine is the current one, the download folder entry (a
+// folder of this computer) is disabled. The downloads entry tells how many
+// run; the limited speeds' entry, after the add entry, is ticked while they
+// are on by hand.
+std::unique_ptr<QMenu> buildMainMenu(const MenuState& state = {}, QWidget* parent = nullptr);
 
 // Shows the menu at `at` and waits for the choice; nothing when it was closed
 // without one. User-interface thread only.
-std::optional<MenuChoice> runMainMenu(bool windowShown, bool canHide, const QPoint& at,
-                                      QWidget* parent, const std::vector<MenuEngine>& engines,
-                                      int activeDownloads);
+std::optional<MenuChoice> runMainMenu(const MenuState& state, const QPoint& at, QWidget* parent);
 
 }  // namespace vexel

@@ -122,7 +122,8 @@ std::optional<std::unordered_set<std::string>> engineKnownLinks(RpcClient& rpc) 
 }
 
 BatchOutcome submitBatch(RpcClient& rpc, const std::vector<DownloadLink>& links,
-                         const DownloadOptions& options, AddMode mode) {
+                         const DownloadOptions& options, AddMode mode,
+                         const LinkOptions& optionsFor) {
     BatchOutcome outcome;
     std::optional<std::unordered_set<std::string>> known = engineKnownLinks(rpc);
     if (!known) {
@@ -136,7 +137,8 @@ BatchOutcome submitBatch(RpcClient& rpc, const std::vector<DownloadLink>& links,
             ++outcome.handled;
             continue;
         }
-        const Submission submission = submitLink(rpc, link, options, mode);
+        const Submission submission =
+            submitLink(rpc, link, optionsFor ? optionsFor(link, options) : options, mode);
         switch (submission.outcome) {
             case Submission::Outcome::Unreachable:
                 outcome.unreachable = true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -39,9 +40,14 @@ AddBatch batchRequest(const LinkBatch& batch, DownloadOptions options);
 // of each torrent. Nothing when the engine did not answer.
 std::optional<std::unordered_set<std::string>> engineKnownLinks(RpcClient& rpc);
 
+// A link's own options, made from the batch's.
+using LinkOptions = std::function<DownloadOptions(const DownloadLink&, const DownloadOptions&)>;
+
 // Adds each link the engine does not have yet. Runs on the request runner's
-// thread. `mode` as for submitLink.
+// thread. `mode` as for submitLink; `optionsFor`, when set, gives each link
+// its options from the batch's.
 BatchOutcome submitBatch(RpcClient& rpc, const std::vector<DownloadLink>& links,
-                         const DownloadOptions& options, AddMode mode = {});
+                         const DownloadOptions& options, AddMode mode = {},
+                         const LinkOptions& optionsFor = {});
 
 }  // namespace vexel

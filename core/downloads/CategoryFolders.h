@@ -20,6 +20,7 @@ public:
     CategoryFolders(std::string downloadDir, bool sortByCategory, const std::string& home);
 
     std::string folderOf(const Category& category) const;
+    const std::string& downloadDir() const { return m_downloadDir; }
 
 private:
     std::string m_downloadDir;

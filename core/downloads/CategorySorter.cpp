@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <utility>
 
+#include "base/AppPaths.h"
 #include "core/downloads/CategoryDecision.h"
 #include "core/downloads/DownloadHistory.h"
+#include "core/downloads/DownloadLink.h"
+#include "core/downloads/DownloadOptions.h"
 #include "core/downloads/FinishedMove.h"
 
 namespace vexel {
@@ -27,6 +30,10 @@ std::pair<std::string, std::string> firstFile(const nlohmann::json& status) {
     return {std::move(path), std::move(link)};
 }
 
+bool sameFolder(const std::string& one, const std::string& other) {
+    return withoutTrailingSlashes(one) == withoutTrailingSlashes(other);
+}
+
 }  // namespace
 
 CategorySorter::CategorySorter(DownloadHistory& history) : m_history(history) {}
@@ -41,15 +48,56 @@ std::vector<std::string> CategorySorter::statusKeys() {
     return {"gid", "status", "dir", "files", "bittorrent", "followedBy"};
 }
 
-nlohmann::json CategorySorter::place(const nlohmann::json& status) {
-    if (!status.is_object() || status.value("status", std::string()) != "complete") {
-        return status;
-    }
+CategoryPlan CategorySorter::plan(const DownloadLink& link, const DownloadOptions& options,
+                                  const std::string& chosen) {
     std::unique_lock lock(m_lock);
     const CategoryList list = m_list;
     const CategoryFolders folders = m_folders;
     lock.unlock();
-    const std::string folder = folders.folderOf(list.resolve(settledCategory(status, list)));
+    CategoryPlan plan;
+    if (!chosen.empty() && list.find(chosen) != nullptr) {
+        plan.id = chosen;
+        plan.settled = true;
+    } else {
+        const CategoryDecision decision =
+            decideCategory(list, {options.fileName, link.text(), {}, {}});
+        plan.id = decision.id;
+        plan.settled = decision.settled;
+    }
+    // A folder the user chose holds: the engine saves there, and place
+    // leaves what lies outside the download folder alone.
+    if (plan.settled && options.folder.empty()) {
+        plan.folder = folders.folderOf(list.resolve(plan.id));
+    }
+    return plan;
+}
+
+void CategorySorter::remember(const std::string& gid, const CategoryPlan& plan) {
+    m_history.setCategory(gid, plan.id, plan.settled);
+}
+
+nlohmann::json CategorySorter::place(const nlohmann::json& status) {
+    if (!status.is_object() || status.value("status", std::string()) != "complete") {
+        return status;
+    }
+    const std::string gid = status.value("gid", std::string());
+    const auto kept = m_history.category(gid);
+    std::unique_lock lock(m_lock);
+    const CategoryList list = m_list;
+    const CategoryFolders folders = m_folders;
+    lock.unlock();
+    const std::string id = kept && kept->settled ? kept->id : decidedFromEngine(status, list);
+    m_history.setCategory(gid, id, true);
+    // Only a download whose category waited for the engine's name, and
+    // which lies in the download folder, is moved: one settled when it was
+    // added went to its folder from the start, one saved in a folder the user
+    // chose stays there, and one this program did not add lies where its
+    // sender put it.
+    if (!kept || kept->settled ||
+        !sameFolder(status.value("dir", std::string()), folders.downloadDir())) {
+        return status;
+    }
+    const std::string folder = folders.folderOf(list.resolve(id));
     const std::vector<FileMove> moves = planFinishedMove(status, folder);
     if (moves.empty()) {
         return status;
@@ -58,21 +106,16 @@ nlohmann::json CategorySorter::place(const nlohmann::json& status) {
     return moved ? statusAfterMove(status, folder, *moved) : status;
 }
 
-std::string CategorySorter::settledCategory(const nlohmann::json& status,
-                                            const CategoryList& list) {
-    const std::string gid = status.value("gid", std::string());
-    const auto kept = m_history.category(gid);
-    if (kept && kept->settled) {
-        return kept->id;
+std::string CategorySorter::decidedFromEngine(const nlohmann::json& status,
+                                              const CategoryList& list) {
+    if (status.contains("bittorrent")) {
+        return "torrents";
     }
-    const bool torrent = status.contains("bittorrent");
     CategorySubject subject;
     const auto [path, link] = firstFile(status);
     subject.fileName = std::filesystem::path(path).filename().string();
     subject.link = link;
-    const std::string id = torrent ? std::string("torrents") : categoryOf(list, subject);
-    m_history.setCategory(gid, id, true);
-    return id;
+    return categoryOf(list, subject);
 }
 
 }  // namespace vexel

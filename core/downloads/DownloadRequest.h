@@ -19,6 +19,8 @@ struct AddLink {
     DownloadOptions options;
     // Handed over by another program: the user is told once the engine took it.
     bool handedOver = false;
+    // The category the user picked; empty lets the link decide.
+    std::string category{};
 };
 
 // The links of one batch (the add dialog, a drop) with the options they share,
@@ -31,6 +33,9 @@ struct AddBatch {
     // What the sender already counted (invalid and repeated lines), and what
     // earlier tries added before the engine went away.
     BatchCounts counts;
+    // The category the user picked for all of them; empty lets each link
+    // decide.
+    std::string category{};
 };
 
 // The user's pick of the files of a paused torrent download.

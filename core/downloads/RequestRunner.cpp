@@ -241,12 +241,30 @@ bool RequestRunner::execute(DownloadRequest& request) {
     return true;
 }
 
+std::pair<DownloadOptions, CategoryPlan> RequestRunner::sorted(const DownloadLink& link,
+                                                               const DownloadOptions& options,
+                                                               const std::string& chosen) const {
+    if (m_categories == nullptr) {
+        return {options, {}};
+    }
+    const CategoryPlan plan = m_categories->plan(link, options, chosen);
+    DownloadOptions own = options;
+    if (!plan.folder.empty()) {
+        own.folder = plan.folder;
+    }
+    return {own, plan};
+}
+
 bool RequestRunner::addLink(const AddLink& request) {
     const AddMode mode = addMode();
-    const Submission submission = submitLink(m_rpc, request.link, request.options, mode);
+    const auto [options, category] = sorted(request.link, request.options, request.category);
+    const Submission submission = submitLink(m_rpc, request.link, options, mode);
     switch (submission.outcome) {
         case Submission::Outcome::Added:
             m_sessionChanged = true;
+            if (m_categories != nullptr) {
+                m_categories->remember(submission.gid, category);
+            }
             if (request.handedOver) {
                 m_prompt.notify(translate(handedOverNoticeKey(request.link.kind())),
                                 kHandOverNoticeMs);
@@ -266,8 +284,16 @@ bool RequestRunner::addLink(const AddLink& request) {
 
 bool RequestRunner::addBatch(AddBatch& request) {
     const AddMode mode = addMode();
-    const BatchOutcome outcome = submitBatch(m_rpc, request.links, request.options, mode);
+    const std::string& chosen = request.category;
+    const BatchOutcome outcome =
+        submitBatch(m_rpc, request.links, request.options, mode,
+                    [this, &chosen](const DownloadLink& link, const DownloadOptions& options) {
+                        return sorted(link, options, chosen).first;
+                    });
     for (const auto& [link, gid] : outcome.added) {
+        if (m_categories != nullptr) {
+            m_categories->remember(gid, sorted(link, request.options, chosen).second);
+        }
         if (mode.chooseFiles) {
             awaitFileChoice(link, gid);
         }

@@ -10,8 +10,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "core/downloads/CategorySorter.h"
 #include "core/downloads/DownloadRequest.h"
 #include "core/downloads/FileChoice.h"
 #include "core/downloads/LinkSubmission.h"
@@ -59,6 +61,9 @@ public:
     void setChooseFiles(bool on);
     // Thread: the query runs on the runner's thread. Set before start().
     void setHoldQuery(HoldQuery query);
+    // Where new downloads are sorted by category; null sorts nothing. Before
+    // start(); outlives the runner.
+    void setCategorySorter(CategorySorter* sorter) { m_categories = sorter; }
 
     // Starts the thread; requests pushed before wait in the queue.
     void start();
@@ -80,6 +85,10 @@ private:
     bool execute(DownloadRequest& request);
     bool addLink(const AddLink& request);
     bool addBatch(AddBatch& request);
+    // The link's options with its category's folder, and its category.
+    std::pair<DownloadOptions, CategoryPlan> sorted(const DownloadLink& link,
+                                                    const DownloadOptions& options,
+                                                    const std::string& chosen) const;
     // False when the engine did not answer and the choice waits.
     bool chooseFiles(const ChooseFiles& request);
     void tellRefused(const std::string& reason);
@@ -109,6 +118,7 @@ private:
     FileChoiceHandler m_fileChoiceHandler;
     std::atomic<bool> m_chooseFiles{false};
     HoldQuery m_holdQuery;
+    CategorySorter* m_categories = nullptr;
 
     mutable std::mutex m_queueLock;
     std::condition_variable m_queueChanged;

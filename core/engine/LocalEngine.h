@@ -53,6 +53,8 @@ public:
     void shutdown();
 
     EngineSession& session() { return m_session; }
+    // Its overrides are set before start().
+    EngineOptionsWriter& optionsWriter() { return m_optionsWriter; }
     const std::string& secret() const { return m_secret; }
     const std::string& downloadDir() const { return m_config.downloadDir; }
     const std::string& confPath() const { return m_config.confPath; }

@@ -17,6 +17,9 @@ enum class MenuCommand {
     ResourceNav,
     // Vexel's own downloads window, or the web front-end when one is installed.
     ShowDownloads,
+    // The limited pair of speed limits on or off by hand; an entry of its
+    // own beside the fixed ones, as it is ticked.
+    ToggleSpeedLimit,
     // Only from the engine submenu, shown when engines of other machines are
     // kept.
     SwitchEngine,

@@ -2,19 +2,14 @@
 #include "platform/dbus/LogindShutdownWatch.h"
 
 #include "base/Logger.h"
+#include "platform/dbus/LogindSignal.h"
 
 namespace vexel {
 
 LogindShutdownWatch::LogindShutdownWatch(QObject* parent) : QObject(parent) {}
 
 bool LogindShutdownWatch::start(QDBusConnection bus) {
-    // With the service named, the bus delivers only what logind's own
-    // connection sends.
-    return bus.connect(QStringLiteral("org.freedesktop.login1"),
-                       QStringLiteral("/org/freedesktop/login1"),
-                       QStringLiteral("org.freedesktop.login1.Manager"),
-                       QStringLiteral("PrepareForShutdown"), this,
-                       SLOT(onPrepareForShutdown(bool)));
+    return connectLogindSignal(bus, "PrepareForShutdown", this, SLOT(onPrepareForShutdown(bool)));
 }
 
 void LogindShutdownWatch::onPrepareForShutdown(bool starting) {

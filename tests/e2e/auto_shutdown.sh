@@ -31,11 +31,11 @@ window=$(wait_window Vexel) || fail "no floating window"
 wait_engine_answers || fail "the engine does not answer"
 rpc aria2.addUri "[\"http://127.0.0.1:$HTTP_PORT/$payload\"]" | grep -q result || fail "addUri"
 
-# Menu item five of eight is "config".
+# Menu item six of nine is "config".
 read -r wx wy ww wh < <(window_geometry "$window")
 xdotool mousemove --sync $((wx + ww / 2)) $((wy + wh / 2)) click 3
 menu=$(popup_menu "$window") || fail "a right click opened no menu"
-click_at "$menu" 1 9 2 16
+click_at "$menu" 1 11 2 18
 dialog=$(wait_window "Vexel Config" 10) || fail "the settings dialog did not open"
 # The dialog opens on its General page with the list of pages focused. Six
 # steps through the tab order (autostart, language, pop window, clipboard,

@@ -8,11 +8,11 @@ source "$(dirname "$0")/handover_lib.sh"
 ARTIFACTS=$BIN/../artifacts
 mkdir -p "$ARTIFACTS"
 
-# click_menu_item MENU N: clicks the Nth of the eight items of an open menu.
+# click_menu_item MENU N: clicks the Nth of the nine items of an open menu.
 click_menu_item() {
     local x y width height
     read -r x y width height < <(window_geometry "$1")
-    xdotool mousemove --sync $((x + width / 2)) $((y + height * (2 * $2 - 1) / 16)) click 1
+    xdotool mousemove --sync $((x + width / 2)) $((y + height * (2 * $2 - 1) / 18)) click 1
 }
 
 start_xvfb 1920x1080 notray
@@ -36,7 +36,7 @@ import -window root -crop 400x200+0+0 "$ARTIFACTS/desktop_no_tray.png"
 xdotool mousemove --sync 168 117 click 3
 menu=$(popup_menu "$window") || fail "a right click opened no menu"
 import -window root -crop 400x400+0+0 "$ARTIFACTS/desktop_no_tray_menu.png"
-click_menu_item "$menu" 6
+click_menu_item "$menu" 7
 sleep 0.5
 xdotool key Escape
 sleep 0.5
@@ -48,7 +48,7 @@ for _ in $(seq 150); do tray_holds_icon && break; sleep 0.1; done
 tray_holds_icon || fail "the tray started later holds no icon: $(xwininfo -root -tree)"
 xdotool mousemove --sync 168 117 click 3
 menu=$(popup_menu "$window") || fail "a right click opened no menu"
-click_menu_item "$menu" 6
+click_menu_item "$menu" 7
 for _ in $(seq 50); do xdotool search --onlyvisible --class vexel | grep -qx "$window" || break; sleep 0.1; done
 xdotool search --onlyvisible --class vexel | grep -qx "$window" && fail "the hide entry did not hide"
 

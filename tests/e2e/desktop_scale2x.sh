@@ -33,7 +33,7 @@ menu=$(popup_menu "$window") || fail "a right click opened no menu"
 import -window root -crop 900x900+0+0 "$ARTIFACTS/scale2x_menu.png"
 read -r menu_x menu_y menu_width menu_height < <(window_geometry "$menu")
 # The second item adds a download.
-xdotool mousemove --sync $((menu_x + menu_width / 2)) $((menu_y + menu_height * 3 / 16)) click 1
+xdotool mousemove --sync $((menu_x + menu_width / 2)) $((menu_y + menu_height * 3 / 18)) click 1
 dialog=$(wait_window "Add new download" 10) || fail "the add-download dialog did not open"
 sleep 0.5
 import -window root "$ARTIFACTS/scale2x_add_download.png"

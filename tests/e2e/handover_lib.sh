@@ -238,7 +238,7 @@ click_at() {
 }
 
 # toggle_settings_box PAGE STEPS: opens the settings from the window's menu
-# (item five of eight), picks page PAGE (from 0) in the list of pages, which
+# (item six of nine), picks page PAGE (from 0) in the list of pages, which
 # has the focus when the dialog opens, goes STEPS through the tab order into
 # the page, flips the box there and confirms.
 toggle_settings_box() {
@@ -247,7 +247,7 @@ toggle_settings_box() {
     read -r wx wy ww wh < <(window_geometry "$window")
     xdotool mousemove --sync $((wx + ww / 2)) $((wy + wh / 2)) click 3
     menu=$(popup_menu "$window") || fail "a right click opened no menu"
-    click_at "$menu" 1 9 2 16
+    click_at "$menu" 1 11 2 18
     dialog=$(wait_window "Vexel Config" 10) || fail "the settings dialog did not open"
     for _ in $(seq "$1"); do keys+=(Down); done
     for _ in $(seq "$2"); do keys+=(Tab); done

@@ -49,8 +49,8 @@ xdotool mousemove --sync 100 57 click 3
 menu=$(popup_menu "$window") || fail "a right click opened no menu"
 read -r menu_x menu_y menu_width menu_height < <(window_geometry "$menu")
 # Eight plain text items, no separators.
-[ "$menu_height" -ge $((8 * 16)) ] && [ "$menu_height" -le $((8 * 32)) ] ||
-    fail "menu height $menu_height does not fit eight items"
+[ "$menu_height" -ge $((9 * 16)) ] && [ "$menu_height" -le $((9 * 32)) ] ||
+    fail "menu height $menu_height does not fit nine items"
 import -window root -crop 400x300+0+0 "$ARTIFACTS/status_display_menu.png"
 
 engines=$(children_of "$VEXEL_PID")

@@ -141,6 +141,12 @@ TEST(FloatingWindow, SaysOfflineInPlaceOfTheSpeedWhileTheEngineIsDown) {
         EXPECT_EQ(window.offlineText(), QString::fromStdString(translate("engine_offline")))
             << file;
         EXPECT_EQ(window.toolTip(), window.offlineText());
+        // What the schedules change next is a line of its own, and goes
+        // with its text.
+        window.setScheduleNote(QStringLiteral("The queue opens at 22:00"));
+        EXPECT_EQ(window.toolTip(), window.offlineText() + "\nThe queue opens at 22:00");
+        window.setScheduleNote({});
+        EXPECT_EQ(window.toolTip(), window.offlineText());
         // A screen reader hears the same as the eye sees.
         EXPECT_TRUE(window.accessibleName().contains(window.offlineText()))
             << window.accessibleName().toStdString();
@@ -384,7 +390,7 @@ TEST(FloatingWindow, DrawsItsPictureAtDeviceResolution) {
 
 QStringList menuTexts(bool windowShown) {
     QStringList texts;
-    const auto menu = buildMainMenu(windowShown);
+    const auto menu = buildMainMenu({.windowShown = windowShown});
     for (const QAction* action : menu->actions()) {
         EXPECT_FALSE(action->isSeparator());
         texts << action->text();
@@ -392,25 +398,36 @@ QStringList menuTexts(bool windowShown) {
     return texts;
 }
 
-TEST(MainMenu, OffersTheEightItemsInBothLanguagesTheDownloadsFirst) {
+TEST(MainMenu, OffersTheEightItemsAndTheLimitedSpeedsInBothLanguagesTheDownloadsFirst) {
     loadLanguage("en.dat");
-    EXPECT_EQ(menuTexts(true), QStringList({"Downloads", "Add download", "Open download folder",
-                                            "Resource navigation", "Settings",
-                                            "Hide floating window", "Introduction", "Exit"}));
-    EXPECT_EQ(menuTexts(false)[5], QStringLiteral("Show floating window"));
-    EXPECT_EQ(buildMainMenu(true, true, nullptr, {}, 3)->actions().front()->text(),
+    EXPECT_EQ(menuTexts(true),
+              QStringList({"Downloads", "Add download", "Limited speeds", "Open download folder",
+                           "Resource navigation", "Settings", "Hide floating window",
+                           "Introduction", "Exit"}));
+    EXPECT_EQ(menuTexts(false)[6], QStringLiteral("Show floating window"));
+    EXPECT_EQ(buildMainMenu({.activeDownloads = 3})->actions().front()->text(),
               QStringLiteral("Downloads (3 running)"));
 
     loadLanguage("zh.dat");
-    EXPECT_EQ(menuTexts(true), QStringList({"下载列表", "添加下载", "打开下载文件夹", "资源导航",
-                                            "设置", "隐藏悬浮窗", "使用说明", "退出"}));
-    EXPECT_EQ(menuTexts(false)[5], QStringLiteral("显示悬浮窗"));
-    EXPECT_EQ(buildMainMenu(true, true, nullptr, {}, 3)->actions().front()->text(),
+    EXPECT_EQ(menuTexts(true), QStringList({"下载列表", "添加下载", "限速模式", "打开下载文件夹",
+                                            "资源导航", "设置", "隐藏悬浮窗", "使用说明", "退出"}));
+    EXPECT_EQ(menuTexts(false)[6], QStringLiteral("显示悬浮窗"));
+    EXPECT_EQ(buildMainMenu({.activeDownloads = 3})->actions().front()->text(),
               QStringLiteral("下载列表（3 个进行中）"));
 }
 
+TEST(MainMenu, TheLimitedSpeedsEntryIsTickedWhileOnByHand) {
+    for (const bool limited : {false, true}) {
+        const auto menu = buildMainMenu({.speedLimited = limited});
+        const QAction* entry = menu->actions()[2];
+        EXPECT_EQ(entry->data().toInt(), static_cast<int>(MenuCommand::ToggleSpeedLimit));
+        EXPECT_TRUE(entry->isCheckable());
+        EXPECT_EQ(entry->isChecked(), limited);
+    }
+}
+
 TEST(MainMenu, WithoutATrayTheHideEntryIsDisabledAndTheRestStayUsable) {
-    const auto menu = buildMainMenu(true, false);
+    const auto menu = buildMainMenu({.canHide = false});
     for (const QAction* action : menu->actions()) {
         const auto command = static_cast<MenuCommand>(action->data().toInt());
         EXPECT_EQ(action->isEnabled(), command != MenuCommand::ShowHideWindow)
@@ -418,7 +435,7 @@ TEST(MainMenu, WithoutATrayTheHideEntryIsDisabledAndTheRestStayUsable) {
     }
     // Showing a hidden window is always possible. The menu is kept: a range-for
     // would destroy it, and its actions, before the loop runs.
-    const auto hiddenMenu = buildMainMenu(false, false);
+    const auto hiddenMenu = buildMainMenu({.windowShown = false, .canHide = false});
     for (const QAction* action : hiddenMenu->actions()) {
         EXPECT_TRUE(action->isEnabled());
     }
@@ -426,8 +443,8 @@ TEST(MainMenu, WithoutATrayTheHideEntryIsDisabledAndTheRestStayUsable) {
 
 TEST(MainMenu, EnginesOfOtherMachinesGetASubmenuAndDisableTheLocalFolderEntry) {
     loadLanguage("en.dat");
-    const auto menu = buildMainMenu(true, true, nullptr,
-                                    {{"This computer", false}, {"NAS", true}, {"Seedbox", false}});
+    const auto menu =
+        buildMainMenu({.engines = {{"This computer", false}, {"NAS", true}, {"Seedbox", false}}});
     const QList<QAction*> actions = menu->actions();
     ASSERT_NE(actions.front()->menu(), nullptr);
     EXPECT_EQ(actions.front()->text(), QStringLiteral("Engine"));
@@ -450,12 +467,11 @@ TEST(MainMenu, EnginesOfOtherMachinesGetASubmenuAndDisableTheLocalFolderEntry) {
 
     // With this computer current the folder entry is usable again; with one
     // engine only the menu stays as it always was.
-    const auto local =
-        buildMainMenu(true, true, nullptr, {{"This computer", true}, {"NAS", false}});
+    const auto local = buildMainMenu({.engines = {{"This computer", true}, {"NAS", false}}});
     for (const QAction* action : local->actions()) {
         EXPECT_TRUE(action->isEnabled());
     }
-    EXPECT_EQ(buildMainMenu(true, true, nullptr, {{"This computer", true}})->actions().size(), 8);
+    EXPECT_EQ(buildMainMenu({.engines = {{"This computer", true}}})->actions().size(), 9);
 }
 
 // The engine submenu stays narrow whatever the names, shows short ones as they
@@ -464,9 +480,8 @@ TEST(MainMenu, EngineNamesStayNarrowAndShowTheirAmpersands) {
     loadLanguage("en.dat");
     const QString wide(64, QChar(0xFF37));  // FULLWIDTH W: the widest text a name can be
     const QString longName = QStringLiteral("Start ") + QString(58, QLatin1Char('W')) + "End";
-    const auto menu =
-        buildMainMenu(true, true, nullptr,
-                      {{"This computer", true}, {wide, false}, {longName, false}, {"A&B", false}});
+    const auto menu = buildMainMenu(
+        {.engines = {{"This computer", true}, {wide, false}, {longName, false}, {"A&B", false}}});
     QMenu* engines = menu->actions().front()->menu();
     ASSERT_NE(engines, nullptr);
     const QList<QAction*> shown = engines->actions();
@@ -523,15 +538,16 @@ TEST(TrayIconArt, ReadableOnDarkAndLightPanelsAtEveryTraySize) {
 }
 
 TEST(MainMenu, EachItemCarriesItsCommand) {
-    const auto menu = buildMainMenu(true);
+    const auto menu = buildMainMenu();
     QList<MenuCommand> commands;
     for (const QAction* action : menu->actions()) {
         commands << static_cast<MenuCommand>(action->data().toInt());
     }
     EXPECT_EQ(commands, QList<MenuCommand>({MenuCommand::ShowDownloads, MenuCommand::AddDownload,
-                                            MenuCommand::OpenFolder, MenuCommand::ResourceNav,
-                                            MenuCommand::Config, MenuCommand::ShowHideWindow,
-                                            MenuCommand::UseTips, MenuCommand::Exit}));
+                                            MenuCommand::ToggleSpeedLimit, MenuCommand::OpenFolder,
+                                            MenuCommand::ResourceNav, MenuCommand::Config,
+                                            MenuCommand::ShowHideWindow, MenuCommand::UseTips,
+                                            MenuCommand::Exit}));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 # A web server whose links say nothing of the file: /get?name=NAME answers
-# with the body of FOLDER/NAME and names it only in Content-Disposition.
+# with the body of FOLDER/NAME and names it only in Content-Disposition;
+# /go/ANY redirects to /get?name=ANY.pdf.
 import http.server
 import os
 import sys
@@ -12,6 +13,12 @@ folder = sys.argv[2]
 
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
+        if self.path.startswith("/go/"):
+            self.send_response(302)
+            self.send_header("Location", "/get?name=%s.pdf" % os.path.basename(self.path))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         query = urllib.parse.parse_qs(urllib.parse.urlparse(self.path).query)
         name = os.path.basename(query.get("name", [""])[0])
         path = os.path.join(folder, name)

@@ -12,6 +12,8 @@
 #include "core/downloads/CategorySorter.h"
 #include "core/downloads/DownloadEvents.h"
 #include "core/downloads/DownloadHistory.h"
+#include "core/downloads/DownloadLink.h"
+#include "core/downloads/DownloadOptions.h"
 #include "core/rpc/NotificationListener.h"
 #include "core/rpc/NotificationQueue.h"
 #include "core/rpc/RpcClient.h"
@@ -33,9 +35,11 @@ class CategoryFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(m_served);
-        test::writeFile(m_served + "/clip.mp4", m_body);
+        for (const char* name : {"clip.mp4", "notes.pdf", "song.mp3"}) {
+            test::writeFile(m_served + "/" + name, m_body);
+        }
         test::writeFile(m_sandbox.path("config/user-dirs.dirs"),
-                        "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
+                        "XDG_VIDEOS_DIR=\"$HOME/Filme\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
         m_web = std::make_unique<test::ChildProcess>(
             std::vector<std::string>{"/usr/bin/python3",
                                      VEXEL_TEST_SUPPORT_DIR "/content_disposition_server.py",
@@ -57,14 +61,32 @@ protected:
 
     std::string home() const { return m_sandbox.path("home"); }
 
-    // Takes the engine's events as the ticker would, until the notice comes.
+    std::string web(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_webPort) + path;
+    }
+
+    // Added as the request runner adds it: into the plan's folder, the plan
+    // kept under the engine's gid.
+    std::string add(const std::string& link, DownloadOptions options, const CategoryPlan& plan) {
+        if (!plan.folder.empty()) {
+            options.folder = plan.folder;
+        }
+        const AddResult added = m_rpc.addUri(link, engineOptions(options));
+        EXPECT_EQ(added.status, AddStatus::Added) << added.reason;
+        m_sorter.remember(added.gid, plan);
+        return added.gid;
+    }
+
+    // Takes the engine's events as the ticker would, until the next finished
+    // notice comes.
     test::FakeUserPrompt::Shown finishedNotice() {
         const std::string text = translate("download_finished_prompt");
         for (int i = 0; i < 300; ++i) {
             m_events.showNext();
-            const auto shown = m_prompt.waitForNotification(text, 100ms);
-            if (!shown.text.empty()) {
-                return shown;
+            m_prompt.waitForNotification(text, 100ms);
+            const auto shown = m_prompt.notifications();
+            if (shown.size() > m_noticesSeen) {
+                return shown[m_noticesSeen++];
             }
         }
         ADD_FAILURE() << "no notification; log:\n" << m_log.text();
@@ -87,17 +109,17 @@ protected:
     DownloadHistory m_history;
     CategorySorter m_sorter{m_history};
     const CategoryList m_list = CategoryList::builtIns();
+    std::size_t m_noticesSeen = 0;
 };
 
 TEST_F(CategoryFlowTest, AFileNamedByTheServerLandsWholeInItsCategorysFolder) {
-    const std::string link = "http://127.0.0.1:" + std::to_string(m_webPort) + "/get?name=clip.mp4";
+    const std::string link = web("/get?name=clip.mp4");
     // What the add dialog knows: a link whose path says nothing.
-    const CategoryDecision early = decideCategory(m_list, {"", link});
+    const CategoryPlan early = m_sorter.plan(*DownloadLink::from(link), {});
     ASSERT_EQ(early.id, "other");
     ASSERT_FALSE(early.settled);
-    const AddResult added = m_rpc.addUri(link);
-    ASSERT_EQ(added.status, AddStatus::Added) << added.reason;
-    ASSERT_TRUE(m_history.setCategory(added.gid, early.id, early.settled));
+    EXPECT_TRUE(early.folder.empty()) << "the engine's own folder until the name is known";
+    const std::string gid = add(link, {}, early);
 
     const auto notice = finishedNotice();
     const std::string sorted = home() + "/Filme/clip.mp4";
@@ -112,8 +134,57 @@ TEST_F(CategoryFlowTest, AFileNamedByTheServerLandsWholeInItsCategorysFolder) {
     EXPECT_EQ(entries[0].category, "video");
     EXPECT_EQ(entries[0].filePath, sorted);
     EXPECT_EQ(entries[0].dir, home() + "/Filme");
-    EXPECT_EQ(m_history.category(added.gid), (DownloadHistory::CategoryChoice{"video", true}));
+    EXPECT_EQ(m_history.category(gid), (DownloadHistory::CategoryChoice{"video", true}));
 }
+
+// A redirect names the file, a name typed by the user settles the category
+// at once, a folder the user chose holds, and a download some other client
+// added lies where it put it. Paths are below the sandbox's home or below the
+// engine's download folder.
+struct FlowCase {
+    const char* name;
+    const char* path;
+    const char* typedName;
+    bool ownFolder;
+    bool addedHere;
+    const char* expected;
+    const char* category;
+};
+
+class CategoryFlowCaseTest : public CategoryFlowTest,
+                             public ::testing::WithParamInterface<FlowCase> {};
+
+TEST_P(CategoryFlowCaseTest, EachDownloadEndsWhereItBelongs) {
+    const FlowCase& c = GetParam();
+    const std::string link = web(c.path);
+    DownloadOptions options;
+    options.fileName = c.typedName;
+    if (c.ownFolder) {
+        options.folder = m_sandbox.path("home/mine");
+    }
+    const CategoryPlan plan = m_sorter.plan(*DownloadLink::from(link), options);
+    const std::string gid =
+        c.addedHere ? add(link, options, plan) : m_rpc.addUri(link, engineOptions(options)).gid;
+    const std::string expected = std::string(c.expected).starts_with("downloads/")
+                                     ? m_engine.downloadDir() + std::string(c.expected).substr(9)
+                                     : home() + "/" + c.expected;
+    EXPECT_EQ(finishedNotice().path, expected);
+    EXPECT_TRUE(test::readFile(expected) == m_body) << expected;
+    EXPECT_EQ(m_history.category(gid), (DownloadHistory::CategoryChoice{c.category, true}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloads, CategoryFlowCaseTest,
+                         ::testing::Values(FlowCase{"Redirect", "/go/notes", "", false, true,
+                                                    "Dokumente/notes.pdf", "documents"},
+                                           FlowCase{"TypedName", "/get?name=song.mp3", "typed.mp4",
+                                                    false, true, "Filme/typed.mp4", "video"},
+                                           FlowCase{"ChosenFolder", "/get?name=song.mp3", "", true,
+                                                    true, "mine/song.mp3", "music"},
+                                           FlowCase{"AddedElsewhere", "/get?name=clip.mp4", "",
+                                                    false, false, "downloads/clip.mp4", "video"}),
+                         [](const ::testing::TestParamInfo<FlowCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace vexel

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#include "app/ScheduleService.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSocketNotifier>
+
+#include "base/Translator.h"
+#include "core/downloads/RequestRunner.h"
+#include "core/downloads/Ticker.h"
+#include "core/engine/LocalEngine.h"
+#include "core/schedule/ScheduleState.h"
+#include "core/schedule/Scheduler.h"
+#include "core/settings/Preferences.h"
+
+namespace vexel {
+
+namespace {
+
+bool schedulePreference(Preference key) {
+    switch (key) {
+        case Preference::QueueSchedule:
+        case Preference::SpeedPlan:
+        case Preference::LimitedDownload:
+        case Preference::LimitedUpload:
+        case Preference::SpeedLimited:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// "22:00" today, "Mon 22:00" on another day, in the user's locale.
+QString wallClockText(std::time_t when) {
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(when);
+    const QLocale locale;
+    const QString time = locale.toString(at.time(), QLocale::ShortFormat);
+    if (at.date() == QDate::currentDate()) {
+        return time;
+    }
+    return locale.dayName(at.date().dayOfWeek(), QLocale::ShortFormat) + QLatin1Char(' ') + time;
+}
+
+QString noteLine(const char* key, std::time_t when) {
+    return QString::fromStdString(translate(key)).arg(wallClockText(when));
+}
+
+// What the schedules change next, one line each.
+QString nextChangeNote(const ScheduleState& state) {
+    QStringList lines;
+    if (state.queue.changesAt) {
+        lines << noteLine(
+            state.queue.next == QueueState::Open ? "schedule_queue_opens" : "schedule_queue_closes",
+            *state.queue.changesAt);
+    }
+    if (state.limit.changesAt) {
+        lines << noteLine(state.limit.limited ? "schedule_limit_lifts" : "schedule_limit_begins",
+                          *state.limit.changesAt);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+ScheduleService::ScheduleService(const Preferences& preferences, QObject* parent)
+    : QObject(parent), m_preferences(preferences) {}
+
+ScheduleService::~ScheduleService() = default;
+
+void ScheduleService::attach(LocalEngine& engine) {
+    EngineSession& session = engine.session();
+    m_scheduler = std::make_unique<Scheduler>(session.rpc(), m_clock, &m_timer);
+    Scheduler* scheduler = m_scheduler.get();
+    scheduler->setWakeUp([&session] { session.wake(); });
+    session.ticker().addJob([scheduler] { return scheduler->applyPending(); });
+    session.runner()->setHoldQuery([scheduler] { return scheduler->holdsNewDownloads(); });
+    // The engine's file keeps the user's own limits, not the limited pair.
+    engine.optionsWriter().setOverrides([scheduler] { return scheduler->keptLimitOptions(); });
+}
+
+void ScheduleService::start() {
+    show(m_scheduler->setSettings(scheduleSettings(m_preferences)));
+    m_timerWatch = std::make_unique<QSocketNotifier>(m_timer.fd(), QSocketNotifier::Read);
+    connect(m_timerWatch.get(), &QSocketNotifier::activated, this,
+            [this] { show(m_scheduler->onTimer()); });
+    connect(&m_sleepWatch, &LogindSleepWatch::resumed, this,
+            [this] { show(m_scheduler->update()); });
+    m_sleepWatch.start();
+}
+
+void ScheduleService::engineRestarted() {
+    m_scheduler->engineRestarted();
+}
+
+void ScheduleService::preferencesChanged(const PreferenceSet& changed) {
+    for (const Preference key : changed) {
+        if (schedulePreference(key)) {
+            show(m_scheduler->setSettings(scheduleSettings(m_preferences)));
+            return;
+        }
+    }
+}
+
+void ScheduleService::show(const ScheduleState& state) {
+    m_limited = state.limit.limited;
+    emit stateChanged(m_limited, nextChangeNote(state));
+}
+
+}  // namespace vexel

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+#include "core/settings/Preference.h"
+#include "platform/dbus/LogindSleepWatch.h"
+#include "platform/linux/RealtimeTimer.h"
+#include "platform/linux/SystemWallClock.h"
+
+class QSocketNotifier;
+
+namespace vexel {
+
+class LocalEngine;
+class Preferences;
+class Scheduler;
+struct ScheduleState;
+
+// Carries the queue schedule and the speed plan out on this computer's
+// engine: one wall-clock timer armed at the next change, watched by the event
+// loop, and the state worked out again when the settings change, the engine
+// starts again, the clock is set or the machine wakes. The floating window
+// and the menus hear what holds and what changes next.
+//
+// Thread note: user-interface thread only; the scheduler's requests run on
+// the engine's runner thread.
+class ScheduleService : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ScheduleService(const Preferences& preferences, QObject* parent = nullptr);
+    ~ScheduleService() override;
+
+    // Hooks the scheduler into the engine's session. Before the engine starts.
+    void attach(LocalEngine& engine);
+    // Works out the state for now and watches the timer and logind.
+    void start();
+    // This computer's engine was started again and holds its file's options.
+    void engineRestarted();
+    void preferencesChanged(const PreferenceSet& changed);
+
+    // Whether the limited speeds hold now, by hand or by the plan.
+    bool speedLimited() const { return m_limited; }
+
+signals:
+    // `note` says what changes next ("The queue opens at 22:00"), or is empty.
+    void stateChanged(bool speedLimited, const QString& note);
+
+private:
+    void show(const ScheduleState& state);
+
+    const Preferences& m_preferences;
+    SystemWallClock m_clock;
+    RealtimeTimer m_timer;
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<QSocketNotifier> m_timerWatch;
+    LogindSleepWatch m_sleepWatch;
+    bool m_limited = false;
+};
+
+}  // namespace vexel
