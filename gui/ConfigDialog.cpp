@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/ConfigDialog.h"
 #include <algorithm>
+#include <ctime>
 #include <initializer_list>
 #include <iterator>
 #include <tuple>
@@ -30,15 +31,17 @@
 #include "base/Translator.h"
 #include "core/engine/SecretGenerator.h"
 #include "core/settings/Preferences.h"
-#include "core/settings/SpeedItems.h"
 #include "core/settings/TrackerListDownload.h"
 #include "core/upnp/UpnpIndicator.h"
+#include "gui/CategoryEditor.h"
 #include "gui/DialogFlags.h"
 #include "gui/EngineListBox.h"
 #include "gui/HistoryRetentionRow.h"
 #include "gui/OpenProjectPage.h"
 #include "gui/PeerNetworkRows.h"
 #include "gui/RoundButton.h"
+#include "gui/SchedulePage.h"
+#include "gui/SpeedLimitBox.h"
 #include "platform/UserPrompt.h"
 
 namespace vexel {
@@ -47,19 +50,6 @@ namespace {
 
 QString translated(const char* key) {
     return QString::fromStdString(translate(key));
-}
-
-// Selects the item that shows `limit`; no item when none matches.
-void selectLimit(QComboBox* box, const std::string& limit) {
-    box->setCurrentIndex(speedItemForLimit(limit).value_or(-1));
-}
-
-std::optional<std::string> limitOf(const QComboBox* box) {
-    // The first item says "Unlimited" in the user's language.
-    if (box->currentText() == box->itemText(0)) {
-        return std::string("0");
-    }
-    return limitForSpeedItem(box->currentText().toStdString());
 }
 
 // The language box's items: the stored value and the text key.
@@ -94,17 +84,6 @@ QPushButton* button(QWidget* parent, const char* name, const char* key) {
     // Enter belongs to the dialog: it runs Confirm whatever has focus.
     created->setAutoDefault(false);
     return created;
-}
-
-QComboBox* speedBox(QWidget* parent, const char* name) {
-    auto* box = named(new QComboBox(parent), name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->addItem(translated("config_unlimited"));
-    for (std::size_t i = 1; i < kSpeedItems.size(); ++i) {
-        box->addItem(QString::fromUtf8(kSpeedItems[i]));
-    }
-    return box;
 }
 
 // One control under the other.
@@ -163,7 +142,11 @@ void ConfigDialog::buildControls() {
     m_stack = new QStackedWidget(this);
     addPage("config_page_general", makeGeneralPage());
     addPage("config_page_downloads", makeDownloadsPage());
+    m_categoryEditor = new CategoryEditor(this);
+    addPage("config_page_categories", column({m_categoryEditor}));
     addPage("config_page_speed", makeSpeedPage());
+    m_schedule = new SchedulePage(this);
+    addPage("config_page_schedule", column({m_schedule}));
     addPage("config_page_bittorrent", makeBitTorrentPage());
     addPage("config_page_browser",
             column({checkBox(this, kBrowserIntegration, "config_browser_integration",
@@ -257,7 +240,7 @@ QLayout* ConfigDialog::makeSpeedPage() {
          {std::tuple{&m_downloadBox, kDownloadBox, "config_download_limit"},
           {&m_uploadBox, kUploadBox, "config_upload_limit"}}) {
         QLabel* title = label(this, key);
-        *box = speedBox(this, name);
+        *box = speedLimitBox(this, name);
         title->setBuddy(*box);
         page->addWidget(title, line, 0);
         page->addWidget(*box, line, 1);
@@ -351,6 +334,10 @@ void ConfigDialog::addPage(const char* titleKey, QLayout* content) {
     m_pages->addItem(translated(titleKey));
 }
 
+void ConfigDialog::setFolderPlaces(const std::string& downloadDir, const std::string& home) {
+    m_categoryEditor->setFolderPlaces(downloadDir, home);
+}
+
 void ConfigDialog::setLogFolder(const std::string& folder) {
     m_logFolderPath = QString::fromStdString(folder);
     m_logFolder->setVisible(!folder.empty());
@@ -416,6 +403,11 @@ void ConfigDialog::valuesToControls() {
                                       values.number(Preference::HistoryKeepEntries)});
     m_peerNetwork->setValues(values.flag(Preference::Dht), values.number(Preference::ListenPort),
                              values.number(Preference::DhtListenPort));
+    m_categoryEditor->setValues(values.text(Preference::Categories),
+                                values.flag(Preference::SortByCategory));
+    m_schedule->setTexts(
+        {values.text(Preference::QueueSchedule), values.text(Preference::SpeedPlan),
+         values.text(Preference::LimitedDownload), values.text(Preference::LimitedUpload)});
 }
 
 // In the order the values are applied: the desktop's switches and the
@@ -438,7 +430,18 @@ PreferenceEdits ConfigDialog::controlsToEdits() const {
         {Preference::HistoryKeepEntries, m_historyRetention->retention().entries},
         {Preference::ListenPort, m_peerNetwork->listenPort()},
         {Preference::DhtListenPort, m_peerNetwork->dhtListenPort()},
+        {Preference::Categories, m_categoryEditor->text()},
+        {Preference::SortByCategory, m_categoryEditor->sortByCategory()},
+        {Preference::QueueSchedule, m_schedule->scheduleText(std::time(nullptr))},
+        {Preference::SpeedPlan, m_schedule->planText()},
     };
+    // A box without a selected item keeps the limited pair's limit.
+    if (const auto limit = m_schedule->limitedDownload()) {
+        edits.emplace_back(Preference::LimitedDownload, *limit);
+    }
+    if (const auto limit = m_schedule->limitedUpload()) {
+        edits.emplace_back(Preference::LimitedUpload, *limit);
+    }
     // Without a selected item the engine keeps its limit.
     if (const auto limit = limitOf(m_downloadBox)) {
         edits.emplace_back(Preference::DownloadLimit, *limit);

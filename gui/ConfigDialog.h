@@ -20,8 +20,10 @@ class QStackedWidget;
 
 namespace vexel {
 
+class CategoryEditor;
 class HistoryRetentionRow;
 class PeerNetworkRows;
+class SchedulePage;
 
 class EngineListBox;
 class EngineProfileStore;
@@ -91,12 +93,15 @@ public:
     void setUpnpStatus(int status) { m_upnpStatus = status; }
     // The folder "Open log folder" opens; the button shows only with one.
     void setLogFolder(const std::string& folder);
+    // The download folder this run uses and the home folder: the categories
+    // page shows by them where a category without a folder of its own goes.
+    void setFolderPlaces(const std::string& downloadDir, const std::string& home);
     // Adds the "Engines" page over `store`; its changes are saved at Confirm.
     // Call before show(); `store` outlives the dialog.
     void showEngines(EngineProfileStore& store);
 
-    // The pages, listed on the left: General, Downloads, Speed, BitTorrent,
-    // Browser, Advanced, and Engines once shown.
+    // The pages, listed on the left: General, Downloads, Categories, Speed,
+    // Schedule, BitTorrent, Browser, Advanced, and Engines once shown.
     int pageCount() const;
     void showPage(int index);
 
@@ -156,6 +161,8 @@ private:
     QSpinBox* m_connections = nullptr;
     HistoryRetentionRow* m_historyRetention = nullptr;
     PeerNetworkRows* m_peerNetwork = nullptr;
+    CategoryEditor* m_categoryEditor = nullptr;
+    SchedulePage* m_schedule = nullptr;
     QCheckBox* m_developerMode = nullptr;
     QCheckBox* m_downloadNotices = nullptr;
     QPushButton* m_logFolder = nullptr;

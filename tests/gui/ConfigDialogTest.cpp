@@ -40,6 +40,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
+constexpr int kBitTorrentPage = 5;
+
 // Stands in for the engine, which the settings command's test runs for real:
 // records what the dialog's Confirm hands it.
 class RecordingEngineStore : public PreferenceStore {
@@ -223,15 +225,18 @@ TEST_F(ConfigDialogTest, TabOrderRunsFromThePagesListThroughEachPage) {
               "configPages,autostartBox,languageBox,popWindowBox,watchClipboardBox,"
               "preventSleepBox,autoShutdownBox,downloadNoticesBox,downloadFolderEdit,"
               "chooseFolderButton,chooseFilesBox,connectionsBox,"
-              "historyKeepBox,downloadLimitBox,"
-              "uploadLimitBox,torrentAssociationBox,magnetAssociationBox,upnpBox,dhtBox,"
+              "historyKeepBox,sortByCategoryBox,categoryList,addCategoryButton,"
+              "categoryNameEdit,categoryExtensionsEdit,categorySitesEdit,categoryFolderEdit,"
+              "categoryChooseFolderButton,downloadLimitBox,"
+              "uploadLimitBox,scheduleModeBox,limitedDownloadBox,limitedUploadBox,speedPlanBox,"
+              "speedPlanGrid,torrentAssociationBox,magnetAssociationBox,upnpBox,dhtBox,"
               "listenPortBox,dhtPortBox,getTrackerButton,trackersEdit,browserIntegrationBox,"
               "secretEdit,showSecretButton,"
               "generateButton,developerModeBox,logFolderButton,tutorialsButton,confirmButton,"
               "cancelButton");
     EXPECT_EQ(dialog->focusWidget()->objectName(), QString::fromLatin1(ConfigDialog::kPages));
     // Tab from the list goes into the page shown, past the hidden ones.
-    dialog->showPage(3);
+    dialog->showPage(kBitTorrentPage);
     QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(dialog->focusWidget(), control<QCheckBox>(*dialog, ConfigDialog::kAssociation));
 }
@@ -500,7 +505,7 @@ TEST_F(ConfigDialogTest, IndicatorColourFollowsTheUpnpStatus) {
         auto dialog = shown({}, status);
         auto* indicator = control<RoundButton>(*dialog, ConfigDialog::kIndicator);
         // A page not shown yet has not been laid out.
-        dialog->showPage(3);
+        dialog->showPage(kBitTorrentPage);
         const QImage image = indicator->grab().toImage();
         EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), colour) << status;
     }

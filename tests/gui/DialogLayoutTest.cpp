@@ -22,14 +22,18 @@
 #include <QTest>
 
 #include "base/Translator.h"
+#include "core/downloads/CategoryList.h"
+#include "core/schedule/SpeedPlan.h"
 #include "core/settings/EngineProfileStore.h"
 #include "core/settings/Preferences.h"
 #include "core/settings/TrackerListDownload.h"
 #include "gui/AboutDialog.h"
 #include "gui/AddDownloadDialog.h"
+#include "gui/CategoryEditor.h"
 #include "gui/ConfigDialog.h"
 #include "gui/EngineProfileDialog.h"
 #include "gui/IntroDialog.h"
+#include "gui/SchedulePage.h"
 #include "gui/SponsorDialog.h"
 #include "platform/linux/DesktopSecretStore.h"
 #include "tests/gui/FakeQuestionPrompt.h"
@@ -40,6 +44,22 @@ namespace {
 
 class DialogLayoutTest : public ::testing::Test {
 protected:
+    // A category of the user's, a weekly schedule (its days and times in
+    // use) and working hours painted in the speed plan, as the pictures show.
+    void SetUp() override {
+        CategoryList categories = CategoryList::builtIns();
+        categories.add("Podcasts", {"mp3", "opus"}, {"*.podcasts.example.org"});
+        SpeedPlan plan;
+        plan.on = true;
+        for (std::size_t day = 0; day < 5; ++day) {
+            plan.hours[day] = 0x3fe00;
+        }
+        m_preferences.change(
+            {{Preference::Categories, categories.toText()},
+             {Preference::QueueSchedule, std::string("weekly 1111100 22:00-06:00")},
+             {Preference::SpeedPlan, encodeSpeedPlan(plan)}});
+    }
+
     using Factory = std::function<std::unique_ptr<QDialog>(Language)>;
 
     std::unique_ptr<QDialog> settingsDialog() {
@@ -178,6 +198,26 @@ void expectEveryControlReachedByTab(QDialog& dialog, const std::string& name) {
     }
 }
 
+// The categories and schedule pages of the plain settings dialog, by name.
+void savePageByName(ConfigDialog& settings, const std::string& dialog, bool chinese) {
+    if (dialog != "settings") {
+        return;
+    }
+    const std::pair<const char*, QWidget*> pages[] = {
+        {"categories", settings.findChild<CategoryEditor*>()},
+        {"schedule", settings.findChild<SchedulePage*>()},
+    };
+    const QPixmap shot = settings.grab();
+    for (const auto& [page, widget] : pages) {
+        if (widget->isVisible()) {
+            shot.save(
+                QStringLiteral(VEXEL_ARTIFACT_DIR "/dialog_settings_%1_%2_%3x.png")
+                    .arg(QLatin1String(page), chinese ? QStringLiteral("zh") : QStringLiteral("en"))
+                    .arg(qRound(shot.devicePixelRatio())));
+        }
+    }
+}
+
 TEST_F(DialogLayoutTest, EveryDialogInBothLanguagesShowsAllItsTexts) {
     // Each dialog is checked in both languages.
     const std::pair<const char*, Factory> dialogs[] = {
@@ -226,6 +266,7 @@ TEST_F(DialogLayoutTest, EveryDialogInBothLanguagesShowsAllItsTexts) {
                 expectEveryControlReachedByTab(*settings, shown);
                 settings->grab().save(QStringLiteral(VEXEL_ARTIFACT_DIR "/dialog_%1.png")
                                           .arg(QString::fromStdString(shown)));
+                savePageByName(*settings, c.name, chinese);
             }
             settings->showPage(0);
         }
