@@ -37,8 +37,9 @@ class WallClockTimer;
 // as one of its ticker's jobs.
 class Scheduler {
 public:
-    // `timer` may be null (then the caller arms one with nextChange());
-    // `starts` may be null (then nothing is planned to start). `clock`,
+    // `timer` may be null (then the caller arms one with nextChange(), which
+    // knows nothing of planned starts); `starts` may be null (then nothing
+    // is planned to start). `clock`,
     // `timer` and `starts` outlive the scheduler.
     Scheduler(RpcClient& rpc, const WallClock& clock, WallClockTimer* timer,
               StartTimes* starts = nullptr);
