@@ -23,7 +23,8 @@ using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 // Bumped when the tables change, so a later version can convert the file.
 // 2: entries gained their category, and the categories of downloads not yet
 // finished have a table.
-constexpr int kSchemaVersion = 2;
+// 3: the times paused downloads are planned to start at have a table.
+constexpr int kSchemaVersion = 3;
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS entries ("
@@ -44,7 +45,11 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS categories ("
     " gid TEXT PRIMARY KEY NOT NULL,"
     " category TEXT NOT NULL,"
-    " settled INTEGER NOT NULL);";
+    " settled INTEGER NOT NULL);"
+    // When a paused download starts, in seconds since the epoch.
+    "CREATE TABLE IF NOT EXISTS start_times ("
+    " gid TEXT PRIMARY KEY NOT NULL,"
+    " start INTEGER NOT NULL);";
 
 // A file of version 1 keeps its entries; they have no category.
 constexpr const char* kUpgradeFrom1 =
@@ -465,14 +470,63 @@ void DownloadHistory::forgetCategory(const std::string& gid) {
 }
 
 void DownloadHistory::deleteCategory(const std::string& gid) {
-    const Statement statement = prepare(m_db, "DELETE FROM categories WHERE gid = ?1");
+    runForGid("DELETE FROM categories WHERE gid = ?1", gid, "category");
+}
+
+bool DownloadHistory::setStartTime(const std::string& gid, std::time_t when) {
+    const std::lock_guard lock(m_lock);
+    if (m_db == nullptr || gid.empty()) {
+        return false;
+    }
+    const Statement statement =
+        prepare(m_db, "INSERT OR REPLACE INTO start_times (gid, start) VALUES (?1, ?2)");
     if (!statement) {
-        return;
+        return false;
+    }
+    bindText(statement.get(), 1, gid);
+    sqlite3_bind_int64(statement.get(), 2, static_cast<sqlite3_int64>(when));
+    if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+        logLine("History error(start time): " + gid + ": " + sqlite3_errmsg(m_db));
+        return false;
+    }
+    return true;
+}
+
+std::map<std::string, std::time_t> DownloadHistory::startTimes() const {
+    std::map<std::string, std::time_t> times;
+    const std::lock_guard lock(m_lock);
+    if (m_db == nullptr) {
+        return times;
+    }
+    const Statement statement = prepare(m_db, "SELECT gid, start FROM start_times");
+    if (!statement) {
+        return times;
+    }
+    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+        times.emplace(columnText(statement.get(), 0),
+                      static_cast<std::time_t>(sqlite3_column_int64(statement.get(), 1)));
+    }
+    return times;
+}
+
+void DownloadHistory::forgetStartTime(const std::string& gid) {
+    const std::lock_guard lock(m_lock);
+    if (m_db != nullptr) {
+        runForGid("DELETE FROM start_times WHERE gid = ?1", gid, "start time");
+    }
+}
+
+bool DownloadHistory::runForGid(const char* sql, const std::string& gid, const char* what) {
+    const Statement statement = prepare(m_db, sql);
+    if (!statement) {
+        return false;
     }
     bindText(statement.get(), 1, gid);
     if (sqlite3_step(statement.get()) != SQLITE_DONE) {
-        logLine("History error(category): " + gid + ": " + sqlite3_errmsg(m_db));
+        logLine(std::string("History error(") + what + "): " + gid + ": " + sqlite3_errmsg(m_db));
+        return false;
     }
+    return true;
 }
 
 int DownloadHistory::removeAll() {

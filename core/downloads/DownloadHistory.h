@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -21,7 +23,8 @@ namespace vexel {
 // forgets at every restart: one SQLite file in WAL mode, one row per gid.
 // It also keeps each download's category by its gid, which the engine keeps
 // in its session across restarts: in a table of its own while the download
-// runs, in its entry once it ended. A file of an older version is converted
+// runs, in its entry once it ended. The times downloads are planned to start
+// at are kept by gid the same way, in a table of their own. A file of an older version is converted
 // when opened and keeps its entries.
 // A file SQLite cannot use is moved aside and a new one made; while no file
 // could be opened, every call does nothing.
@@ -80,6 +83,13 @@ public:
     std::optional<CategoryChoice> category(const std::string& gid) const;
     // Of a running download the engine no longer has.
     void forgetCategory(const std::string& gid);
+    // A paused download is to start at `when` (seconds since the epoch);
+    // replaces an earlier time.
+    bool setStartTime(const std::string& gid, std::time_t when);
+    // Every planned start, by gid.
+    std::map<std::string, std::time_t> startTimes() const;
+    // Started, or gone from the engine.
+    void forgetStartTime(const std::string& gid);
     // Removes every entry, or those in `state`, in one statement; gives how
     // many went.
     int removeAll();
@@ -101,6 +111,8 @@ private:
     // Steps a prepared DELETE; gives how many rows went, counted as removals.
     int runDelete(sqlite3_stmt* statement, const char* what);
     void deleteCategory(const std::string& gid);
+    // Runs a statement whose ?1 is `gid`; logs a failure with `what`.
+    bool runForGid(const char* sql, const std::string& gid, const char* what);
     // Applies the retention, with `now` in seconds since the epoch.
     void prune(std::int64_t now);
 

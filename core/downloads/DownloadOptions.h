@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@ struct DownloadOptions {
     // The Cookie header's value.
     std::string cookie;
     int connectionsPerServer = 0;
+    // When the download is to start (seconds since the epoch): it goes in
+    // paused, and the request runner hands its gid to the start planner.
+    // Not an engine option.
+    std::optional<std::time_t> startAt;
 
     bool operator==(const DownloadOptions&) const = default;
 };

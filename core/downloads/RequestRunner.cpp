@@ -85,13 +85,31 @@ void RequestRunner::setHoldQuery(HoldQuery query) {
     m_holdQuery = std::move(query);
 }
 
-AddMode RequestRunner::addMode() const {
-    return {m_chooseFiles, m_holdQuery && m_holdQuery()};
+void RequestRunner::setStartPlanner(StartPlanner planner) {
+    m_startPlanner = std::move(planner);
+}
+
+AddMode RequestRunner::addMode(const DownloadOptions& options) const {
+    return {m_chooseFiles, options.startAt || (m_holdQuery && m_holdQuery())};
+}
+
+void RequestRunner::planStart(const std::string& gid, const DownloadLink& link,
+                              const DownloadOptions& options, AddMode mode) {
+    if (!options.startAt || !m_startPlanner) {
+        return;
+    }
+    m_startPlanner(gid, *options.startAt);
+    // A magnet link's files are chosen on the download after its metadata,
+    // which comes once the planned one has started.
+    if (mode.chooseFiles && link.kind() == LinkKind::TorrentFile) {
+        m_plannedChoices.insert(gid);
+    }
 }
 
 bool RequestRunner::startChosen(const std::string& gid) {
-    // Held, it stays paused; the queue's opening starts it.
-    if (m_holdQuery && m_holdQuery()) {
+    // Held, it stays paused; the queue's opening starts it. Planned, its
+    // time does.
+    if (m_plannedChoices.erase(gid) > 0 || (m_holdQuery && m_holdQuery())) {
         return true;
     }
     return m_rpc.unpause(gid);
@@ -256,7 +274,7 @@ std::pair<DownloadOptions, CategoryPlan> RequestRunner::sorted(const DownloadLin
 }
 
 bool RequestRunner::addLink(const AddLink& request) {
-    const AddMode mode = addMode();
+    const AddMode mode = addMode(request.options);
     const auto [options, category] = sorted(request.link, request.options, request.category);
     const Submission submission = submitLink(m_rpc, request.link, options, mode);
     switch (submission.outcome) {
@@ -265,6 +283,7 @@ bool RequestRunner::addLink(const AddLink& request) {
             if (m_categories != nullptr) {
                 m_categories->remember(submission.gid, category);
             }
+            planStart(submission.gid, request.link, request.options, mode);
             if (request.handedOver) {
                 m_prompt.notify(translate(handedOverNoticeKey(request.link.kind())),
                                 kHandOverNoticeMs);
@@ -283,7 +302,7 @@ bool RequestRunner::addLink(const AddLink& request) {
 }
 
 bool RequestRunner::addBatch(AddBatch& request) {
-    const AddMode mode = addMode();
+    const AddMode mode = addMode(request.options);
     const std::string& chosen = request.category;
     const BatchOutcome outcome =
         submitBatch(m_rpc, request.links, request.options, mode,
@@ -294,6 +313,7 @@ bool RequestRunner::addBatch(AddBatch& request) {
         if (m_categories != nullptr) {
             m_categories->remember(gid, sorted(link, request.options, chosen).second);
         }
+        planStart(gid, link, request.options, mode);
         if (mode.chooseFiles) {
             awaitFileChoice(link, gid);
         }

@@ -4,10 +4,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -43,6 +45,9 @@ public:
     // Whether a download added now goes in paused and stays paused after
     // its files were chosen, to start when a schedule opens the queue.
     using HoldQuery = std::function<bool()>;
+    // A download added with a start time, to be unpaused then
+    // (Scheduler::startAt).
+    using StartPlanner = std::function<void(const std::string& gid, std::time_t when)>;
 
     RequestRunner(RpcClient& rpc, UserPrompt& prompt);
     RequestRunner(RpcClient& rpc, UserPrompt& prompt, Timing timing);
@@ -64,6 +69,8 @@ public:
     // Where new downloads are sorted by category; null sorts nothing. Before
     // start(); outlives the runner.
     void setCategorySorter(CategorySorter* sorter) { m_categories = sorter; }
+    // Thread: the planner runs on the runner's thread. Set before start().
+    void setStartPlanner(StartPlanner planner);
 
     // Starts the thread; requests pushed before wait in the queue.
     void start();
@@ -92,7 +99,10 @@ private:
     // False when the engine did not answer and the choice waits.
     bool chooseFiles(const ChooseFiles& request);
     void tellRefused(const std::string& reason);
-    AddMode addMode() const;
+    AddMode addMode(const DownloadOptions& options) const;
+    // Hands a download added with a start time to the planner.
+    void planStart(const std::string& gid, const DownloadLink& link, const DownloadOptions& options,
+                   AddMode mode);
     // A paused download whose files are settled starts, unless held.
     bool startChosen(const std::string& gid);
     // With the file choice on: a torrent's files are offered now, a magnet
@@ -119,6 +129,7 @@ private:
     std::atomic<bool> m_chooseFiles{false};
     HoldQuery m_holdQuery;
     CategorySorter* m_categories = nullptr;
+    StartPlanner m_startPlanner;
 
     mutable std::mutex m_queueLock;
     std::condition_variable m_queueChanged;
@@ -134,6 +145,9 @@ private:
     bool m_sessionChanged = false;
     // Magnet links' metadata downloads whose follow-up waits to be offered.
     std::vector<std::string> m_awaitedMetadata;
+    // Added with a start time and waiting for the user's choice of files:
+    // the choice leaves them paused.
+    std::set<std::string> m_plannedChoices;
 
     std::thread m_thread;
 };

@@ -5,6 +5,7 @@
 #include "base/Logger.h"
 #include "core/rpc/RpcClient.h"
 #include "core/schedule/LocalTime.h"
+#include "core/schedule/StartTimes.h"
 #include "platform/WallClock.h"
 #include "platform/WallClockTimer.h"
 
@@ -32,8 +33,9 @@ std::string optionText(const json& options, const char* name) {
 
 }  // namespace
 
-Scheduler::Scheduler(RpcClient& rpc, const WallClock& clock, WallClockTimer* timer)
-    : m_rpc(rpc), m_clock(clock), m_timer(timer) {}
+Scheduler::Scheduler(RpcClient& rpc, const WallClock& clock, WallClockTimer* timer,
+                     StartTimes* starts)
+    : m_rpc(rpc), m_clock(clock), m_timer(timer), m_starts(starts) {}
 
 void Scheduler::setWakeUp(std::function<void()> wakeUp) {
     m_wakeUp = std::move(wakeUp);
@@ -50,23 +52,49 @@ ScheduleState Scheduler::setSettings(const ScheduleSettings& settings) {
 ScheduleState Scheduler::update() {
     // The time zone may have changed since the last look.
     tzset();
+    const std::time_t now = m_clock.now();
     ScheduleState state;
     {
         const std::lock_guard lock(m_lock);
-        m_wanted = scheduleStateAt(m_settings, m_clock.now());
+        m_wanted = scheduleStateAt(m_settings, now);
         state = m_wanted;
     }
-    if (m_timer != nullptr) {
-        if (const std::optional<std::time_t> next = state.nextChange()) {
-            m_timer->armAt(*next);
-        } else {
-            m_timer->disarm();
-        }
-    }
+    armTimer(state, now);
     if (m_wakeUp) {
         m_wakeUp();
     }
     return state;
+}
+
+void Scheduler::armTimer(const ScheduleState& state, std::time_t now) {
+    if (m_timer == nullptr) {
+        return;
+    }
+    std::optional<std::time_t> next = state.nextChange();
+    // Only times still to come: those that came are started by applyPending,
+    // or wait for the queue's opening, which is a change of its own.
+    if (const std::optional<std::time_t> start =
+            m_starts ? m_starts->firstAfter(now) : std::nullopt;
+        start && (!next || *start < *next)) {
+        next = start;
+    }
+    if (next) {
+        m_timer->armAt(*next);
+    } else {
+        m_timer->disarm();
+    }
+}
+
+void Scheduler::startAt(const std::string& gid, std::time_t when) {
+    if (m_starts == nullptr) {
+        return;
+    }
+    m_starts->set(gid, when);
+    if (when > m_clock.now()) {
+        const std::lock_guard lock(m_lock);
+        m_toPause.insert(gid);
+    }
+    update();
 }
 
 ScheduleState Scheduler::onTimer() {
@@ -139,6 +167,9 @@ bool Scheduler::applyPending() {
             waits = true;
         }
     }
+    if (!pausePlanned() || !startDue(wanted.queue.state)) {
+        waits = true;
+    }
     return waits;
 }
 
@@ -199,7 +230,8 @@ bool Scheduler::reopenQueue() {
     }
     json calls = json::array();
     for (const std::string& gid : *paused) {
-        if (!m_pausedByUser.contains(gid)) {
+        // A planned download starts at its time, not with the queue.
+        if (!m_pausedByUser.contains(gid) && !isPlanned(gid)) {
             calls.push_back({{"methodName", "aria2.unpause"}, {"params", {gid}}});
         }
     }
@@ -209,6 +241,57 @@ bool Scheduler::reopenQueue() {
     }
     m_holding = false;
     m_pausedByUser.clear();
+    return true;
+}
+
+bool Scheduler::isPlanned(const std::string& gid) const {
+    return m_starts != nullptr && m_starts->contains(gid);
+}
+
+bool Scheduler::pausePlanned() {
+    std::set<std::string> gids;
+    {
+        const std::lock_guard lock(m_lock);
+        std::swap(gids, m_toPause);
+    }
+    json calls = json::array();
+    for (const std::string& gid : gids) {
+        calls.push_back({{"methodName", "aria2.pause"}, {"params", {gid}}});
+    }
+    // A download added paused, or gone, refuses; that leaves it as planned.
+    if (calls.empty() || !m_rpc.multicall(calls).is_null()) {
+        return true;
+    }
+    const std::lock_guard lock(m_lock);
+    m_toPause.merge(gids);
+    return false;
+}
+
+bool Scheduler::startDue(QueueState queue) {
+    // The queue's opening starts them.
+    if (m_starts == nullptr || queue == QueueState::Closed) {
+        return true;
+    }
+    const std::vector<std::string> due = m_starts->dueBy(m_clock.now());
+    if (due.empty()) {
+        return true;
+    }
+    json calls = json::array();
+    for (const std::string& gid : due) {
+        calls.push_back({{"methodName", "aria2.unpause"}, {"params", {gid}}});
+    }
+    const json answer = m_rpc.multicall(calls);
+    if (!answer.is_array()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < due.size(); ++i) {
+        // The engine refuses a gid it no longer has, or one the user started
+        // already: nothing is left to plan for either.
+        if (i < answer.size() && answer[i].is_array()) {
+            logLine("schedule: started " + due[i] + " as planned");
+        }
+        m_starts->forget(due[i]);
+    }
     return true;
 }
 

@@ -13,6 +13,7 @@
 namespace vexel {
 
 class RpcClient;
+class StartTimes;
 class WallClock;
 class WallClockTimer;
 
@@ -25,14 +26,23 @@ class WallClockTimer;
 // the engine's global limits; lifting it gives back the limits the engine
 // had before.
 //
+// A download planned to start at a time is held paused until then and
+// unpaused at that time, or at once when the time passed while the program
+// was not running or the machine slept. While the schedule holds the queue
+// closed it waits: the queue's opening leaves planned downloads alone and
+// then starts those whose time has come.
+//
 // update() and the setters run on any thread and never wait for the
 // engine; applyPending() sends the requests on the request runner's thread,
 // as one of its ticker's jobs.
 class Scheduler {
 public:
-    // `timer` may be null (then the caller arms one with nextChange());
-    // `clock` and `timer` outlive the scheduler.
-    Scheduler(RpcClient& rpc, const WallClock& clock, WallClockTimer* timer);
+    // `timer` may be null (then the caller arms one with nextChange(), which
+    // knows nothing of planned starts); `starts` may be null (then nothing
+    // is planned to start). `clock`,
+    // `timer` and `starts` outlive the scheduler.
+    Scheduler(RpcClient& rpc, const WallClock& clock, WallClockTimer* timer,
+              StartTimes* starts = nullptr);
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
@@ -50,6 +60,10 @@ public:
     // configuration holds, so everything is sent again. Any thread.
     void engineRestarted();
 
+    // The download is to start at `when`: it is paused now unless that time
+    // has come, and unpaused then. Replaces an earlier time. Any thread.
+    void startAt(const std::string& gid, std::time_t when);
+
     // Whether a download added now goes in paused, to start when the queue
     // opens. Any thread.
     bool holdsNewDownloads() const;
@@ -66,7 +80,13 @@ public:
     bool applyPending();
 
 private:
-    ScheduleState updateLocked();
+    void armTimer(const ScheduleState& state, std::time_t now);
+    // Pauses the downloads planned since the last call.
+    bool pausePlanned();
+    // Unpauses the planned downloads whose time has come, unless the queue
+    // is held closed.
+    bool startDue(QueueState queue);
+    bool isPlanned(const std::string& gid) const;
     bool applyQueue(const QueueStep& step);
     bool applyLimit(const ScheduleState& state, const LimitPair& pair);
     bool closeQueue();
@@ -85,6 +105,9 @@ private:
     ScheduleState m_wanted;
     bool m_sendAgain = true;
     std::optional<LimitPair> m_normal;
+    StartTimes* m_starts;
+    // Planned to start later, to be paused on the runner's thread.
+    std::set<std::string> m_toPause;
 
     // Runner's thread only.
     std::optional<QueueState> m_appliedQueue;

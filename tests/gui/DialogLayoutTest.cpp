@@ -35,6 +35,7 @@
 #include "gui/IntroDialog.h"
 #include "gui/SchedulePage.h"
 #include "gui/SponsorDialog.h"
+#include "gui/StartAtDialog.h"
 #include "platform/linux/DesktopSecretStore.h"
 #include "tests/gui/FakeQuestionPrompt.h"
 #include "tests/support/Sandbox.h"
@@ -228,6 +229,7 @@ TEST_F(DialogLayoutTest, EveryDialogInBothLanguagesShowsAllItsTexts) {
         {"settings", [this](Language) { return settingsDialog(); }},
         {"settings_engines", [this](Language) { return settingsWithEngines(); }},
         {"engine_profile", [this](Language) { return engineDialog(); }},
+        {"start_at", [](Language) { return std::make_unique<StartAtDialog>(1798790400); }},
     };
     struct Case {
         const char* name;

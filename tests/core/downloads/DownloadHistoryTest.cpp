@@ -4,6 +4,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -463,7 +464,7 @@ TEST_F(DownloadHistoryTest, AFileOfTheFirstVersionKeepsItsEntriesAndGainsCategor
 
     DownloadHistory history;
     ASSERT_TRUE(history.open(path));
-    EXPECT_EQ(pragma(path, "PRAGMA user_version"), "2");
+    EXPECT_EQ(pragma(path, "PRAGMA user_version"), "3");
     ASSERT_EQ(gidsOf(history.entries()), std::vector<std::string>{"old1"});
     EXPECT_EQ(history.entries()[0].category, "");
     EXPECT_EQ(history.category("old1"), std::nullopt);
@@ -477,7 +478,7 @@ TEST_F(DownloadHistoryTest, AFileOfTheFirstVersionKeepsItsEntriesAndGainsCategor
     EXPECT_EQ(pragma(path, "SELECT count(*) FROM categories"), "0");
     history.close();
     ASSERT_TRUE(history.open(path));
-    EXPECT_EQ(pragma(path, "PRAGMA user_version"), "2");
+    EXPECT_EQ(pragma(path, "PRAGMA user_version"), "3");
     const auto entries = history.entries();
     ASSERT_EQ(gidsOf(entries), (std::vector<std::string>{"new1", "old1"}));
     EXPECT_EQ(entries[0].category, "video");
@@ -490,6 +491,47 @@ TEST_F(DownloadHistoryTest, AFileOfTheFirstVersionKeepsItsEntriesAndGainsCategor
     EXPECT_EQ(history.category("new2"), std::nullopt);
     ASSERT_TRUE(history.remove("new1"));
     EXPECT_EQ(history.category("new1"), std::nullopt);
+}
+
+// The tables as the second version made them, with a running download's
+// category and a finished entry.
+constexpr const char* kSecondSchema =
+    "CREATE TABLE entries (gid TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL,"
+    " dir TEXT NOT NULL, file_path TEXT NOT NULL, total_length INTEGER NOT NULL,"
+    " completed_length INTEGER NOT NULL, state TEXT NOT NULL, error_code TEXT NOT NULL,"
+    " error_message TEXT NOT NULL, link TEXT NOT NULL, finished INTEGER NOT NULL,"
+    " category TEXT NOT NULL DEFAULT '');"
+    "CREATE INDEX entries_by_finished ON entries(finished);"
+    "CREATE TABLE categories (gid TEXT PRIMARY KEY NOT NULL, category TEXT NOT NULL,"
+    " settled INTEGER NOT NULL);"
+    "INSERT INTO entries VALUES ('old1', 'old1.iso', '/dl', '/dl/old1.iso', 10, 10,"
+    " 'complete', '', '', 'https://example.org/old1.iso', 1700000000, 'video');"
+    "INSERT INTO categories VALUES ('run1', 'music', 1);"
+    "PRAGMA user_version=2;";
+
+TEST_F(DownloadHistoryTest, AFileOfTheSecondVersionKeepsWhatItHadAndGainsStartTimes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, kSecondSchema, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    DownloadHistory history;
+    ASSERT_TRUE(history.open(path));
+    EXPECT_EQ(pragma(path, "PRAGMA user_version"), "3");
+    EXPECT_EQ(gidsOf(history.entries()), std::vector<std::string>{"old1"});
+    EXPECT_EQ(history.category("old1"), (DownloadHistory::CategoryChoice{"video", true}));
+    EXPECT_EQ(history.category("run1"), (DownloadHistory::CategoryChoice{"music", true}));
+    EXPECT_TRUE(history.startTimes().empty());
+
+    ASSERT_TRUE(history.setStartTime("run1", 1800000000));
+    history.close();
+    ASSERT_TRUE(history.open(path));
+    EXPECT_EQ(pragma(path, "PRAGMA user_version"), "3");
+    using Times = std::map<std::string, std::time_t>;
+    EXPECT_EQ(history.startTimes(), (Times{{"run1", 1800000000}}));
+    history.forgetStartTime("run1");
+    EXPECT_TRUE(history.startTimes().empty());
 }
 
 TEST(HistoryEntries, GiveBackEveryRowAsItCame) {

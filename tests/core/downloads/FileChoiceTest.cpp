@@ -212,6 +212,16 @@ protected:
         return gids.size() == 1 ? gids.front() : std::string();
     }
 
+    // A .torrent file of one file, `name`.bin, tracked nowhere.
+    std::string singleFileTorrent(const std::string& name) {
+        const std::string file = m_sandbox.path(name + ".bin");
+        const std::string torrent = m_sandbox.path(name + ".torrent");
+        test::writeFile(file, std::string(40000, 's'));
+        commandOutput("mktorrent -a http://127.0.0.1:9/announce -o " + torrent + " " + file +
+                      " >/dev/null 2>&1");
+        return torrent;
+    }
+
     std::string statusOf(const std::string& gid) {
         const nlohmann::json answer = m_rpc.tellStatus(gid, {"status"});
         return answer.is_object() ? answer.value("status", std::string()) : std::string();
@@ -227,17 +237,36 @@ protected:
 };
 
 TEST_F(FileChoiceEngineTest, SingleFileTorrentStartsWithoutAsking) {
-    const std::string file = m_sandbox.path("single.bin");
-    const std::string torrent = m_sandbox.path("single.torrent");
-    test::writeFile(file, std::string(40000, 's'));
-    commandOutput("mktorrent -a http://127.0.0.1:9/announce -o " + torrent + " " + file +
-                  " >/dev/null 2>&1");
+    const std::string torrent = singleFileTorrent("single");
     m_runner.setChooseFiles(true);
     m_runner.start();
     m_runner.pushRequest(addLink(torrent));
     std::string gid;
     ASSERT_TRUE(waitUntil([&] { return !(gid = onlyGid()).empty(); }, 10s));
     EXPECT_TRUE(waitUntil([&] { return statusOf(gid) == "active"; }, 10s)) << statusOf(gid);
+    EXPECT_EQ(m_offers, 0);
+}
+
+TEST_F(FileChoiceEngineTest, ATorrentPlannedForLaterStaysPausedAfterItsFileIsSettled) {
+    const std::string torrent = singleFileTorrent("later");
+    std::mutex lock;
+    std::string planned;
+    m_runner.setStartPlanner([&](const std::string& gid, std::time_t) {
+        const std::lock_guard hold(lock);
+        planned = gid;
+    });
+    m_runner.setChooseFiles(true);
+    m_runner.start();
+    AddLink request = addLink(torrent);
+    request.options.startAt = 1800000000;
+    m_runner.pushRequest(request);
+    // Its one file is settled before the runner takes the next request.
+    m_runner.pushRequest(addLink("http://127.0.0.1:1/after"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return std::stoi(m_rpc.getGlobalStat().value("numStoppedTotal", "0")) == 1; }, 10s));
+    const std::lock_guard hold(lock);
+    ASSERT_FALSE(planned.empty());
+    EXPECT_EQ(statusOf(planned), "paused");
     EXPECT_EQ(m_offers, 0);
 }
 

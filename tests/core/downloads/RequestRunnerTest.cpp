@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,6 +187,32 @@ TEST_F(RequestRunnerQueueTest, LinksGoInPausedWhileTheHoldQuerySaysSo) {
     m_runner.pushRequest(addLink("http://127.0.0.1:1/free"));
     ASSERT_TRUE(waitUntil([&] { return engineDownloads() == 2; }, 5s));
     EXPECT_EQ(pausedDownloads(m_rpc), 1);
+}
+
+TEST_F(RequestRunnerQueueTest, ABatchWithAStartTimeGoesInPausedAndIsHandedToThePlanner) {
+    std::mutex lock;
+    std::map<std::string, std::time_t> planned;
+    m_runner.setStartPlanner([&](const std::string& gid, std::time_t when) {
+        const std::lock_guard hold(lock);
+        planned[gid] = when;
+    });
+    m_runner.start();
+    DownloadOptions later;
+    later.startAt = 1800000000;
+    m_runner.pushRequest(batchRequest(
+        LinkBatch::parse("http://127.0.0.1:1/first\nhttp://127.0.0.1:1/second"), later));
+    ASSERT_TRUE(waitUntil([&] { return engineDownloads() == 2; }, 5s));
+    EXPECT_EQ(pausedDownloads(m_rpc), 2);
+    // Without a time the next one is the engine's at once.
+    m_runner.pushRequest(batchRequest(LinkBatch::parse("http://127.0.0.1:1/now"), {}));
+    ASSERT_TRUE(waitUntil([&] { return engineDownloads() == 3; }, 5s));
+    EXPECT_EQ(pausedDownloads(m_rpc), 2);
+    const std::lock_guard hold(lock);
+    ASSERT_EQ(planned.size(), 2u);
+    for (const auto& [gid, when] : planned) {
+        EXPECT_EQ(m_rpc.tellStatus(gid, {"status"}).value("status", ""), "paused") << gid;
+        EXPECT_EQ(when, 1800000000);
+    }
 }
 
 // The options of every download the engine holds, by its first URI.

@@ -1,25 +1,32 @@
 // SPDX-License-Identifier: MIT
 // The scheduler against a real aria2c and a local web server, on a clock the
 // test sets (FakeWallClock): the engine's global limits follow the plan and
-// come back after it, and the queue closes and opens, giving back only what
-// it paused and what was added while it was closed.
+// come back after it, the queue closes and opens, giving back only what it
+// paused and what was added while it was closed, and paused downloads start
+// at the times planned for them (kept in a real history file), once the
+// queue lets them.
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/downloads/DownloadHistory.h"
 #include "core/downloads/DownloadLink.h"
 #include "core/downloads/LinkSubmission.h"
 #include "core/rpc/RpcClient.h"
 #include "core/schedule/Scheduler.h"
+#include "core/schedule/StartTimes.h"
 #include "platform/WallClock.h"
+#include "platform/WallClockTimer.h"
 #include "tests/core/schedule/BerlinTime.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EngineRequests.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/WaitUntil.h"
@@ -40,6 +47,21 @@ public:
 
 private:
     std::time_t m_now = 0;
+};
+
+// Stands in for the timerfd, which runs on the system's clock and so never
+// reaches the fake clock's times: it only keeps the time it was armed at.
+class FakeWallClockTimer : public WallClockTimer {
+public:
+    bool armAt(std::time_t when) override {
+        armed = when;
+        return true;
+    }
+    void disarm() override { armed.reset(); }
+    int fd() const override { return -1; }
+    Wake read() override { return Wake::Fired; }
+
+    std::optional<std::time_t> armed;
 };
 
 class SchedulerEngineTest : public test::BerlinTime {
@@ -75,12 +97,13 @@ protected:
 
     // Moves the clock and carries out what changed, as the timer and the
     // runner's tick would.
-    ScheduleState at(std::time_t now) {
+    ScheduleState at(std::time_t now, Scheduler& which) {
         clock.set(now);
-        const ScheduleState state = scheduler.update();
-        EXPECT_FALSE(scheduler.applyPending());
+        const ScheduleState state = which.update();
+        EXPECT_FALSE(which.applyPending());
         return state;
     }
+    ScheduleState at(std::time_t now) { return at(now, scheduler); }
 
     test::Sandbox sandbox;
     const std::string served = sandbox.path("served");
@@ -182,6 +205,114 @@ TEST_F(SchedulerEngineTest, QueueClosesAndOpensGivingBackOnlyWhatItHeld) {
     EXPECT_FALSE(scheduler.applyPending());
     EXPECT_TRUE(reaches(running, "active"));
     EXPECT_EQ(status(usersOwn), "paused");
+}
+
+// The scheduler of the program, with planned starts and a timer.
+class PlannedStartTest : public SchedulerEngineTest {
+protected:
+    void SetUp() override {
+        SchedulerEngineTest::SetUp();
+        ASSERT_TRUE(history.open(sandbox.path("state/history.sqlite")));
+        starts.load();
+    }
+
+    std::vector<std::string> plannedGids() {
+        std::vector<std::string> gids;
+        for (const auto& [gid, when] : history.startTimes()) {
+            gids.push_back(gid);
+        }
+        return gids;
+    }
+
+    DownloadHistory history;
+    StartTimes starts{history};
+    FakeWallClockTimer timer;
+    Scheduler planner{rpc, clock, &timer, &starts};
+};
+
+TEST_F(PlannedStartTest, APausedDownloadStartsAtItsTimeWithTheTimerArmedForIt) {
+    const test::LogCapture log;
+    clock.set(jan(4, 12));
+    const std::string running = addSlow();
+    const std::string added = addSlow({{"pause", "true"}});
+    ASSERT_TRUE(reaches(running, "active"));
+
+    // Chosen on a running download, which is paused at once, and on one
+    // added paused for it.
+    planner.startAt(running, jan(4, 14));
+    planner.startAt(added, jan(4, 13));
+    EXPECT_EQ(timer.armed, jan(4, 13));
+    EXPECT_FALSE(planner.applyPending());
+    EXPECT_TRUE(reaches(running, "paused"));
+    EXPECT_EQ(status(added), "paused");
+
+    // The timer goes off at the first time only; the next is armed then.
+    at(jan(4, 12, 59), planner);
+    EXPECT_EQ(status(added), "paused");
+    at(jan(4, 13), planner);
+    EXPECT_TRUE(test::waitUntil([&] { return status(added) != "paused"; }, 10s));
+    EXPECT_EQ(status(running), "paused");
+    EXPECT_EQ(timer.armed, jan(4, 14));
+    EXPECT_EQ(plannedGids(), std::vector<std::string>{running});
+
+    at(jan(4, 14), planner);
+    EXPECT_TRUE(reaches(running, "active"));
+    EXPECT_EQ(timer.armed, std::nullopt);
+    EXPECT_TRUE(plannedGids().empty());
+    EXPECT_NE(log.text().find("schedule: started " + added + " as planned"), std::string::npos);
+    EXPECT_NE(log.text().find("schedule: started " + running + " as planned"), std::string::npos);
+}
+
+TEST_F(PlannedStartTest, ATimePassedWhileVexelWasNotRunningStartsAtOnce) {
+    const test::LogCapture log;
+    const std::string overdue = addSlow({{"pause", "true"}});
+    const std::string later = addSlow({{"pause", "true"}});
+    // As a run before this one left them; one download is gone from the engine.
+    ASSERT_TRUE(history.setStartTime(overdue, jan(4, 9)));
+    ASSERT_TRUE(history.setStartTime("0123456789abcdef", jan(4, 8)));
+    ASSERT_TRUE(history.setStartTime(later, jan(4, 20)));
+    starts.load();
+
+    at(jan(4, 12), planner);
+    EXPECT_TRUE(reaches(overdue, "active"));
+    EXPECT_EQ(status(later), "paused");
+    EXPECT_EQ(timer.armed, jan(4, 20));
+    EXPECT_EQ(plannedGids(), std::vector<std::string>{later});
+    EXPECT_EQ(log.text().find("0123456789abcdef"), std::string::npos);
+
+    // A time chosen in the past starts the download at once, unpaused.
+    planner.startAt(later, jan(4, 11));
+    EXPECT_FALSE(planner.applyPending());
+    EXPECT_TRUE(reaches(later, "active"));
+    EXPECT_EQ(timer.armed, std::nullopt);
+}
+
+TEST_F(PlannedStartTest, AClosedQueueHoldsAPlannedStartUntilItOpens) {
+    ScheduleSettings settings;
+    settings.queue.mode = QueueSchedule::Mode::Weekly;
+    settings.queue.startMinute = 22 * 60;
+    settings.queue.stopMinute = 6 * 60;
+    clock.set(jan(4, 12));
+    planner.setSettings(settings);
+    EXPECT_FALSE(planner.applyPending());
+    const std::string due = addSlow({{"pause", "true"}});
+    const std::string afterOpening = addSlow({{"pause", "true"}});
+    planner.startAt(due, jan(4, 13));
+    planner.startAt(afterOpening, jan(5, 1));
+
+    at(jan(4, 13), planner);
+    EXPECT_EQ(status(due), "paused");
+    // Its time came; the queue's opening is the next thing to wake for.
+    EXPECT_EQ(timer.armed, jan(4, 22));
+
+    at(jan(4, 22), planner);
+    EXPECT_TRUE(reaches(due, "active"));
+    EXPECT_EQ(status(afterOpening), "paused");
+    EXPECT_EQ(timer.armed, jan(5, 1));
+
+    at(jan(5, 1), planner);
+    EXPECT_TRUE(reaches(afterOpening, "active"));
+    EXPECT_TRUE(plannedGids().empty());
 }
 
 TEST_F(SchedulerEngineTest, AnEngineThatDoesNotAnswerLeavesTheChangeWaiting) {
