@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "gui/DownloadsSidePanel.h"
+#include <algorithm>
 
 #include <QLabel>
 #include <QListWidget>
@@ -30,6 +31,8 @@ QListWidget* makeList(QWidget* parent, const char* name, const char* key) {
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setFrameShape(QFrame::NoFrame);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Room between the items: a click needs no aim.
+    list->setSpacing(2);
     return list;
 }
 
@@ -83,14 +86,15 @@ DownloadsSidePanel::DownloadsSidePanel(QWidget* parent)
         QFont bold = title->font();
         bold.setBold(true);
         title->setFont(bold);
-        title->setContentsMargins(6, 6, 6, 2);
+        title->setContentsMargins(2, 6, 2, 0);
         title->setBuddy(list);
         layout->addWidget(title);
         layout->addWidget(list, list == m_categories ? 2 : 0);
     }
     // The status list is as tall as its items, the categories take the rest.
-    m_status->setFixedHeight(m_status->sizeHintForRow(0) * m_status->count() +
-                             2 * m_status->frameWidth() + 2);
+    m_status->setFixedHeight((m_status->sizeHintForRow(0) + 2 * m_status->spacing()) *
+                                 m_status->count() +
+                             2 * m_status->frameWidth());
     showCounts();
 
     connect(m_status, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
@@ -103,6 +107,14 @@ DownloadsSidePanel::DownloadsSidePanel(QWidget* parent)
             emit categoryChosen(item->data(kValueRole).toString().toStdString());
         }
     });
+}
+
+QSize DownloadsSidePanel::sizeHint() const {
+    // As wide as the longest text with a count of a few digits.
+    const int texts = std::max(m_status->sizeHintForColumn(0), m_categories->sizeHintForColumn(0));
+    const int room =
+        fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 4 * m_status->spacing();
+    return {texts + room, QWidget::sizeHint().height()};
 }
 
 void DownloadsSidePanel::addStatus(const char* key, DownloadFilter filter) {

@@ -31,6 +31,8 @@ public:
     void showStatus(DownloadFilter filter);
     void showCategory(const std::string& id);
 
+    QSize sizeHint() const override;
+
     QListWidget* statusList() const { return m_status; }
     QListWidget* categoryList() const { return m_categories; }
 

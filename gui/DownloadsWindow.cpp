@@ -234,6 +234,7 @@ void DownloadsWindow::buildList() {
     sides->setStretchFactor(0, 0);
     sides->setStretchFactor(1, 1);
     sides->setCollapsible(1, false);
+    sides->setSizes({m_side->sizeHint().width(), width() - m_side->sizeHint().width()});
     setCentralWidget(sides);
     connect(m_side, &DownloadsSidePanel::statusChosen, this, &DownloadsWindow::setFilter);
     connect(m_side, &DownloadsSidePanel::categoryChosen, this,
