@@ -2,6 +2,7 @@
 #include "gui/AddDownloadDialog.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -16,12 +17,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "base/SettingsFile.h"
 #include "base/Translator.h"
 #include "core/downloads/ChosenFolders.h"
+#include "gui/CategoryNames.h"
 #include "gui/DialogFlags.h"
 #include "gui/DroppedLinks.h"
 
@@ -122,6 +125,7 @@ AddDownloadDialog::AddDownloadDialog(std::string iniPath, QWidget* parent)
     if (!m_iniPath.empty()) {
         m_folder->setText(QString::fromStdString(SettingsFile(m_iniPath).readText(kFolderKey, "")));
     }
+    setCategories(CategoryList::builtIns());
     refresh();
     adjustSize();
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -159,6 +163,13 @@ QWidget* AddDownloadDialog::buildOptions() {
     m_fileName = new QLineEdit(box);
     m_fileName->setPlaceholderText(translated("add_file_name_one_link"));
     form->addRow(translated("add_file_name"), m_fileName);
+
+    m_category = new QComboBox(box);
+    m_category->setObjectName(kCategoryBox);
+    form->addRow(translated("add_category"), m_category);
+    // Only a choice of the user's own settles the category: the box follows
+    // the links until then.
+    connect(m_category, &QComboBox::activated, this, [this] { m_categoryPicked = true; });
 
     m_connections = new QSpinBox(box);
     m_connections->setRange(0, kMaxConnectionsPerServer);
@@ -222,6 +233,46 @@ QString AddDownloadDialog::optionsProblem() const {
     return {};
 }
 
+void AddDownloadDialog::setCategories(CategoryList list) {
+    const QString chosen = m_category->currentData().toString();
+    m_categories = std::move(list);
+    {
+        const QSignalBlocker quiet(m_category);
+        m_category->clear();
+        for (const Category& category : m_categories.categories()) {
+            m_category->addItem(CategoryNames::of(category), QString::fromStdString(category.id));
+        }
+    }
+    const int kept = m_category->findData(chosen);
+    if (m_categoryPicked && kept >= 0) {
+        m_category->setCurrentIndex(kept);
+    } else {
+        m_categoryPicked = false;
+    }
+    decideCategory();
+}
+
+CategoryDecision AddDownloadDialog::category() const {
+    if (!m_categoryPicked) {
+        return m_decided;
+    }
+    return {m_category->currentData().toString().toStdString(), true};
+}
+
+void AddDownloadDialog::decideCategory() {
+    CategorySubject subject;
+    if (!m_batch.links().empty()) {
+        subject.link = m_batch.links().front().text();
+    }
+    if (m_batch.counts().links == 1) {
+        subject.fileName = fieldText(m_fileName);
+    }
+    m_decided = vexel::decideCategory(m_categories, subject);
+    if (!m_categoryPicked) {
+        m_category->setCurrentIndex(m_category->findData(QString::fromStdString(m_decided.id)));
+    }
+}
+
 void AddDownloadDialog::addLines(const QStringList& lines) {
     if (lines.isEmpty()) {
         return;
@@ -243,6 +294,7 @@ void AddDownloadDialog::refresh() {
     m_invalidLines->setText(invalidLinesText(m_batch));
     m_invalidLines->setVisible(counts.invalid > 0);
     m_fileName->setEnabled(counts.links == 1);
+    decideCategory();
 
     const QString problem = optionsProblem();
     m_optionsProblem->setText(problem);
@@ -259,7 +311,8 @@ void AddDownloadDialog::confirm() {
         SettingsFile(m_iniPath).writeText(kFolderKey, chosen.folder);
         ChosenFolders::remember(m_iniPath, chosen.folder);
     }
-    m_confirmed = Confirmed{m_batch, chosen};
+    const CategoryDecision category = this->category();
+    m_confirmed = Confirmed{m_batch, chosen, category.id, category.settled};
     accept();
 }
 

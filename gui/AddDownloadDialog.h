@@ -8,9 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/downloads/CategoryDecision.h"
+#include "core/downloads/CategoryList.h"
 #include "core/downloads/DownloadOptions.h"
 #include "core/downloads/LinkBatch.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -32,6 +35,7 @@ public:
     static constexpr const char* kConfirmButton = "confirmButton";
     static constexpr const char* kCancelButton = "cancelButton";
     static constexpr const char* kLinksEdit = "linksEdit";
+    static constexpr const char* kCategoryBox = "categoryBox";
     // The settings key of the save folder last confirmed.
     static constexpr const char* kFolderKey = "addDownloadFolder";
 
@@ -39,6 +43,12 @@ public:
     struct Confirmed {
         LinkBatch batch;
         DownloadOptions options;
+        // The category id the downloads are kept under, and whether it is
+        // known for good: the user picked it, or the decision was settled
+        // (see CategoryDecision). Not settled, it is decided again once the
+        // engine knows the file's name.
+        std::string category;
+        bool categorySettled = false;
     };
 
     // `iniPath` is the settings file the save folder is remembered in; empty
@@ -53,6 +63,11 @@ public:
     DownloadOptions options() const;
     // Why the options cannot be used, in the user's language; empty when they can.
     QString optionsProblem() const;
+
+    // The categories the box offers; the shipped ones until set.
+    void setCategories(CategoryList list);
+    // The category the box shows now, as Confirmed would carry it.
+    CategoryDecision category() const;
 
     // Appends lines to the edit box, as a drop or the file picker does.
     void addLines(const QStringList& lines);
@@ -74,6 +89,9 @@ private:
     void confirm();
     void chooseFolder();
     void chooseFiles();
+    // Shows the category decided from the first link, until the user picks
+    // one.
+    void decideCategory();
 
     std::string m_iniPath;
     QPushButton* m_confirm = nullptr;
@@ -88,6 +106,10 @@ private:
     QLineEdit* m_referer = nullptr;
     QLineEdit* m_userAgent = nullptr;
     QLineEdit* m_cookie = nullptr;
+    QComboBox* m_category = nullptr;
+    CategoryList m_categories = CategoryList::builtIns();
+    CategoryDecision m_decided;
+    bool m_categoryPicked = false;
     QLabel* m_optionsProblem = nullptr;
     LinkBatch m_batch;
     std::optional<Confirmed> m_confirmed;

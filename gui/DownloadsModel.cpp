@@ -13,6 +13,7 @@
 #include "base/Translator.h"
 #include "core/downloads/DownloadOrder.h"
 #include "core/downloads/DownloadText.h"
+#include "gui/CategoryNames.h"
 
 namespace vexel {
 
@@ -28,7 +29,7 @@ DownloadColumn orderColumn(int column) {
         DownloadColumn::Name,       DownloadColumn::Size,          DownloadColumn::Progress,
         DownloadColumn::Downloaded, DownloadColumn::DownloadSpeed, DownloadColumn::UploadSpeed,
         DownloadColumn::TimeLeft,   DownloadColumn::Peers,         DownloadColumn::Status,
-        DownloadColumn::Status,
+        DownloadColumn::Category,   DownloadColumn::Status,
     };
     return kColumns[static_cast<std::size_t>(column)];
 }
@@ -45,7 +46,7 @@ DownloadsModel::DownloadsModel(QObject* parent) : QAbstractTableModel(parent) {
     for (const char* key :
          {"downloads_name", "downloads_size", "downloads_progress", "downloads_downloaded",
           "downloads_download_speed", "downloads_upload_speed", "downloads_time_left",
-          "downloads_peers", "downloads_status", "downloads_error"}) {
+          "downloads_peers", "downloads_status", "downloads_category", "downloads_error"}) {
         m_headers.push_back(translated(key));
     }
     // In the order of DownloadState.
@@ -59,6 +60,7 @@ DownloadsModel::DownloadsModel(QObject* parent) : QAbstractTableModel(parent) {
     m_seedingText = translated("downloads_state_seeding");
     m_downloadedText = translated("downloads_downloaded_of");
     m_peersText = translated("downloads_peers_seeds");
+    setCategories(CategoryList::builtIns());
 }
 
 int DownloadsModel::rowCount(const QModelIndex& parent) const {
@@ -84,7 +86,8 @@ QVariant DownloadsModel::data(const QModelIndex& index, int role) const {
         case ProgressRole:
             return column == Progress ? QVariant(row->progressPerMille()) : QVariant();
         case Qt::TextAlignmentRole:
-            if (column == Name || column == Progress || column == Status || column == Error) {
+            if (column == Name || column == Progress || column == Status || column == Category ||
+                column == Error) {
                 return {};
             }
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
@@ -128,6 +131,8 @@ QString DownloadsModel::text(const DownloadRow& row, int column) const {
                                  : QString::number(row.connections);
         case Status:
             return statusText(row);
+        case Category:
+            return m_categoryNames.at(m_categoryList.resolve(row.category).id);
         case Error:
             if (row.state != DownloadState::Error) {
                 return {};
@@ -258,6 +263,40 @@ void DownloadsModel::setFilter(DownloadFilter filter) {
         return;
     }
     m_filter = filter;
+    m_historyArrangedKept = false;
+    rearrange();
+}
+
+DownloadCounts DownloadsModel::counts() const {
+    DownloadCounts counts;
+    for (const DownloadRow& row : m_rows) {
+        counts.add(row.state, row.category, m_categoryList);
+    }
+    historyOrder(m_rows);
+    counts += m_historyCounts;
+    return counts;
+}
+
+void DownloadsModel::setCategories(CategoryList list) {
+    m_categoryNames.clear();
+    for (const vexel::Category& category : list.categories()) {
+        m_categoryNames.emplace(category.id, CategoryNames::of(category));
+    }
+    m_categoryList = std::move(list);
+    if (!m_categoryFilter.empty() && m_categoryList.find(m_categoryFilter) == nullptr) {
+        m_categoryFilter.clear();
+    }
+    // A removed category's downloads count and show as "Other" now.
+    m_historyOrderKept = false;
+    m_historyArrangedKept = false;
+    rearrange();
+}
+
+void DownloadsModel::setCategoryFilter(const std::string& id) {
+    if (id == m_categoryFilter) {
+        return;
+    }
+    m_categoryFilter = id;
     m_historyArrangedKept = false;
     rearrange();
 }
@@ -445,11 +484,13 @@ const std::vector<int>& DownloadsModel::historyOrder(const std::vector<DownloadR
     }
     m_historyOrder.clear();
     m_historyListed = 0;
+    m_historyCounts = {};
     for (std::size_t j = 0; j < m_history.size(); ++j) {
         if (listed.count(m_history.gid(j)) > 0) {
             ++m_historyListed;
         } else {
             m_historyOrder.push_back(-static_cast<int>(j) - 1);
+            m_historyCounts.add(m_history.state(j), m_history.category(j), m_categoryList);
         }
     }
     if (m_sortColumn >= 0) {
@@ -461,8 +502,12 @@ const std::vector<int>& DownloadsModel::historyOrder(const std::vector<DownloadR
     return m_historyOrder;
 }
 
+bool DownloadsModel::inCategory(std::string_view id) const {
+    return m_categoryFilter.empty() || m_categoryList.resolve(id).id == m_categoryFilter;
+}
+
 bool DownloadsModel::shows(const DownloadRow& row) const {
-    if (!DownloadsModelRows::matches(row.state, m_filter)) {
+    if (!DownloadsModelRows::matches(row.state, m_filter) || !inCategory(row.category)) {
         return false;
     }
     return m_search.isEmpty() ||
@@ -471,7 +516,8 @@ bool DownloadsModel::shows(const DownloadRow& row) const {
 }
 
 bool DownloadsModel::showsHistory(std::size_t entry) const {
-    if (!DownloadsModelRows::matches(m_history.state(entry), m_filter)) {
+    if (!DownloadsModelRows::matches(m_history.state(entry), m_filter) ||
+        !inCategory(m_history.category(entry))) {
         return false;
     }
     if (m_search.isEmpty()) {

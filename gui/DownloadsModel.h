@@ -10,6 +10,8 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include "core/downloads/CategoryList.h"
+#include "core/downloads/DownloadCounts.h"
 #include "core/downloads/DownloadOrder.h"
 #include "core/downloads/DownloadsModelRows.h"
 #include "core/downloads/HistoryEntries.h"
@@ -45,6 +47,7 @@ public:
         TimeLeft,
         Peers,
         Status,
+        Category,
         Error,
         ColumnCount
     };
@@ -77,6 +80,13 @@ public:
     // empty shows all.
     void setSearchText(const QString& text);
     const QString& searchText() const { return m_search; }
+    // The categories the rows are shown in; the shipped ones until set.
+    void setCategories(CategoryList list);
+    const CategoryList& categories() const { return m_categoryList; }
+    // Shows only the downloads of one category (an id of the list); empty
+    // shows all. Combines with the filter and the search.
+    void setCategoryFilter(const std::string& id);
+    const std::string& categoryFilter() const { return m_categoryFilter; }
     // The sort column (-1: the engine's order) and its direction.
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
@@ -96,6 +106,10 @@ public:
     // The sums over the engine's rows and the history entries it does not
     // list.
     DownloadTotals totals() const;
+    // Of the same downloads, per status filter and per category, whatever
+    // is shown. The history's part is counted only when it or the engine's
+    // gids change.
+    DownloadCounts counts() const;
 
     // "1.5 MB" style text of a byte count.
     static QString sizeText(std::uint64_t bytes);
@@ -116,6 +130,7 @@ private:
     // row is built once for the cells of one row the view paints.
     const DownloadRow& rowFor(int reference) const;
     bool shows(const DownloadRow& row) const;
+    bool inCategory(std::string_view id) const;
     bool showsHistory(std::size_t entry) const;
     // Moves to `visible` (over `incoming`, or the rows kept when null) as a
     // layout change: the view's selection follows the gids.
@@ -141,12 +156,18 @@ private:
     mutable bool m_historyOrderKept = false;
     // History entries the engine still lists, counted by historyOrder().
     mutable std::size_t m_historyListed = 0;
+    // Those the engine does not list, counted by historyOrder() too.
+    mutable DownloadCounts m_historyCounts;
     // Built on the first rowOf() after the shown rows moved: a refresh that
     // moves them does not pay for it.
     mutable std::unordered_map<std::string, int> m_visibleByGid;
     mutable bool m_visibleByGidKept = true;
     DownloadFilter m_filter = DownloadFilter::All;
     QString m_search;
+    CategoryList m_categoryList = CategoryList::builtIns();
+    std::string m_categoryFilter;
+    // Category id to its shown name.
+    std::unordered_map<std::string, QString> m_categoryNames;
     // m_search as FoldedNames keeps the names.
     std::string m_searchFolded;
     mutable FoldedNames m_historyNames;

@@ -47,10 +47,11 @@ void DownloadsRefresher::setDetailsGid(const std::string& gid) {
     m_wake.notify_all();
 }
 
-void DownloadsRefresher::request(DownloadAction action, const DownloadRow& row) {
+void DownloadsRefresher::request(DownloadAction action, const DownloadRow& row,
+                                 const DownloadChange& change) {
     {
         const std::lock_guard lock(m_lock);
-        m_pending.push_back({action, row});
+        m_pending.push_back({action, row, change});
     }
     m_wake.notify_all();
 }
@@ -63,6 +64,14 @@ void DownloadsRefresher::requestRemovalPlan(std::vector<DownloadRow> rows) {
     m_wake.notify_all();
 }
 
+void DownloadsRefresher::requestSpeedLimits(const std::string& gid) {
+    {
+        const std::lock_guard lock(m_lock);
+        m_limitsGid = gid;
+    }
+    m_wake.notify_all();
+}
+
 void DownloadsRefresher::run() {
     auto nextRefresh = std::chrono::steady_clock::now();
     std::unique_lock lock(m_lock);
@@ -71,7 +80,7 @@ void DownloadsRefresher::run() {
             const Pending pending = m_pending.front();
             m_pending.pop_front();
             lock.unlock();
-            if (!m_actions.perform(pending.action, pending.row) && m_onFailed) {
+            if (!m_actions.perform(pending.action, pending.row, pending.change) && m_onFailed) {
                 QMetaObject::invokeMethod(
                     m_context,
                     [handler = m_onFailed, action = pending.action, name = pending.row.name] {
@@ -88,6 +97,14 @@ void DownloadsRefresher::run() {
             m_planRows.reset();
             lock.unlock();
             sendRemovalPlan(rows);
+            lock.lock();
+            continue;
+        }
+        if (m_limitsGid) {
+            const std::string gid = std::move(*m_limitsGid);
+            m_limitsGid.reset();
+            lock.unlock();
+            sendSpeedLimits(gid);
             lock.lock();
             continue;
         }
@@ -135,6 +152,16 @@ void DownloadsRefresher::sendRemovalPlan(const std::vector<DownloadRow>& rows) {
         Qt::QueuedConnection);
 }
 
+void DownloadsRefresher::sendSpeedLimits(const std::string& gid) {
+    if (!m_onLimits) {
+        return;
+    }
+    // Thread note: the handler runs later on the context's thread.
+    QMetaObject::invokeMethod(
+        m_context, [handler = m_onLimits, limits = m_actions.speedLimits(gid)] { handler(limits); },
+        Qt::QueuedConnection);
+}
+
 namespace {
 
 // The engine's counts that move when a download starts, pauses, stops,
@@ -161,7 +188,9 @@ void DownloadsRefresher::refresh(bool everything) {
     }
     const auto now = std::chrono::steady_clock::now();
     nlohmann::json counts = countsOf(answer);
-    if (everything || counts.is_null() || counts != m_counts || now >= m_listsDue) {
+    const bool listsAsked =
+        everything || counts.is_null() || counts != m_counts || now >= m_listsDue;
+    if (listsAsked) {
         const nlohmann::json lists = m_rpc.multicall(DownloadsModelRows::listCalls());
         if (lists.is_null()) {
             return;
@@ -183,6 +212,7 @@ void DownloadsRefresher::refresh(bool everything) {
             update.rows.push_back(row);
         }
     }
+    readCategories(update.rows, listsAsked);
     readHistory(update);
     if (!everything && update.rows == m_sent && update.history.empty() && !update.historyReset) {
         return;
@@ -208,6 +238,34 @@ void DownloadsRefresher::readHistory(DownloadsUpdate& update) {
     m_historyRowid = read.lastRowid;
     update.historyReset = whole;
     update.history = std::move(read.entries);
+}
+
+void DownloadsRefresher::readCategories(std::vector<DownloadRow>& rows, bool listsAsked) {
+    if (m_history == nullptr) {
+        return;
+    }
+    // A category changes when a download is added, ends or is changed by
+    // the user, and each of those asks the lists again; in between only a
+    // download not seen before needs its own.
+    std::vector<std::string> unknown;
+    for (const DownloadRow& row : rows) {
+        if (listsAsked || m_categories.count(row.gid) == 0) {
+            unknown.push_back(row.gid);
+        }
+    }
+    if (listsAsked) {
+        m_categories.clear();
+    }
+    if (!unknown.empty()) {
+        std::unordered_map<std::string, std::string> found = m_history->categories(unknown);
+        for (std::string& gid : unknown) {
+            const auto it = found.find(gid);
+            m_categories[std::move(gid)] = it == found.end() ? std::string() : it->second;
+        }
+    }
+    for (DownloadRow& row : rows) {
+        row.category = m_categories[row.gid];
+    }
 }
 
 void DownloadsRefresher::fetchDetails(const std::string& gid) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "core/downloads/DownloadActions.h"
@@ -58,6 +59,9 @@ public:
     // Gets what deleting the files of the downloads requestRemovalPlan()
     // named would do.
     using PlanHandler = std::function<void(RemovalPlan)>;
+    // Gets the limits of the download requestSpeedLimits() named; nothing
+    // when the engine does not know it.
+    using LimitsHandler = std::function<void(std::optional<SpeedLimits>)>;
     // Thread note: called on the refresher's thread.
     using FoldersSource = DownloadActions::FoldersSource;
     static constexpr std::chrono::milliseconds kInterval{1000};
@@ -73,12 +77,14 @@ public:
     // Active: refresh now and then every interval. Inactive: no requests.
     void setActive(bool active);
     // Queued for the refresh thread, followed by a refresh. PauseAll and
-    // ResumeAll take no row.
-    void request(DownloadAction action, const DownloadRow& row = {});
+    // ResumeAll take no row; ChangeCategory and LimitSpeed take a change.
+    void request(DownloadAction action, const DownloadRow& row = {},
+                 const DownloadChange& change = {});
     // Set before the first request.
     void setFailureHandler(FailureHandler onFailed) { m_onFailed = std::move(onFailed); }
     void setDetailsHandler(DetailsHandler onDetails) { m_onDetails = std::move(onDetails); }
     void setPlanHandler(PlanHandler onPlan) { m_onPlan = std::move(onPlan); }
+    void setLimitsHandler(LimitsHandler onLimits) { m_onLimits = std::move(onLimits); }
     void setDownloadFolders(FoldersSource folders) {
         m_actions.setDownloadFolders(std::move(folders));
     }
@@ -86,6 +92,9 @@ public:
     // files would delete and which it would leave; the plan goes to the
     // plan handler.
     void requestRemovalPlan(std::vector<DownloadRow> rows);
+    // Reads, on the refresh thread, the speed limits of `gid` for the
+    // limits handler.
+    void requestSpeedLimits(const std::string& gid);
     // The download whose files and peers every refresh asks for too, and a
     // new one at once; empty for none.
     void setDetailsGid(const std::string& gid);
@@ -94,6 +103,7 @@ private:
     struct Pending {
         DownloadAction action;
         DownloadRow row;
+        DownloadChange change;
     };
 
     void run();
@@ -103,6 +113,10 @@ private:
     void refresh(bool everything);
     // The history written since the last read, or all of it when due.
     void readHistory(DownloadsUpdate& update);
+    // The rows' categories from the history: of every row when the lists
+    // were asked again, else only of the gids not seen before.
+    void readCategories(std::vector<DownloadRow>& rows, bool listsAsked);
+    void sendSpeedLimits(const std::string& gid);
     void fetchDetails(const std::string& gid);
 
     RpcClient& m_rpc;
@@ -113,6 +127,7 @@ private:
     FailureHandler m_onFailed;
     DetailsHandler m_onDetails;
     PlanHandler m_onPlan;
+    LimitsHandler m_onLimits;
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_active = false;
@@ -122,11 +137,14 @@ private:
     bool m_stop = false;
     std::deque<Pending> m_pending;
     std::optional<std::vector<DownloadRow>> m_planRows;
+    std::optional<std::string> m_limitsGid;
     // Kept by the refresh thread only.
     std::vector<DownloadRow> m_listed;
     nlohmann::json m_counts;
     std::chrono::steady_clock::time_point m_listsDue{};
     std::vector<DownloadRow> m_sent;
+    // The categories of the engine's gids; empty for none kept.
+    std::unordered_map<std::string, std::string> m_categories;
     std::int64_t m_historyRowid = 0;
     std::uint64_t m_historyRemovals = 0;
     bool m_historyRead = false;

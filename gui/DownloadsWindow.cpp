@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "gui/DownloadsWindow.h"
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -37,11 +38,14 @@
 
 #include "base/Translator.h"
 #include "core/downloads/DownloadSelection.h"
+#include "gui/CategoryNames.h"
 #include "gui/ClipboardWatch.h"
 #include "gui/DownloadDetailsPane.h"
+#include "gui/DownloadsSidePanel.h"
 #include "gui/DroppedLinks.h"
 #include "gui/ProgressBarDelegate.h"
 #include "gui/SpeedGraph.h"
+#include "gui/SpeedLimitDialog.h"
 #include "gui/ToolIcons.h"
 
 namespace vexel {
@@ -100,6 +104,7 @@ void addShortcut(QWidget* widget, const QKeySequence& keys, Qt::ShortcutContext 
 
 DownloadsWindow::DownloadsWindow(RpcClient& rpc, DownloadHistory* history, QWidget* parent)
     : QMainWindow(parent),
+      m_side(new DownloadsSidePanel(this)),
       m_view(new QTableView(this)),
       m_filter(new QComboBox(this)),
       m_search(new QLineEdit(this)),
@@ -128,6 +133,8 @@ DownloadsWindow::DownloadsWindow(RpcClient& rpc, DownloadHistory* history, QWidg
     m_refresher->setDetailsHandler(
         [this](DownloadDetails details) { showDetails(std::move(details)); });
     m_refresher->setPlanHandler([this](const RemovalPlan& plan) { showRemovalPlan(plan); });
+    m_refresher->setLimitsHandler(
+        [this](const std::optional<SpeedLimits>& limits) { showSpeedLimits(limits); });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &DownloadsWindow::followSelection);
 }
@@ -170,7 +177,9 @@ void DownloadsWindow::buildToolBar() {
     tools->addWidget(m_filter);
     connect(m_filter, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0 && static_cast<std::size_t>(index) < kFilters.size()) {
-            m_model.setFilter(kFilters[static_cast<std::size_t>(index)].filter);
+            const DownloadFilter filter = kFilters[static_cast<std::size_t>(index)].filter;
+            m_model.setFilter(filter);
+            m_side->showStatus(filter);
         }
     });
     m_filter->setAccessibleName(translated("downloads_filter_name"));
@@ -217,7 +226,19 @@ void DownloadsWindow::buildList() {
     m_splitter->setStretchFactor(0, 3);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setChildrenCollapsible(true);
-    setCentralWidget(m_splitter);
+    // The filters on the left, the list and its details beside them.
+    auto* sides = new QSplitter(Qt::Horizontal, this);
+    sides->setObjectName(QStringLiteral("downloadsSides"));
+    sides->addWidget(m_side);
+    sides->addWidget(m_splitter);
+    sides->setStretchFactor(0, 0);
+    sides->setStretchFactor(1, 1);
+    sides->setCollapsible(1, false);
+    sides->setSizes({m_side->sizeHint().width(), width() - m_side->sizeHint().width()});
+    setCentralWidget(sides);
+    connect(m_side, &DownloadsSidePanel::statusChosen, this, &DownloadsWindow::setFilter);
+    connect(m_side, &DownloadsSidePanel::categoryChosen, this,
+            [this](const std::string& id) { m_model.setCategoryFilter(id); });
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         std::unique_ptr<QMenu> menu = contextMenu();
         menu->exec(m_view->viewport()->mapToGlobal(at));
@@ -301,6 +322,66 @@ void DownloadsWindow::setFilter(DownloadFilter filter) {
             m_filter->setCurrentIndex(static_cast<int>(i));
         }
     }
+}
+
+void DownloadsWindow::setCategoryFilter(const std::string& id) {
+    m_model.setCategoryFilter(id);
+    m_side->showCategory(m_model.categoryFilter());
+}
+
+void DownloadsWindow::setCategories(CategoryList list, CategoryFolders folders) {
+    m_categoryFolders = std::move(folders);
+    m_side->setCategories(list);
+    m_model.setCategories(std::move(list));
+    m_side->setCounts(m_model.counts());
+}
+
+void DownloadsWindow::changeSelectedCategory(const std::string& id) {
+    const CategoryList& list = m_model.categories();
+    if (list.find(id) == nullptr) {
+        return;
+    }
+    DownloadChange change;
+    change.category = id;
+    change.folder = m_categoryFolders.folderOf(list.resolve(id));
+    for (const DownloadRow& row : selectedRows()) {
+        m_refresher->request(DownloadAction::ChangeCategory, row, change);
+    }
+}
+
+void DownloadsWindow::editSpeedLimits() {
+    m_limitsRows.clear();
+    for (DownloadRow& row : selectedRows()) {
+        if (!isStopped(row.state)) {
+            m_limitsRows.push_back(std::move(row));
+        }
+    }
+    if (!m_limitsRows.empty()) {
+        m_refresher->requestSpeedLimits(m_limitsRows.front().gid);
+    }
+}
+
+SpeedLimitDialog* DownloadsWindow::speedLimitDialog() const {
+    return m_limitsDialog;
+}
+
+void DownloadsWindow::showSpeedLimits(const std::optional<SpeedLimits>& limits) {
+    // The engine no longer knows the download, or a dialog is open already.
+    if (!limits || m_limitsRows.empty() || !m_limitsDialog.isNull()) {
+        return;
+    }
+    auto* dialog = new SpeedLimitDialog(*limits, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    m_limitsDialog = dialog;
+    connect(dialog, &QDialog::accepted, this, [this, dialog, rows = m_limitsRows] {
+        DownloadChange change;
+        change.limits = dialog->limits();
+        for (const DownloadRow& row : rows) {
+            m_refresher->request(DownloadAction::LimitSpeed, row, change);
+        }
+    });
+    dialog->open();
 }
 
 void DownloadsWindow::pauseSelected() {
@@ -467,8 +548,27 @@ void DownloadsWindow::copySelectedLinks() {
     }
 }
 
+void DownloadsWindow::addCategoryMenu(QMenu& menu, const std::vector<DownloadRow>& rows) {
+    QMenu* categories = menu.addMenu(translated("downloads_change_category"));
+    categories->setObjectName(QStringLiteral("downloadsCategoryMenu"));
+    categories->setEnabled(!rows.empty());
+    const CategoryList& list = m_model.categories();
+    for (const Category& category : list.categories()) {
+        QAction* action = categories->addAction(CategoryNames::of(category));
+        // Checked when every selected download is in it already.
+        action->setCheckable(true);
+        action->setChecked(!rows.empty() &&
+                           std::all_of(rows.begin(), rows.end(), [&](const auto& row) {
+                               return list.resolve(row.category).id == category.id;
+                           }));
+        connect(action, &QAction::triggered, this,
+                [this, id = category.id] { changeSelectedCategory(id); });
+    }
+}
+
 std::unique_ptr<QMenu> DownloadsWindow::contextMenu() {
-    const DownloadSelection can = DownloadSelection::of(selectedRows());
+    const std::vector<DownloadRow> rows = selectedRows();
+    const DownloadSelection can = DownloadSelection::of(rows);
     auto menu = std::make_unique<QMenu>(this);
     menu->setObjectName(QStringLiteral("downloadsMenu"));
     const auto add = [&menu](const char* key, bool enabled, auto slot) {
@@ -486,6 +586,12 @@ std::unique_ptr<QMenu> DownloadsWindow::contextMenu() {
     add("downloads_retry", can.canRetry, [this] { retrySelected(); });
     add("downloads_move_up", can.canMove, [this] { moveSelected(-1); });
     add("downloads_move_down", can.canMove, [this] { moveSelected(1); });
+    menu->addSeparator();
+    addCategoryMenu(*menu, rows);
+    add("downloads_speed_limit",
+        std::any_of(rows.begin(), rows.end(),
+                    [](const DownloadRow& row) { return !isStopped(row.state); }),
+        [this] { editSpeedLimits(); });
     menu->addSeparator();
     add("downloads_remove", can.canRemove, [this] { removeSelected(); });
     add("downloads_remove_from_list", can.canRemoveFromList, [this] { removeSelectedFromList(); });
@@ -580,6 +686,7 @@ void DownloadsWindow::applyRows(DownloadsUpdate update) {
     m_model.setRows(std::move(update.rows), std::move(update.history), update.historyReset);
     const DownloadTotals sums = m_model.totals();
     m_emptyNote->setVisible(sums.count == 0);
+    m_side->setCounts(m_model.counts());
     if (m_selectFailedOnRefresh) {
         m_selectFailedOnRefresh = false;
         selectFailedRows();

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "core/downloads/CategoryFolders.h"
+#include "core/downloads/CategoryList.h"
 #include "gui/DownloadsLayout.h"
 #include "gui/DownloadsModel.h"
 #include "gui/DownloadsRefresher.h"
@@ -26,6 +28,8 @@ class QTableView;
 namespace vexel {
 
 class DownloadDetailsPane;
+class DownloadsSidePanel;
+class SpeedLimitDialog;
 class DownloadHistory;
 class RpcClient;
 class SpeedGraph;
@@ -56,6 +60,7 @@ public:
     QLabel* emptyNote() { return m_emptyNote; }
     QLineEdit* searchBox() { return m_search; }
     DownloadDetailsPane* detailsPane() { return m_details; }
+    DownloadsSidePanel* sidePanel() { return m_side; }
     SpeedGraph* speedGraph() { return m_graph; }
     // The totals of the last ten minutes the status area draws; it must
     // outlive the window. Without one the graph stays empty.
@@ -63,6 +68,11 @@ public:
     // A sample was added to the history: redrawn only while shown.
     void speedSampled();
     void setFilter(DownloadFilter filter);
+    // Shows one category's downloads (empty: all), within the filter.
+    void setCategoryFilter(const std::string& id);
+    // The user's categories and where their files go; the shipped ones and
+    // no folders until set (a change of category then moves no file).
+    void setCategories(CategoryList list, CategoryFolders folders);
     // The settings file that keeps the columns and the window's geometry:
     // read on the first show, written on every hide and when the window goes.
     void setSettingsPath(std::string iniPath);
@@ -93,6 +103,15 @@ public:
     void openSelectedFile();
     void openSelectedFolder();
     void copySelectedLinks();
+    // Keeps the category for the selected downloads, settled, and moves
+    // their files where that can be done (see DownloadActions).
+    void changeSelectedCategory(const std::string& id);
+    // Asks the engine for the first selected download's limits, then the
+    // user (a window-modal SpeedLimitDialog), and sets the chosen limits
+    // for every selected download that has not stopped.
+    void editSpeedLimits();
+    // The dialog editSpeedLimits() opened, while it is open.
+    SpeedLimitDialog* speedLimitDialog() const;
     // The menu for the selection, as a right click shows it.
     std::unique_ptr<QMenu> contextMenu();
 
@@ -125,8 +144,11 @@ private:
     void showDetails(DownloadDetails details);
     // The removal question tells which files would go and how many stay.
     void showRemovalPlan(const RemovalPlan& plan);
+    void showSpeedLimits(const std::optional<SpeedLimits>& limits);
+    void addCategoryMenu(QMenu& menu, const std::vector<DownloadRow>& rows);
 
     DownloadsModel m_model;
+    DownloadsSidePanel* m_side = nullptr;
     QTableView* m_view = nullptr;
     QComboBox* m_filter = nullptr;
     QLineEdit* m_search = nullptr;
@@ -143,6 +165,10 @@ private:
     std::optional<DownloadsLayout> m_layout;
     bool m_layoutRestored = false;
     QPointer<QMessageBox> m_removeBox;
+    CategoryFolders m_categoryFolders{{}, false, {}};
+    // The downloads the limits being asked for are for.
+    std::vector<DownloadRow> m_limitsRows;
+    QPointer<SpeedLimitDialog> m_limitsDialog;
     // Last: its thread ends before the model and widgets it posts to go.
     std::unique_ptr<DownloadsRefresher> m_refresher;
 };

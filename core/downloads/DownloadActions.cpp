@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "core/downloads/DownloadActions.h"
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "core/downloads/CategorySorter.h"
 #include "core/downloads/DownloadHistory.h"
+#include "core/downloads/FinishedMove.h"
 #include "core/rpc/JsonRpc.h"
 #include "core/rpc/RpcClient.h"
 
@@ -12,7 +15,8 @@ namespace vexel {
 DownloadActions::DownloadActions(RpcClient& rpc, DownloadHistory* history)
     : m_rpc(rpc), m_history(history) {}
 
-bool DownloadActions::perform(DownloadAction action, const DownloadRow& row) {
+bool DownloadActions::perform(DownloadAction action, const DownloadRow& row,
+                              const DownloadChange& change) {
     switch (action) {
         case DownloadAction::Pause:
             return m_rpc.pause(row.gid);
@@ -50,6 +54,12 @@ bool DownloadActions::perform(DownloadAction action, const DownloadRow& row) {
             return true;
         case DownloadAction::ClearHistory:
             return clearHistory();
+        case DownloadAction::ChangeCategory:
+            return changeCategory(row, change);
+        case DownloadAction::LimitSpeed:
+            // A stopped download has no limits to change.
+            return isStopped(row.state) ||
+                   DownloadSpeedLimits::write(m_rpc, row.gid, change.limits);
     }
     return false;
 }
@@ -151,6 +161,87 @@ std::optional<RetryPlan> DownloadActions::retryPlan(const DownloadRow& row) {
         plan.options["dir"] = row.dir;
     }
     return plan;
+}
+
+std::optional<SpeedLimits> DownloadActions::speedLimits(const std::string& gid) {
+    return DownloadSpeedLimits::read(m_rpc, gid);
+}
+
+bool DownloadActions::changeCategory(const DownloadRow& row, const DownloadChange& change) {
+    if (m_history != nullptr && !m_history->setCategory(row.gid, change.category, true)) {
+        return false;
+    }
+    // A torrent's files stay where they are: the engine seeds from them.
+    if (row.isTorrent || change.folder.empty()) {
+        return true;
+    }
+    switch (row.state) {
+        case DownloadState::Complete:
+            return moveFinished(row, change);
+        case DownloadState::Waiting:
+        case DownloadState::Paused:
+            if (change.folder == row.dir) {
+                return true;
+            }
+            return m_rpc.changeOption(row.gid, {{"dir", change.folder}});
+        default:
+            // A running download keeps its folder: its partial file belongs
+            // to the control file beside it, and a new "dir" would start it
+            // again from nothing. A failed one goes to its new folder only
+            // when the user retries it.
+            return true;
+    }
+}
+
+bool DownloadActions::moveFinished(const DownloadRow& row, const DownloadChange& change) {
+    const nlohmann::json status = finishedStatus(row);
+    const std::vector<FileMove> moves = planFinishedMove(status, change.folder);
+    if (moves.empty()) {
+        return true;
+    }
+    const auto moved = moveFinishedFiles(moves);
+    if (!moved) {
+        return false;
+    }
+    if (m_history == nullptr) {
+        return true;
+    }
+    DownloadRow placed =
+        DownloadsModelRows::fromStatus(statusAfterMove(status, change.folder, *moved));
+    placed.category = change.category;
+    placed.finishedTime = row.finishedTime;
+    if (!m_history->record(placed)) {
+        return false;
+    }
+    // The engine would go on naming the old place until it forgets the
+    // result; the history's entry, with the new one, takes the row over.
+    if (!row.fromHistory) {
+        m_rpc.removeDownloadResult(row.gid);
+    }
+    return true;
+}
+
+nlohmann::json DownloadActions::finishedStatus(const DownloadRow& row) {
+    if (!row.fromHistory) {
+        std::vector<std::string> keys = CategorySorter::statusKeys();
+        for (const std::string& key : DownloadHistory::statusKeys()) {
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                keys.push_back(key);
+            }
+        }
+        return m_rpc.tellStatus(row.gid, keys);
+    }
+    // The engine has forgotten it: the history knows its one file.
+    nlohmann::json file = {{"path", row.filePath}, {"uris", nlohmann::json::array()}};
+    if (!row.link.empty()) {
+        file["uris"].push_back({{"uri", row.link}});
+    }
+    return {{"gid", row.gid},
+            {"status", "complete"},
+            {"dir", row.dir},
+            {"totalLength", std::to_string(row.totalLength)},
+            {"completedLength", std::to_string(row.completedLength)},
+            {"files", nlohmann::json::array({file})}};
 }
 
 bool DownloadActions::clearHistory() {

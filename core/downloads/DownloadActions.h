@@ -9,6 +9,7 @@
 
 #include "core/downloads/DownloadFileRemoval.h"
 #include "core/downloads/DownloadRetry.h"
+#include "core/downloads/DownloadSpeedLimits.h"
 #include "core/downloads/DownloadsModelRows.h"
 
 namespace vexel {
@@ -23,6 +24,7 @@ class RpcClient;
 // ClearFinished forgets the history's finished entries (the engine's are
 // forgotten one by one); ClearHistory forgets every entry of the history and
 // every stopped download of the engine. Neither touches a file.
+// ChangeCategory and LimitSpeed take a DownloadChange.
 enum class DownloadAction {
     Pause,
     Resume,
@@ -35,7 +37,17 @@ enum class DownloadAction {
     PauseAll,
     ResumeAll,
     ClearFinished,
-    ClearHistory
+    ClearHistory,
+    ChangeCategory,
+    LimitSpeed
+};
+
+// What ChangeCategory and LimitSpeed set.
+struct DownloadChange {
+    // The category's id and its folder (see CategoryFolders).
+    std::string category;
+    std::string folder;
+    SpeedLimits limits;
 };
 
 // Does what the user asked for a download: the engine's requests and the
@@ -55,7 +67,10 @@ public:
     void setDownloadFolders(FoldersSource folders) { m_folders = std::move(folders); }
     // Does `action` for `row` (PauseAll, ResumeAll and the clearing take none); false when
     // the engine refused it or a retry found nothing to add again.
-    bool perform(DownloadAction action, const DownloadRow& row = {});
+    bool perform(DownloadAction action, const DownloadRow& row = {},
+                 const DownloadChange& change = {});
+    // The download's own limits; nothing when the engine does not know it.
+    std::optional<SpeedLimits> speedLimits(const std::string& gid);
     // Which files of `rows` a removal with files would delete and which it
     // would leave.
     RemovalPlan removalPlan(const std::vector<DownloadRow>& rows);
@@ -65,6 +80,10 @@ private:
     DownloadFileRemoval fileRemoval() const;
     RemovalPlan removalPlan(const DownloadFileRemoval& removal, const DownloadRow& row);
     bool retry(const DownloadRow& row);
+    bool changeCategory(const DownloadRow& row, const DownloadChange& change);
+    bool moveFinished(const DownloadRow& row, const DownloadChange& change);
+    // A finished download's status as FinishedMove and the history read it.
+    nlohmann::json finishedStatus(const DownloadRow& row);
     std::optional<RetryPlan> retryPlan(const DownloadRow& row);
     // Waits a little for the engine to stop a removed download.
     void awaitStopped(const std::string& gid);

@@ -425,19 +425,63 @@ bool DownloadHistory::setCategory(const std::string& gid, const std::string& id,
     if (m_db == nullptr || gid.empty()) {
         return false;
     }
-    const Statement statement = prepare(
+    // An entry moves past every watermark under a new rowid; the table's
+    // row is for a download not yet ended.
+    const Statement entry =
+        prepare(m_db,
+                "UPDATE entries SET category = ?2, rowid = (SELECT MAX(rowid) + 1 FROM entries)"
+                " WHERE gid = ?1");
+    const Statement running = prepare(
         m_db, "INSERT OR REPLACE INTO categories (gid, category, settled) VALUES (?1, ?2, ?3)");
-    if (!statement) {
+    if (!entry || !running) {
         return false;
     }
-    bindText(statement.get(), 1, gid);
-    bindText(statement.get(), 2, id);
-    sqlite3_bind_int(statement.get(), 3, settled ? 1 : 0);
-    if (sqlite3_step(statement.get()) != SQLITE_DONE) {
+    bindText(entry.get(), 1, gid);
+    bindText(entry.get(), 2, id);
+    if (sqlite3_step(entry.get()) != SQLITE_DONE) {
+        logLine("History error(category): " + gid + ": " + sqlite3_errmsg(m_db));
+        return false;
+    }
+    if (sqlite3_changes(m_db) > 0) {
+        return true;
+    }
+    bindText(running.get(), 1, gid);
+    bindText(running.get(), 2, id);
+    sqlite3_bind_int(running.get(), 3, settled ? 1 : 0);
+    if (sqlite3_step(running.get()) != SQLITE_DONE) {
         logLine("History error(category): " + gid + ": " + sqlite3_errmsg(m_db));
         return false;
     }
     return true;
+}
+
+std::unordered_map<std::string, std::string> DownloadHistory::categories(
+    const std::vector<std::string>& gids) const {
+    std::unordered_map<std::string, std::string> found;
+    const std::lock_guard lock(m_lock);
+    if (m_db == nullptr || gids.empty()) {
+        return found;
+    }
+    // The gids go in as one JSON array: a thousand downloads are one
+    // statement, not a thousand.
+    const Statement statement =
+        prepare(m_db,
+                "SELECT c.gid, c.category FROM json_each(?1) AS j JOIN categories AS c"
+                " ON c.gid = j.value UNION ALL"
+                " SELECT e.gid, e.category FROM json_each(?1) AS j JOIN entries AS e"
+                " ON e.gid = j.value WHERE e.category != ''");
+    if (!statement) {
+        return found;
+    }
+    bindText(statement.get(), 1, nlohmann::json(gids).dump());
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        found.emplace(columnText(statement.get(), 0), columnText(statement.get(), 1));
+    }
+    if (rc != SQLITE_DONE) {
+        logLine(std::string("History error(categories): ") + sqlite3_errmsg(m_db));
+    }
+    return found;
 }
 
 std::optional<DownloadHistory::CategoryChoice> DownloadHistory::category(

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/downloads/DownloadsModelRows.h"
@@ -76,11 +77,17 @@ public:
 
         bool operator==(const CategoryChoice&) const = default;
     };
-    // A running download's category; its entry takes it when recorded.
+    // A running download's category; its entry takes it when recorded. An
+    // entry already written takes it at once, written again so that readers
+    // past a watermark see the change.
     bool setCategory(const std::string& gid, const std::string& id, bool settled);
     // The running download's category, else its entry's; nothing when
     // neither has one.
     std::optional<CategoryChoice> category(const std::string& gid) const;
+    // The kept category ids of those of `gids` that have one, running or
+    // ended, in one query.
+    std::unordered_map<std::string, std::string> categories(
+        const std::vector<std::string>& gids) const;
     // Of a running download the engine no longer has.
     void forgetCategory(const std::string& gid);
     // A paused download is to start at `when` (seconds since the epoch);

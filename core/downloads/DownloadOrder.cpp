@@ -50,6 +50,8 @@ std::weak_ordering compareColumn(DownloadColumn column, const DownloadSortKey& a
             return a.numSeeders <=> b.numSeeders;
         case DownloadColumn::Status:
             return a.state <=> b.state;
+        case DownloadColumn::Category:
+            return a.category <=> b.category;
     }
     return std::weak_ordering::equivalent;
 }
@@ -59,7 +61,7 @@ std::weak_ordering compareColumn(DownloadColumn column, const DownloadSortKey& a
 DownloadSortKey DownloadSortKey::of(const DownloadRow& row) {
     return {
         row.gid,           row.name,        row.state,       row.totalLength, row.completedLength,
-        row.downloadSpeed, row.uploadSpeed, row.connections, row.numSeeders};
+        row.downloadSpeed, row.uploadSpeed, row.connections, row.numSeeders,  row.category};
 }
 
 int DownloadSortKey::progressPerMille() const {

@@ -19,7 +19,9 @@ enum class DownloadColumn {
     UploadSpeed,
     TimeLeft,
     Peers,
-    Status
+    Status,
+    // By the kept category id, so each category's downloads stand together.
+    Category
 };
 
 // What a row is sorted by, as views: into a row, or into the compact
@@ -34,6 +36,7 @@ struct DownloadSortKey {
     std::uint64_t uploadSpeed = 0;
     std::uint32_t connections = 0;
     std::uint32_t numSeeders = 0;
+    std::string_view category{};
 
     static DownloadSortKey of(const DownloadRow& row);
     int progressPerMille() const;

@@ -77,9 +77,14 @@ std::string_view HistoryEntries::name(std::size_t index) const {
     return text(m_entries[index], Name);
 }
 
+std::string_view HistoryEntries::category(std::size_t index) const {
+    return text(m_entries[index], CategoryId);
+}
+
 DownloadSortKey HistoryEntries::sortKey(std::size_t index) const {
     const Entry& entry = m_entries[index];
     DownloadSortKey key;
+    key.category = text(entry, CategoryId);
     key.gid = text(entry, Gid);
     key.name = text(entry, Name);
     key.state = entry.state;

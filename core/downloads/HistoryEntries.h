@@ -30,6 +30,8 @@ public:
     std::string_view gid(std::size_t index) const;
     std::string_view name(std::size_t index) const;
     DownloadState state(std::size_t index) const { return m_entries[index].state; }
+    // The kept category id; empty for none.
+    std::string_view category(std::size_t index) const;
     DownloadSortKey sortKey(std::size_t index) const;
     // The whole row, marked as from the history.
     DownloadRow row(std::size_t index) const;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -329,6 +330,53 @@ TEST_F(AddDownloadDialogTest, ThousandPastedLinksAreJudgedAtOnce) {
     QTest::mouseClick(confirm(*dialog), Qt::LeftButton);
     ASSERT_TRUE(dialog->confirmed().has_value());
     EXPECT_EQ(dialog->confirmed()->batch.links().size(), 1000u);
+}
+
+}  // namespace
+}  // namespace vexel
+
+namespace vexel {
+namespace {
+
+TEST_F(AddDownloadDialogTest, CategoryBoxShowsTheDecidedOneUntilTheUserPicksAnother) {
+    AddDownloadDialog dialog;
+    auto* box = dialog.findChild<QComboBox*>(AddDownloadDialog::kCategoryBox);
+    ASSERT_NE(box, nullptr);
+    const struct {
+        const char* lines;
+        const char* typedName;
+        const char* shown;
+        const char* id;
+        bool settled;
+    } kCases[] = {
+        {"https://example.org/film.mkv", "", "Video", "video", false},
+        // The typed name is what the file will be called.
+        {"https://example.org/get?id=7", "notes.pdf", "Documents", "documents", true},
+        {"magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567", "", "Torrents", "torrents",
+         true},
+        // The first link decides for all of them.
+        {"https://example.org/a.zip\nhttps://example.org/b.mp3", "", "Archives", "archives", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.lines);
+        edit(dialog)->setPlainText(QString::fromUtf8(c.lines));
+        if (auto* name = field<QLineEdit>(dialog, "add_file_name")) {
+            name->setText(QString::fromUtf8(c.typedName));
+        }
+        EXPECT_EQ(box->currentText(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(dialog.category().id, c.id);
+        EXPECT_EQ(dialog.category().settled, c.settled);
+    }
+
+    // The user's pick stays whatever the links say, and is settled.
+    box->setCurrentIndex(box->findData(QStringLiteral("music")));
+    emit box->activated(box->currentIndex());
+    edit(dialog)->setPlainText(QStringLiteral("https://example.org/film.mkv"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("Music"));
+    QTest::mouseClick(confirm(dialog), Qt::LeftButton);
+    ASSERT_TRUE(dialog.confirmed().has_value());
+    EXPECT_EQ(dialog.confirmed()->category, "music");
+    EXPECT_TRUE(dialog.confirmed()->categorySettled);
 }
 
 }  // namespace

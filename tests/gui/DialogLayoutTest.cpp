@@ -34,6 +34,7 @@
 #include "gui/EngineProfileDialog.h"
 #include "gui/IntroDialog.h"
 #include "gui/SchedulePage.h"
+#include "gui/SpeedLimitDialog.h"
 #include "gui/SponsorDialog.h"
 #include "gui/StartAtDialog.h"
 #include "platform/linux/DesktopSecretStore.h"
@@ -226,6 +227,10 @@ TEST_F(DialogLayoutTest, EveryDialogInBothLanguagesShowsAllItsTexts) {
         {"introduction", [](Language l) { return std::make_unique<IntroDialog>(l); }},
         {"sponsor", [](Language l) { return std::make_unique<SponsorDialog>(l); }},
         {"add_download", [](Language) { return std::make_unique<AddDownloadDialog>(); }},
+        {"speed_limit",
+         [](Language) {
+             return std::make_unique<SpeedLimitDialog>(SpeedLimits{0, 51200});
+         }},
         {"settings", [this](Language) { return settingsDialog(); }},
         {"settings_engines", [this](Language) { return settingsWithEngines(); }},
         {"engine_profile", [this](Language) { return engineDialog(); }},

@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -38,8 +39,10 @@
 #include "core/status/GlobalStatus.h"
 #include "gui/ClipboardWatch.h"
 #include "gui/DownloadDetailsPane.h"
+#include "gui/DownloadsSidePanel.h"
 #include "gui/DownloadsWindow.h"
 #include "gui/DownloadsWindowHost.h"
+#include "gui/SpeedLimitDialog.h"
 #include "platform/dbus/DesktopNotifier.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EngineRequests.h"
@@ -72,6 +75,16 @@ void spinFor(std::chrono::milliseconds time) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         std::this_thread::sleep_for(10ms);
     }
+}
+
+// The menu's entry of that text, or null.
+QAction* menuAction(const QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
 }
 
 void loadLanguage(const char* file) {
@@ -760,6 +773,85 @@ TEST_F(DownloadsWindowTest, CtrlCCopiesTheCurrentCellAsVexelsOwn) {
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->text(), QStringLiteral("copied.bin"));
     EXPECT_TRUE(copied->hasFormat(QString::fromLatin1(ClipboardWatch::kOwnCopyMimeType)));
+}
+
+TEST_F(DownloadsWindowTest, SpeedLimitDialogShowsAndSetsTheEnginesLimits) {
+    const std::string first =
+        add(link("one.bin"), {{"pause", "true"}, {"max-download-limit", "8K"}});
+    const std::string second = add(link("two.bin"), {{"pause", "true"}});
+    ASSERT_FALSE(second.empty());
+    DownloadsWindow window(rpc);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return window.model().rowCount() == 2; }));
+    auto& selection = *window.view()->selectionModel();
+    for (const std::string& gid : {first, second}) {
+        selection.select(window.model().index(window.model().rowOf(gid), 0),
+                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    const std::unique_ptr<QMenu> menu = window.contextMenu();
+    QAction* limit = menuAction(*menu, QStringLiteral("Speed limit…"));
+    ASSERT_NE(limit, nullptr);
+    limit->trigger();
+    // The first selected one's limits, read from the engine.
+    ASSERT_TRUE(spinUntil([&] { return window.speedLimitDialog() != nullptr; }));
+    SpeedLimitDialog* dialog = window.speedLimitDialog();
+    auto* download = dialog->findChild<QSpinBox*>(SpeedLimitDialog::kDownloadField);
+    auto* upload = dialog->findChild<QSpinBox*>(SpeedLimitDialog::kUploadField);
+    EXPECT_EQ(download->value(), 8);
+    EXPECT_EQ(upload->text(), QStringLiteral("No limit"));
+    download->setValue(300);
+    upload->setValue(40);
+    dialog->accept();
+    const auto limits = [&](const std::string& gid) {
+        const json result = rpc.multicall(
+            json::array({{{"methodName", "aria2.getOption"}, {"params", json::array({gid})}}}));
+        return result[0][0].value("max-download-limit", "") + "/" +
+               result[0][0].value("max-upload-limit", "");
+    };
+    EXPECT_TRUE(spinUntil([&] {
+        return limits(first) == "307200/40960" && limits(second) == "307200/40960";
+    })) << limits(first)
+        << " " << limits(second);
+}
+
+TEST_F(DownloadsWindowTest, ChangeCategoryMovesAFinishedFileIntoTheCategorysFolder) {
+    test::writeFile(sandbox.path("served/page.bin"), std::string(70000, 'p'));
+    const std::string done = add(link("page.bin"), json::object());
+    DownloadHistory history;
+    ASSERT_TRUE(history.open(sandbox.path("state/history.sqlite")));
+    DownloadsWindow window(rpc, &history);
+    const std::string sorted = sandbox.path("sorted");
+    window.setCategories(CategoryList::builtIns(),
+                         CategoryFolders(sorted, true, sandbox.path("home")));
+    window.show();
+    ASSERT_TRUE(spinUntil([&] {
+        const std::optional<DownloadRow> row = shown(window, done);
+        return row && row->state == DownloadState::Complete;
+    }));
+    EXPECT_EQ(window.model()
+                  .index(window.model().rowOf(done), DownloadsModel::Category)
+                  .data()
+                  .toString(),
+              QStringLiteral("Other"));
+    select(window, done);
+    const std::unique_ptr<QMenu> menu = window.contextMenu();
+    auto* categories = menu->findChild<QMenu*>(QStringLiteral("downloadsCategoryMenu"));
+    ASSERT_NE(categories, nullptr);
+    QAction* archives = menuAction(*categories, QStringLiteral("Archives"));
+    ASSERT_NE(archives, nullptr);
+    archives->trigger();
+    const std::string moved = sorted + "/Archives/page.bin";
+    ASSERT_TRUE(spinUntil([&] {
+        const std::optional<DownloadRow> row = shown(window, done);
+        return row && row->filePath == moved && row->category == "archives";
+    }));
+    EXPECT_EQ(readFile(moved).size(), 70000u);
+    EXPECT_FALSE(std::filesystem::exists(engine.downloadDir() + "/page.bin"));
+    EXPECT_EQ(window.model()
+                  .index(window.model().rowOf(done), DownloadsModel::Category)
+                  .data()
+                  .toString(),
+              QStringLiteral("Archives"));
 }
 
 TEST_F(DownloadsWindowTest, ShowsItsTextsInBothLanguages) {

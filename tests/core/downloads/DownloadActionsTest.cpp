@@ -8,15 +8,19 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/SettingsFile.h"
+#include "core/downloads/CategoryList.h"
 #include "core/downloads/ChosenFolders.h"
 #include "core/downloads/DownloadActions.h"
+#include "core/downloads/DownloadCounts.h"
 #include "core/downloads/DownloadFileRemoval.h"
 #include "core/downloads/DownloadHistory.h"
 #include "core/downloads/DownloadRetry.h"
@@ -592,6 +596,94 @@ TEST_F(DownloadActionsEngineTest, RetryAddsAFailedDownloadAgainWithItsOptionsAnd
                    test::readFile(engine.downloadDir() + "/later.bin") == std::string(50000, 'm');
         },
         20s));
+}
+
+}  // namespace
+}  // namespace vexel
+
+namespace vexel {
+namespace {
+
+TEST_F(DownloadActionsEngineTest, ChangeCategoryMovesAFinishedFileAndRepointsAWaitingOne) {
+    const std::string done = add(link("page.bin"));
+    const std::string forgotten = add(link("slow.bin"));
+    const std::string waiting = add(link("later.bin"), {{"pause", "true"}});
+    ASSERT_TRUE(reaches(done, "complete"));
+    ASSERT_TRUE(reaches(forgotten, "complete"));
+    ASSERT_TRUE(history.recordStatus(rpc.tellStatus(done, DownloadHistory::statusKeys())));
+    keepOnlyInHistory(forgotten);
+    const std::string archives = sandbox.path("sorted/Archives");
+    const std::string programs = sandbox.path("sorted/Programs");
+
+    // Known to the engine: moved, and the history's entry with the new place
+    // takes the row over from the engine's result.
+    DownloadChange change{"archives", archives, {}};
+    ASSERT_TRUE(actions.perform(DownloadAction::ChangeCategory, row(done), change));
+    EXPECT_TRUE(fs::exists(archives + "/page.bin"));
+    EXPECT_FALSE(fs::exists(engine.downloadDir() + "/page.bin"));
+    const DownloadRow moved = row(done);
+    EXPECT_TRUE(moved.fromHistory);
+    EXPECT_EQ(moved.filePath, archives + "/page.bin");
+    EXPECT_EQ(moved.category, "archives");
+    EXPECT_EQ(history.category(done), (DownloadHistory::CategoryChoice{"archives", true}));
+
+    // Known to the history alone: moved from the place the history names.
+    change = {"programs", programs, {}};
+    ASSERT_TRUE(actions.perform(DownloadAction::ChangeCategory, row(forgotten), change));
+    EXPECT_EQ(test::readFile(programs + "/slow.bin").size(), 2000000u);
+    EXPECT_EQ(row(forgotten).filePath, programs + "/slow.bin");
+
+    // Not begun: the engine will write it to the new folder.
+    ASSERT_TRUE(actions.perform(DownloadAction::ChangeCategory, row(waiting), change));
+    EXPECT_EQ(rpc.tellStatus(waiting, {"dir"}).value("dir", ""), programs);
+    EXPECT_EQ(history.categories({done, forgotten, waiting, "unknown"}),
+              (std::unordered_map<std::string, std::string>{
+                  {done, "archives"}, {forgotten, "programs"}, {waiting, "programs"}}));
+}
+
+TEST_F(DownloadActionsEngineTest, SpeedLimitsAreReadAndSetPerDownload) {
+    const std::string gid = add(link("later.bin"), {{"pause", "true"}, {"max-upload-limit", "2K"}});
+    ASSERT_FALSE(gid.empty());
+    EXPECT_EQ(actions.speedLimits(gid), (SpeedLimits{0, 2048}));
+    DownloadRow paused = row(gid);
+    DownloadChange change;
+    change.limits = {512 * 1024, 64 * 1024};
+    ASSERT_TRUE(actions.perform(DownloadAction::LimitSpeed, paused, change));
+    EXPECT_EQ(actions.speedLimits(gid), change.limits);
+    EXPECT_EQ(actions.speedLimits("0123456789abcdef"), std::nullopt);
+}
+
+TEST(DownloadSpeedLimits, ReadsTheEnginesForms) {
+    const std::pair<const char*, std::optional<std::uint64_t>> kCases[] = {
+        {"0", 0},           {"1048576", 1048576}, {"2K", 2048},        {"3M", 3145728},
+        {"", std::nullopt}, {"1G", std::nullopt}, {"K", std::nullopt}, {"1KK", std::nullopt},
+    };
+    for (const auto& [text, value] : kCases) {
+        EXPECT_EQ(DownloadSpeedLimits::parse(text), value) << text;
+    }
+}
+
+TEST(DownloadCounts, CountsEachStatusFilterAndEachResolvedCategory) {
+    const CategoryList list = CategoryList::builtIns();
+    DownloadCounts counts;
+    counts.add(DownloadState::Active, "video", list);
+    counts.add(DownloadState::Paused, "video", list);
+    counts.add(DownloadState::Waiting, "", list);
+    DownloadCounts more;
+    more.add(DownloadState::Complete, "user-gone", list);
+    more.add(DownloadState::Error, "music", list);
+    counts += more;
+    EXPECT_EQ(counts.ofFilter(DownloadFilter::All), 5u);
+    EXPECT_EQ(counts.ofFilter(DownloadFilter::Active), 1u);
+    EXPECT_EQ(counts.ofFilter(DownloadFilter::Waiting), 2u);
+    EXPECT_EQ(counts.ofFilter(DownloadFilter::Paused), 1u);
+    EXPECT_EQ(counts.ofFilter(DownloadFilter::Finished), 1u);
+    EXPECT_EQ(counts.ofFilter(DownloadFilter::Failed), 1u);
+    EXPECT_EQ(counts.ofCategory("video"), 2u);
+    // No category kept, or one the user removed: "Other".
+    EXPECT_EQ(counts.ofCategory("other"), 2u);
+    EXPECT_EQ(counts.ofCategory("music"), 1u);
+    EXPECT_EQ(counts.ofCategory("pictures"), 0u);
 }
 
 }  // namespace

@@ -485,6 +485,15 @@ TEST_F(DownloadHistoryTest, AFileOfTheFirstVersionKeepsItsEntriesAndGainsCategor
     EXPECT_EQ(history.entriesAfter(0).entries.row(0).category, "video");
     EXPECT_EQ(history.category("new1"), (DownloadHistory::CategoryChoice{"video", true}));
 
+    // Changed after it ended: the entry takes it at once and moves past the
+    // watermark, so a reader that keeps the history learns of it.
+    const std::int64_t watermark = history.entriesAfter(0).lastRowid;
+    ASSERT_TRUE(history.setCategory("new1", "music", true));
+    EXPECT_EQ(pragma(path, "SELECT count(*) FROM categories"), "0");
+    const DownloadHistory::Read since = history.entriesAfter(watermark);
+    ASSERT_EQ(since.entries.size(), 1u);
+    EXPECT_EQ(since.entries.category(0), "music");
+
     // Forgotten with the download, or on its own.
     ASSERT_TRUE(history.setCategory("new2", "music", false));
     history.forgetCategory("new2");
