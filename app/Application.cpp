@@ -302,7 +302,7 @@ bool Application::startEngine() {
     session.downloadEvents().setCategorySorter(&m_categorySorter);
     session.runner()->setCategorySorter(&m_categorySorter);
     applyCategories();
-    m_schedules = std::make_unique<ScheduleService>(*m_preferences);
+    m_schedules = std::make_unique<ScheduleService>(*m_preferences, m_history);
     m_schedules->attach(*m_localEngine);
     session.runner()->setChooseFiles(m_preferences->flag(Preference::ChooseFiles));
     m_enginePreferences =
@@ -327,10 +327,20 @@ void Application::applyCategories() {
                         m_folders.home()));
 }
 
+void Application::switchSpeedLimited(bool limited) {
+    m_preferences->change({{Preference::SpeedLimited, limited}});
+}
+
+void Application::showSpeedLimited() {
+    const bool limited = m_preferences->flag(Preference::SpeedLimited);
+    m_window->setSpeedLimited(limited);
+    m_downloads->setSpeedLimited(limited);
+}
+
 void Application::startSchedules() {
     connect(m_schedules.get(), &ScheduleService::stateChanged, this,
             [this](bool, const QString& note) { m_window->setScheduleNote(note); });
-    m_window->setSpeedLimited(m_preferences->flag(Preference::SpeedLimited));
+    showSpeedLimited();
     m_schedules->start();
 }
 
@@ -361,6 +371,14 @@ void Application::connectDownloadsWindow() {
     connect(m_downloads.get(), &DownloadsWindowHost::linksDropped, this,
             [this](const QStringList& lines) {
                 m_links->addDropped(lines, LinkRouter::Target::Local);
+            });
+    connect(m_downloads.get(), &DownloadsWindowHost::speedLimitToggled, this,
+            &Application::switchSpeedLimited);
+    connect(m_downloads.get(), &DownloadsWindowHost::startAtRequested, this,
+            [this](const QStringList& gids, qint64 when) {
+                for (const QString& gid : gids) {
+                    m_schedules->startAt(gid.toStdString(), static_cast<std::time_t>(when));
+                }
             });
 }
 
@@ -452,8 +470,7 @@ void Application::onMenuCommand(MenuCommand command) {
             requestExit();
             break;
         case MenuCommand::ToggleSpeedLimit:
-            m_preferences->change(
-                {{Preference::SpeedLimited, !m_preferences->flag(Preference::SpeedLimited)}});
+            switchSpeedLimited(!m_preferences->flag(Preference::SpeedLimited));
             break;
         case MenuCommand::SwitchEngine:
             // Comes as the window's engineChosen.
@@ -508,7 +525,7 @@ void Application::connectPreferences() {
             applyCategories();
         }
         if (changed.contains(Preference::SpeedLimited)) {
-            m_window->setSpeedLimited(now.flag(Preference::SpeedLimited));
+            showSpeedLimited();
         }
         if (m_schedules) {
             m_schedules->preferencesChanged(changed);
@@ -530,7 +547,9 @@ void Application::openSettings() {
                                             m_window.get(),
                                             {},
                                             m_engineProfiles.get(),
-                                            m_paths.stateDir});
+                                            m_paths.stateDir,
+                                            m_paths.downloadDir,
+                                            m_folders.home()});
     const EngineProfileList engines = m_engineProfiles->list();
     if (command.openSettings() && m_engineProfiles->list() != engines) {
         reloadEngines();

@@ -84,6 +84,10 @@ private:
     // sorter.
     void applyCategories();
     void startSchedules();
+    // The limited speeds on or off by hand, from a menu or the downloads
+    // window, and shown by both.
+    void switchSpeedLimited(bool limited);
+    void showSpeedLimited();
     // The port the user chose for `key`, or 0 when the program chooses.
     std::uint16_t chosenPort(Preference key) const;
     void showAbout();

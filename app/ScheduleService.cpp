@@ -62,18 +62,22 @@ QString nextChangeNote(const ScheduleState& state) {
 
 }  // namespace
 
-ScheduleService::ScheduleService(const Preferences& preferences, QObject* parent)
-    : QObject(parent), m_preferences(preferences) {}
+ScheduleService::ScheduleService(const Preferences& preferences, DownloadHistory& history,
+                                 QObject* parent)
+    : QObject(parent), m_preferences(preferences), m_starts(history) {}
 
 ScheduleService::~ScheduleService() = default;
 
 void ScheduleService::attach(LocalEngine& engine) {
     EngineSession& session = engine.session();
-    m_scheduler = std::make_unique<Scheduler>(session.rpc(), m_clock, &m_timer);
+    m_starts.load();
+    m_scheduler = std::make_unique<Scheduler>(session.rpc(), m_clock, &m_timer, &m_starts);
     Scheduler* scheduler = m_scheduler.get();
     scheduler->setWakeUp([&session] { session.wake(); });
     session.ticker().addJob([scheduler] { return scheduler->applyPending(); });
     session.runner()->setHoldQuery([scheduler] { return scheduler->holdsNewDownloads(); });
+    session.runner()->setStartPlanner(
+        [scheduler](const std::string& gid, std::time_t when) { scheduler->startAt(gid, when); });
     // The engine's file keeps the user's own limits, not the limited pair.
     engine.optionsWriter().setOverrides([scheduler] { return scheduler->keptLimitOptions(); });
 }
@@ -99,6 +103,10 @@ void ScheduleService::preferencesChanged(const PreferenceSet& changed) {
             return;
         }
     }
+}
+
+void ScheduleService::startAt(const std::string& gid, std::time_t when) {
+    m_scheduler->startAt(gid, when);
 }
 
 void ScheduleService::show(const ScheduleState& state) {

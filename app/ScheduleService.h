@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <ctime>
 #include <memory>
+#include <string>
 
 #include <QObject>
 #include <QString>
 
+#include "core/schedule/StartTimes.h"
 #include "core/settings/Preference.h"
 #include "platform/dbus/LogindSleepWatch.h"
 #include "platform/linux/RealtimeTimer.h"
@@ -15,6 +18,7 @@ class QSocketNotifier;
 
 namespace vexel {
 
+class DownloadHistory;
 class LocalEngine;
 class Preferences;
 class Scheduler;
@@ -32,7 +36,9 @@ class ScheduleService : public QObject {
     Q_OBJECT
 
 public:
-    explicit ScheduleService(const Preferences& preferences, QObject* parent = nullptr);
+    // `history` keeps the planned start times; both outlive the service.
+    ScheduleService(const Preferences& preferences, DownloadHistory& history,
+                    QObject* parent = nullptr);
     ~ScheduleService() override;
 
     // Hooks the scheduler into the engine's session. Before the engine starts.
@@ -42,6 +48,9 @@ public:
     // This computer's engine was started again and holds its file's options.
     void engineRestarted();
     void preferencesChanged(const PreferenceSet& changed);
+    // The download `gid` starts at `when` (seconds since the epoch), paused
+    // until then.
+    void startAt(const std::string& gid, std::time_t when);
 
     // Whether the limited speeds hold now, by hand or by the plan.
     bool speedLimited() const { return m_limited; }
@@ -54,6 +63,7 @@ private:
     void show(const ScheduleState& state);
 
     const Preferences& m_preferences;
+    StartTimes m_starts;
     SystemWallClock m_clock;
     RealtimeTimer m_timer;
     std::unique_ptr<Scheduler> m_scheduler;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "gui/AddDownloadDialog.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -27,6 +29,7 @@
 #include "gui/CategoryNames.h"
 #include "gui/DialogFlags.h"
 #include "gui/DroppedLinks.h"
+#include "gui/StartTimeEdit.h"
 
 namespace vexel {
 
@@ -171,6 +174,22 @@ QWidget* AddDownloadDialog::buildOptions() {
     // the links until then.
     connect(m_category, &QComboBox::activated, this, [this] { m_categoryPicked = true; });
 
+    m_startLater = new QCheckBox(translated("add_start_later"), box);
+    m_startLater->setObjectName(kStartLaterBox);
+    m_startTime =
+        new StartTimeEdit(static_cast<std::time_t>(QDateTime::currentSecsSinceEpoch()), box);
+    m_startTime->setObjectName(kStartTimeEdit);
+    m_startTime->setAccessibleName(m_startLater->text());
+    m_startTime->setEnabled(false);
+    connect(m_startLater, &QCheckBox::toggled, m_startTime, &QWidget::setEnabled);
+    auto* startRow = new QHBoxLayout;
+    startRow->addWidget(m_startLater);
+    startRow->addWidget(m_startTime, 1);
+    form->addRow(translated("add_start"), startRow);
+    if (auto* label = qobject_cast<QLabel*>(form->labelForField(startRow))) {
+        label->setBuddy(m_startLater);
+    }
+
     m_connections = new QSpinBox(box);
     m_connections->setRange(0, kMaxConnectionsPerServer);
     m_connections->setSpecialValueText(translated("add_connections_default"));
@@ -203,6 +222,9 @@ DownloadOptions AddDownloadDialog::options() const {
     options.userAgent = fieldText(m_userAgent);
     options.cookie = fieldText(m_cookie);
     options.connectionsPerServer = m_connections->value();
+    if (m_startLater->isChecked()) {
+        options.startAt = m_startTime->chosenTime();
+    }
     return options;
 }
 

@@ -17,10 +17,13 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QCheckBox;
 class QPushButton;
 class QSpinBox;
 
 namespace vexel {
+
+class StartTimeEdit;
 
 // The add-download dialog: links and .torrent/.metalink paths one per line,
 // with the options they are added with. Lines are judged as the user types;
@@ -36,6 +39,8 @@ public:
     static constexpr const char* kCancelButton = "cancelButton";
     static constexpr const char* kLinksEdit = "linksEdit";
     static constexpr const char* kCategoryBox = "categoryBox";
+    static constexpr const char* kStartLaterBox = "startLaterBox";
+    static constexpr const char* kStartTimeEdit = "startTimeEdit";
     // The settings key of the save folder last confirmed.
     static constexpr const char* kFolderKey = "addDownloadFolder";
 
@@ -107,6 +112,8 @@ private:
     QLineEdit* m_userAgent = nullptr;
     QLineEdit* m_cookie = nullptr;
     QComboBox* m_category = nullptr;
+    QCheckBox* m_startLater = nullptr;
+    StartTimeEdit* m_startTime = nullptr;
     CategoryList m_categories = CategoryList::builtIns();
     CategoryDecision m_decided;
     bool m_categoryPicked = false;

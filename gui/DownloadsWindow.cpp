@@ -46,6 +46,7 @@
 #include "gui/ProgressBarDelegate.h"
 #include "gui/SpeedGraph.h"
 #include "gui/SpeedLimitDialog.h"
+#include "gui/StartAtDialog.h"
 #include "gui/ToolIcons.h"
 
 namespace vexel {
@@ -170,6 +171,10 @@ void DownloadsWindow::buildToolBar() {
         button->setMenu(more);
         button->setPopupMode(QToolButton::MenuButtonPopup);
     }
+    m_speedLimited = addTool(tools, toolIcon("speedometer"), "menu_speed_limited");
+    m_speedLimited->setObjectName(QStringLiteral("speedLimitedAction"));
+    m_speedLimited->setCheckable(true);
+    connect(m_speedLimited, &QAction::triggered, this, &DownloadsWindow::speedLimitToggled);
     tools->addSeparator();
     for (const FilterEntry& entry : kFilters) {
         m_filter->addItem(translated(entry.key));
@@ -588,16 +593,35 @@ std::unique_ptr<QMenu> DownloadsWindow::contextMenu() {
     add("downloads_move_down", can.canMove, [this] { moveSelected(1); });
     menu->addSeparator();
     addCategoryMenu(*menu, rows);
-    add("downloads_speed_limit",
-        std::any_of(rows.begin(), rows.end(),
-                    [](const DownloadRow& row) { return !isStopped(row.state); }),
-        [this] { editSpeedLimits(); });
+    const bool running = std::any_of(rows.begin(), rows.end(),
+                                     [](const DownloadRow& row) { return !isStopped(row.state); });
+    add("downloads_speed_limit", running, [this] { editSpeedLimits(); });
+    add("start_at_menu", running, [this] { startSelectedLater(); });
     menu->addSeparator();
     add("downloads_remove", can.canRemove, [this] { removeSelected(); });
     add("downloads_remove_from_list", can.canRemoveFromList, [this] { removeSelectedFromList(); });
     menu->addSeparator();
     add("downloads_clear_history", true, [this] { clearHistory(); });
     return menu;
+}
+
+void DownloadsWindow::setSpeedLimited(bool limited) {
+    m_speedLimited->setChecked(limited);
+}
+
+void DownloadsWindow::startSelectedLater() {
+    QStringList gids;
+    for (const DownloadRow& row : selectedRows()) {
+        if (!isStopped(row.state) && !row.fromHistory) {
+            gids << QString::fromStdString(row.gid);
+        }
+    }
+    if (gids.isEmpty()) {
+        return;
+    }
+    if (const auto when = StartAtDialog::ask(this)) {
+        emit startAtRequested(gids, static_cast<qint64>(*when));
+    }
 }
 
 void DownloadsWindow::pasteLinks() {

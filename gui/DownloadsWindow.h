@@ -112,6 +112,11 @@ public:
     void editSpeedLimits();
     // The dialog editSpeedLimits() opened, while it is open.
     SpeedLimitDialog* speedLimitDialog() const;
+    // Asks when the selected downloads that have not stopped are to start,
+    // and asks for it with startAtRequested.
+    void startSelectedLater();
+    // The toolbar's switch of the limited speeds shows `limited`.
+    void setSpeedLimited(bool limited);
     // The menu for the selection, as a right click shows it.
     std::unique_ptr<QMenu> contextMenu();
 
@@ -121,6 +126,11 @@ signals:
     void addRequested(const QStringList& lines);
     // Links and files dropped on the window, to add at once.
     void linksDropped(const QStringList& lines);
+    // The limited speeds switched on or off by hand.
+    void speedLimitToggled(bool limited);
+    // The selected downloads are to start at `when` (seconds since the
+    // epoch).
+    void startAtRequested(const QStringList& gids, qint64 when);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -151,6 +161,7 @@ private:
     DownloadsSidePanel* m_side = nullptr;
     QTableView* m_view = nullptr;
     QComboBox* m_filter = nullptr;
+    QAction* m_speedLimited = nullptr;
     QLineEdit* m_search = nullptr;
     QLabel* m_totals = nullptr;
     QLabel* m_emptyNote = nullptr;

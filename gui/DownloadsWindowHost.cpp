@@ -16,9 +16,9 @@
 namespace vexel {
 
 DownloadsWindowHost::DownloadsWindowHost(DesktopNotifier& notifier, DownloadHistory& history)
-    : m_history(history),
-      m_fileManager(std::make_unique<FileManager>(
-          [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); })) {
+    : m_history(history), m_fileManager(std::make_unique<FileManager>([](const QString& folder) {
+          QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+      })) {
     connect(&notifier, &DesktopNotifier::openFolderRequested, m_fileManager.get(),
             &FileManager::showItem);
     connect(&notifier, &DesktopNotifier::failedDownloadsRequested, this,
@@ -49,8 +49,29 @@ DownloadsWindow& DownloadsWindowHost::window() {
                 &DownloadsWindowHost::addRequested);
         connect(m_window.get(), &DownloadsWindow::linksDropped, this,
                 &DownloadsWindowHost::linksDropped);
+        connect(m_window.get(), &DownloadsWindow::speedLimitToggled, this,
+                &DownloadsWindowHost::speedLimitToggled);
+        connect(m_window.get(), &DownloadsWindow::startAtRequested, this,
+                &DownloadsWindowHost::startAtRequested);
+        m_window->setCategories(m_categories, m_folders);
+        m_window->setSpeedLimited(m_speedLimited);
     }
     return *m_window;
+}
+
+void DownloadsWindowHost::setCategories(const CategoryList& list, const CategoryFolders& folders) {
+    m_categories = list;
+    m_folders = folders;
+    if (m_window) {
+        m_window->setCategories(list, folders);
+    }
+}
+
+void DownloadsWindowHost::setSpeedLimited(bool limited) {
+    m_speedLimited = limited;
+    if (m_window) {
+        m_window->setSpeedLimited(limited);
+    }
 }
 
 void DownloadsWindowHost::showFailed() {

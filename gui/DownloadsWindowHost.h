@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include "core/downloads/CategoryFolders.h"
+#include "core/downloads/CategoryList.h"
 #include "core/downloads/SpeedHistory.h"
 #include "core/status/SpeedSampler.h"
 
@@ -45,11 +47,19 @@ public:
     // sample costs little more than the ring write; a shown graph repaints.
     void addSpeedSample(const GlobalStatus& status, SpeedSampler::Clock::time_point when);
     const SpeedHistory& speeds() const { return m_speeds; }
+    // The categories and their folders, for the window now and when it is
+    // made.
+    void setCategories(const CategoryList& list, const CategoryFolders& folders);
+    // Whether the limited speeds are on by hand, shown by the window's
+    // switch.
+    void setSpeedLimited(bool limited);
 
 signals:
     // The window's own signals, passed on.
     void addRequested(const QStringList& lines);
     void linksDropped(const QStringList& lines);
+    void speedLimitToggled(bool limited);
+    void startAtRequested(const QStringList& gids, qint64 when);
 
 private:
     DownloadHistory& m_history;
@@ -58,6 +68,9 @@ private:
     std::unique_ptr<FileManager> m_fileManager;
     RpcClient* m_rpc = nullptr;
     const AppPaths* m_paths = nullptr;
+    CategoryList m_categories = CategoryList::builtIns();
+    CategoryFolders m_folders{{}, false, {}};
+    bool m_speedLimited = false;
     std::unique_ptr<DownloadsWindow> m_window;
 };
 

@@ -16,10 +16,14 @@ void LinkRouter::ask(const QStringList& lines, Target target, QWidget* parent) {
     if (target == Target::Current && m_registry.remoteIsCurrent()) {
         dialog.setRemoteEngine(QString::fromStdString(m_registry.currentRemoteName()));
     }
+    dialog.setCategories(m_categories);
     dialog.addLines(lines);
     dialog.exec();
     if (const auto& confirmed = dialog.confirmed()) {
-        addLines(confirmed->batch, confirmed->options, sink(target));
+        // A category the links would only guess at is decided again as they
+        // are added, and once more when the engine knows the name.
+        addLines(confirmed->batch, confirmed->options, sink(target),
+                 confirmed->categorySettled ? confirmed->category : std::string());
     }
 }
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QStringList>
 #include <string>
 
+#include <QStringList>
+
+#include "core/downloads/CategoryList.h"
 #include "core/downloads/DownloadRequest.h"
 #include "core/handover/HandOverReceiver.h"
 
@@ -36,6 +38,9 @@ public:
     // A link or a path that vexel-open handed over, for the current engine.
     void takeHandOver(const HandOverReceiver::Record& record);
 
+    // The categories the add dialog offers for this computer's engine.
+    void setCategories(const CategoryList& list) { m_categories = list; }
+
     RequestSink sink(Target target);
     // Whether the current engine takes links now.
     bool currentOnline() const;
@@ -44,6 +49,7 @@ private:
     const std::string& m_iniPath;
     EngineRegistry& m_registry;
     UserPrompt& m_prompt;
+    CategoryList m_categories = CategoryList::builtIns();
 };
 
 }  // namespace vexel

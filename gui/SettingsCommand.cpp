@@ -23,6 +23,7 @@ bool SettingsCommand::openSettings() {
     ConfigDialog dialog(context.preferences, trackerDownload, context.prompt, context.parent);
     dialog.setUpnpStatus(context.upnpStatus);
     dialog.setLogFolder(context.logFolder);
+    dialog.setFolderPlaces(context.downloadDir, context.home);
     if (context.engines != nullptr) {
         dialog.showEngines(*context.engines);
     }

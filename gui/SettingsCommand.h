@@ -24,11 +24,14 @@ struct SettingsContext {
     int upnpStatus = 0;
     QWidget* parent = nullptr;
     // Certificate authorities for the tracker-list fetch; the system's when empty.
-    std::string trackerCaFile;
+    std::string trackerCaFile{};
     // The engines the user keeps; without it the dialog has no engine list.
     EngineProfileStore* engines = nullptr;
     // Where the logs are written; without it the dialog offers no button.
-    std::string logFolder;
+    std::string logFolder{};
+    // What the categories' folders are shown from.
+    std::string downloadDir{};
+    std::string home{};
 };
 
 // The settings command: the engine's live options, the desktop's state and

@@ -6,9 +6,9 @@
 
 #include <QDialog>
 
-class QDateTimeEdit;
-
 namespace vexel {
+
+class StartTimeEdit;
 
 // Asks when a download is to start: a date and time in the user's locale,
 // with a calendar to pick the day from, at the next full hour to begin with.
@@ -32,7 +32,7 @@ public:
     static std::optional<std::time_t> ask(QWidget* parent);
 
 private:
-    QDateTimeEdit* m_edit = nullptr;
+    StartTimeEdit* m_edit = nullptr;
 };
 
 }  // namespace vexel

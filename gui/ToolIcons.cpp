@@ -17,6 +17,8 @@ constexpr std::pair<const char*, QStyle::StandardPixmap> kStyleIcons[] = {
     {"media-playback-start", QStyle::SP_MediaPlay},
     {"edit-delete", QStyle::SP_TrashIcon},
     {"edit-clear", QStyle::SP_LineEditClearButton},
+    // The limited speeds: a slower run.
+    {"speedometer", QStyle::SP_MediaSeekBackward},
 };
 
 // Qt's styles draw no plus: a plain one in the text's colour.

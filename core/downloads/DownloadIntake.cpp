@@ -5,12 +5,15 @@
 
 namespace vexel {
 
-bool addLines(const LinkBatch& batch, const DownloadOptions& options, const RequestSink& sink) {
+bool addLines(const LinkBatch& batch, const DownloadOptions& options, const RequestSink& sink,
+              const std::string& category) {
     const BatchCounts counts = batch.counts();
     if (counts.links + counts.invalid == 0) {
         return false;
     }
-    sink(batchRequest(batch, options));
+    AddBatch request = batchRequest(batch, options);
+    request.category = category;
+    sink(request);
     return true;
 }
 

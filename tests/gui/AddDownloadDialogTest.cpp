@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -223,6 +225,30 @@ TEST_F(AddDownloadDialogTest, OneLinkTakesAFileName) {
     EXPECT_EQ(dialog->confirmed()->options.fileName, "b.bin");
     EXPECT_EQ(linkTexts(dialog->confirmed()->batch),
               std::vector<std::string>{"ftp://example.org/a.bin"});
+}
+
+// At once unless the user asks for later; then at the time shown, the next
+// full hour to begin with.
+TEST_F(AddDownloadDialogTest, StartsAtOnceOrAtTheChosenTime) {
+    auto dialog = shown();
+    QTest::keyClicks(edit(*dialog), "https://example.org/a.iso");
+    auto* later = dialog->findChild<QCheckBox*>(AddDownloadDialog::kStartLaterBox);
+    auto* time = dialog->findChild<QDateTimeEdit*>(AddDownloadDialog::kStartTimeEdit);
+    ASSERT_NE(later, nullptr);
+    ASSERT_NE(time, nullptr);
+    EXPECT_FALSE(time->isEnabled());
+    EXPECT_FALSE(dialog->options().startAt.has_value());
+
+    later->setChecked(true);
+    EXPECT_TRUE(time->isEnabled());
+    const QDateTime shown = time->dateTime();
+    EXPECT_EQ(shown.time().minute(), 0);
+    EXPECT_GT(shown, QDateTime::currentDateTime());
+    EXPECT_LE(shown, QDateTime::currentDateTime().addSecs(3600));
+    time->setDateTime(shown.addDays(1));
+    QTest::keyClick(edit(*dialog), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(dialog->confirmed().has_value());
+    EXPECT_EQ(dialog->confirmed()->options.startAt, shown.addDays(1).toSecsSinceEpoch());
 }
 
 TEST_F(AddDownloadDialogTest, OptionsTheEngineMustNotGetBlockConfirm) {
