@@ -308,6 +308,7 @@ bool Application::startEngine() {
     m_enginePreferences =
         std::make_unique<EnginePreferenceStore>(session.rpc(), m_paths.confPath, *m_preferences);
     m_preferences->setStore(PreferenceHome::Engine, m_enginePreferences.get());
+    m_schedules->holdLimits(*m_enginePreferences);
     session.runner()->setFileChoiceHandler(
         postedTo(this, [this](const FileChoice& choice) { m_fileChoosers->show(choice); }));
     if (!m_localEngine->start()) {

@@ -11,6 +11,7 @@
 #include "core/engine/LocalEngine.h"
 #include "core/schedule/ScheduleState.h"
 #include "core/schedule/Scheduler.h"
+#include "core/settings/EnginePreferenceStore.h"
 #include "core/settings/Preferences.h"
 
 namespace vexel {
@@ -103,6 +104,21 @@ void ScheduleService::preferencesChanged(const PreferenceSet& changed) {
             return;
         }
     }
+}
+
+void ScheduleService::holdLimits(EnginePreferenceStore& store) {
+    Scheduler* scheduler = m_scheduler.get();
+    store.holdLimits(
+        [scheduler]() -> std::optional<std::pair<std::string, std::string>> {
+            const std::optional<LimitPair> normal = scheduler->normalLimits();
+            if (!normal) {
+                return std::nullopt;
+            }
+            return std::pair{normal->download, normal->upload};
+        },
+        [scheduler](bool download, const std::string& value) {
+            return scheduler->keepNormalLimit(download, value);
+        });
 }
 
 void ScheduleService::startAt(const std::string& gid, std::time_t when) {

@@ -19,6 +19,7 @@ class QSocketNotifier;
 namespace vexel {
 
 class DownloadHistory;
+class EnginePreferenceStore;
 class LocalEngine;
 class Preferences;
 class Scheduler;
@@ -48,6 +49,8 @@ public:
     // This computer's engine was started again and holds its file's options.
     void engineRestarted();
     void preferencesChanged(const PreferenceSet& changed);
+    // The settings edit the user's own limits while the limited pair holds.
+    void holdLimits(EnginePreferenceStore& store);
     // The download `gid` starts at `when` (seconds since the epoch), paused
     // until then.
     void startAt(const std::string& gid, std::time_t when);

@@ -26,6 +26,12 @@ wakeups() {
 
 start_xvfb 1920x1080
 settings isstartariang=0
+# SCHEDULED=1: a queue schedule and a speed plan are set, so the figures show
+# what their timer costs while nothing changes.
+if [ -n "${SCHEDULED:-}" ]; then
+    printf '%s\n' 'queueschedule=weekly 1111111 01:00-07:00' \
+        'speedplan=on ffff00 ffff00 ffff00 ffff00 ffff00 000000 000000' >>"$(settings_file)"
+fi
 start_vexel
 wait_window Vexel >/dev/null || fail "no floating window"
 sleep 5  # start-up settles; the engine answers and the poll runs

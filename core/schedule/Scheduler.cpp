@@ -126,6 +126,15 @@ std::optional<LimitPair> Scheduler::normalLimits() const {
     return m_normal;
 }
 
+bool Scheduler::keepNormalLimit(bool download, const std::string& value) {
+    const std::lock_guard lock(m_lock);
+    if (!m_normal) {
+        return false;
+    }
+    (download ? m_normal->download : m_normal->upload) = value;
+    return true;
+}
+
 nlohmann::json Scheduler::keptLimitOptions() const {
     const std::optional<LimitPair> normal = normalLimits();
     if (!normal) {

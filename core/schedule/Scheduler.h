@@ -70,6 +70,11 @@ public:
     // The engine's own limits while the limited pair replaces them: what an
     // option write-back keeps and the settings show. Any thread.
     std::optional<LimitPair> normalLimits() const;
+    // The user set their own limit (`download`, else the upload one) to
+    // `value` while the limited pair holds: it is kept for the lifting, and
+    // the engine keeps the limited pair; true then. False while the user's
+    // own limits hold: the value is for the engine. Any thread.
+    bool keepNormalLimit(bool download, const std::string& value);
     // The same as the engine's option names (max-overall-download-limit,
     // max-overall-upload-limit), for EngineOptionsWriter::setOverrides; an
     // empty object while the engine's own limits hold. Any thread.

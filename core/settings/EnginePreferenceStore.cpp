@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/settings/EnginePreferenceStore.h"
 
+#include "core/downloads/DownloadSpeedLimits.h"
 #include "core/settings/EngineSettings.h"
+#include "core/settings/FormatLimit.h"
 #include "core/settings/Preferences.h"
 
 namespace vexel {
@@ -17,6 +19,11 @@ bool EnginePreferenceStore::read(Preferences& preferences) {
     }
     preferences.reload(Preference::DownloadLimit, live->downloadLimit.value_or(""));
     preferences.reload(Preference::UploadLimit, live->uploadLimit.value_or(""));
+    // The engine runs with the second pair now: the user edits their own.
+    if (const auto held = m_held ? m_held() : std::nullopt) {
+        preferences.reload(Preference::DownloadLimit, FormatLimit(held->first));
+        preferences.reload(Preference::UploadLimit, FormatLimit(held->second));
+    }
     preferences.reload(Preference::Trackers, live->trackers.value_or(""));
     preferences.reload(Preference::Connections, live->connections.value_or(""));
     preferences.reload(Preference::Dht, EngineSettings::dhtEnabled(m_confPath, developerMode()));
@@ -30,6 +37,9 @@ void EnginePreferenceStore::write(Preference key, const PreferenceValue& value) 
     }
     const auto* text = std::get_if<std::string>(&value);
     if (text == nullptr) {
+        return;
+    }
+    if (kept(key, *text)) {
         return;
     }
     EngineOptions options;
@@ -53,6 +63,21 @@ void EnginePreferenceStore::write(Preference key, const PreferenceValue& value) 
             return;
     }
     EngineSettings::send(m_rpc, options);
+}
+
+void EnginePreferenceStore::holdLimits(HeldLimits held, LimitKeeper keeper) {
+    m_held = std::move(held);
+    m_keeper = std::move(keeper);
+}
+
+bool EnginePreferenceStore::kept(Preference key, const std::string& value) const {
+    const bool download = key == Preference::DownloadLimit;
+    if (!m_keeper || (!download && key != Preference::UploadLimit)) {
+        return false;
+    }
+    // Kept in the engine's own form, as it gave its limits.
+    const std::optional<std::uint64_t> bytes = DownloadSpeedLimits::parse(value);
+    return bytes && m_keeper(download, std::to_string(*bytes));
 }
 
 bool EnginePreferenceStore::developerMode() const {

@@ -15,9 +15,9 @@ prepare_desktop
 echo seed-time=0 >>"$VEXEL_CONFIG/aria2.conf"
 
 # toggle_magnet_box: flips the magnet box in the settings, the second control
-# of the BitTorrent page (the fourth in the list).
+# of the BitTorrent page (the sixth in the list).
 toggle_magnet_box() {
-    toggle_settings_box 3 2
+    toggle_settings_box 5 2
 }
 
 # The handler the user had for magnet links before.

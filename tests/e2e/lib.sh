@@ -85,7 +85,8 @@ start_tray() {
         TRAY_PID=$!
         pids+=($TRAY_PID)
         for _ in $(seq 100); do
-            xdotool search --class trayer >/dev/null 2>&1 && return 0
+            # A search can hang on a server still busy starting: it is bounded.
+            timeout 5 xdotool search --class trayer >/dev/null 2>&1 && return 0
             kill -0 "$TRAY_PID" 2>/dev/null || break
             sleep 0.1
         done

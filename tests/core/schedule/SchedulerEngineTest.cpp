@@ -21,6 +21,8 @@
 #include "core/rpc/RpcClient.h"
 #include "core/schedule/Scheduler.h"
 #include "core/schedule/StartTimes.h"
+#include "core/settings/EnginePreferenceStore.h"
+#include "core/settings/Preferences.h"
 #include "platform/WallClock.h"
 #include "platform/WallClockTimer.h"
 #include "tests/core/schedule/BerlinTime.h"
@@ -159,6 +161,43 @@ TEST_F(SchedulerEngineTest, GlobalLimitsFollowThePlanAndComeBackAfterIt) {
     scheduler.setSettings(settings);
     EXPECT_FALSE(scheduler.applyPending());
     EXPECT_EQ(globalOption("max-overall-download-limit"), "2097152");
+}
+
+// The settings show and edit the user's own limits while the limited pair
+// runs the engine: an edit then waits for the lifting, and goes to the engine
+// at once while the user's own limits hold.
+TEST_F(SchedulerEngineTest, TheUsersOwnLimitEditedWhileLimitedHoldsAfterTheLifting) {
+    ASSERT_TRUE(rpc.changeGlobalOption("max-overall-download-limit", "2M"));
+    Preferences preferences(sandbox.path("Vexel.ini"));
+    EnginePreferenceStore store(rpc, engine.confPath(), preferences);
+    preferences.setStore(PreferenceHome::Engine, &store);
+    store.holdLimits(
+        [this]() -> std::optional<std::pair<std::string, std::string>> {
+            const auto normal = scheduler.normalLimits();
+            return normal ? std::optional(std::pair{normal->download, normal->upload})
+                          : std::nullopt;
+        },
+        [this](bool download, const std::string& value) {
+            return scheduler.keepNormalLimit(download, value);
+        });
+    ScheduleSettings settings;
+    settings.limitedByHand = true;
+    settings.limited = {"512K", "64K"};
+    scheduler.setSettings(settings);
+    EXPECT_FALSE(scheduler.applyPending());
+    ASSERT_EQ(globalOption("max-overall-download-limit"), "524288");
+
+    ASSERT_TRUE(store.read(preferences));
+    EXPECT_EQ(preferences.text(Preference::DownloadLimit), "2M") << "the user's own, not 512K";
+    preferences.change({{Preference::DownloadLimit, std::string("1M")}});
+    EXPECT_EQ(globalOption("max-overall-download-limit"), "524288");
+
+    settings.limitedByHand = false;
+    scheduler.setSettings(settings);
+    EXPECT_FALSE(scheduler.applyPending());
+    EXPECT_EQ(globalOption("max-overall-download-limit"), "1048576");
+    preferences.change({{Preference::DownloadLimit, std::string("300K")}});
+    EXPECT_EQ(globalOption("max-overall-download-limit"), "307200");
 }
 
 TEST_F(SchedulerEngineTest, QueueClosesAndOpensGivingBackOnlyWhatItHeld) {
