@@ -77,7 +77,13 @@ void CategorySorter::remember(const std::string& gid, const CategoryPlan& plan) 
 }
 
 nlohmann::json CategorySorter::place(const nlohmann::json& status) {
-    if (!status.is_object() || status.value("status", std::string()) != "complete") {
+    if (!status.is_object()) {
+        return status;
+    }
+    // The engine's name is final once a download is complete, and a
+    // torrent's once it has its metadata, seeding or not.
+    const bool complete = status.value("status", std::string()) == "complete";
+    if (!complete && !status.contains("bittorrent")) {
         return status;
     }
     const std::string gid = status.value("gid", std::string());

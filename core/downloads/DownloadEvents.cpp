@@ -73,8 +73,9 @@ bool DownloadEvents::showNext() {
 void DownloadEvents::take(DownloadEvent event) {
     const bool failed = event.kind == DownloadEvent::Kind::Failed;
     nlohmann::json status = askStatus(event.gid, failed);
-    // Moved before it is kept and shown, so both name where the file is.
-    if (m_sorter != nullptr && event.kind == DownloadEvent::Kind::Finished) {
+    // Moved before it is kept and shown, so both name where the file is; a
+    // torrent gets its category as its data is whole, and is never moved.
+    if (m_sorter != nullptr && !failed) {
         status = m_sorter->place(status);
     }
     // A torrent still seeding is not stored; its end comes as another event.

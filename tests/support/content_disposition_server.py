@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # A web server whose links say nothing of the file: /get?name=NAME answers
 # with the body of FOLDER/NAME and names it only in Content-Disposition;
-# /go/ANY redirects to /get?name=ANY.pdf.
+# /go/ANY redirects to /get?name=ANY.pdf; /files/NAME is FOLDER/NAME as it
+# stands, for a torrent's web seed.
 import http.server
 import os
 import sys
@@ -19,8 +20,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
+        plain = self.path.startswith("/files/")
         query = urllib.parse.parse_qs(urllib.parse.urlparse(self.path).query)
-        name = os.path.basename(query.get("name", [""])[0])
+        name = os.path.basename(self.path if plain else query.get("name", [""])[0])
         path = os.path.join(folder, name)
         if not name or not os.path.isfile(path):
             self.send_error(404)
@@ -30,7 +32,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Content-Length", str(len(body)))
-        self.send_header("Content-Disposition", 'attachment; filename="%s"' % name)
+        if not plain:
+            self.send_header("Content-Disposition", 'attachment; filename="%s"' % name)
         self.end_headers()
         self.wfile.write(body)
 

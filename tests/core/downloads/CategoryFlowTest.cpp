@@ -137,6 +137,51 @@ TEST_F(CategoryFlowTest, AFileNamedByTheServerLandsWholeInItsCategorysFolder) {
     EXPECT_EQ(m_history.category(gid), (DownloadHistory::CategoryChoice{"video", true}));
 }
 
+// A torrent's files stay where the engine seeds from, even when its category
+// waited for the engine: here a single-file torrent fetched from its web seed.
+TEST_F(CategoryFlowTest, ATorrentIsNotMovedFromWhereTheEngineSeeds) {
+    const std::string torrent = m_sandbox.path("clip.torrent");
+    test::ChildProcess mktorrent(
+        {"mktorrent", "-w", web("/files/"), "-o", torrent, m_served + "/clip.mp4"},
+        m_sandbox.path("mktorrent.log"));
+    ASSERT_EQ(mktorrent.waitFor(30s), 0) << test::readFile(m_sandbox.path("mktorrent.log"));
+    const AddResult added = m_rpc.addTorrent(torrent);
+    ASSERT_EQ(added.status, AddStatus::Added) << added.reason;
+    m_sorter.remember(added.gid, {"other", false, {}});
+
+    const std::string seeded = m_engine.downloadDir() + "/clip.mp4";
+    EXPECT_EQ(finishedNotice().path, seeded);
+    EXPECT_TRUE(test::readFile(seeded) == m_body) << "the file is whole where it was fetched";
+    EXPECT_FALSE(std::filesystem::exists(home() + "/Filme/clip.mp4"));
+    EXPECT_EQ(m_history.category(added.gid), (DownloadHistory::CategoryChoice{"torrents", true}));
+}
+
+// The engine keeps a download's gid in its saved session, and the history
+// keeps the category under it: both outlive a restart.
+TEST_F(CategoryFlowTest, ACategoryOutlivesARestartOfTheEngineAndOfTheProgram) {
+    const std::string link = web("/get?name=song.mp3");
+    DownloadOptions options;
+    options.fileName = "kept.mp3";
+    const CategoryPlan plan = m_sorter.plan(*DownloadLink::from(link), options);
+    ASSERT_EQ(plan.id, "music");
+    nlohmann::json held = engineOptions(options);
+    held["pause"] = "true";
+    const AddResult added = m_rpc.addUri(link, held);
+    ASSERT_EQ(added.status, AddStatus::Added) << added.reason;
+    m_sorter.remember(added.gid, plan);
+    ASSERT_TRUE(m_rpc.saveSession());
+
+    test::TestEngine again{m_sandbox.path("again"),
+                           {{"input-file", m_sandbox.path("engine/config/download.session")}}};
+    ASSERT_TRUE(again.start());
+    RpcClient rpc;
+    ASSERT_TRUE(rpc.initial(again.secret(), again.rpcPort()));
+    EXPECT_EQ(rpc.tellStatus(added.gid, {"status"}).value("status", ""), "paused");
+    DownloadHistory reopened;
+    ASSERT_TRUE(reopened.open(m_sandbox.path("state/history.sqlite")));
+    EXPECT_EQ(reopened.category(added.gid), (DownloadHistory::CategoryChoice{"music", true}));
+}
+
 // A redirect names the file, a name typed by the user settles the category
 // at once, a folder the user chose holds, and a download some other client
 // added lies where it put it. Paths are below the sandbox's home or below the
