@@ -3,7 +3,8 @@
 # the queue closed a handed-over link goes in paused; the limited speeds
 # switched on by hand are the engine's global limits, and the menu's entry
 # switches them off again; a wake from sleep (logind's PrepareForSleep(false))
-# works the state out again, a forged one is not taken.
+# and a setting of the clock work the state out again, a forged wake is not
+# taken.
 # A bus of its own, which also stands in for the system bus.
 if [ -z "${VEXEL_PRIVATE_BUS:-}" ]; then
     VEXEL_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
@@ -70,7 +71,16 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 grep -q "power info(PrepareForSleep): the system woke from sleep" "$log" || fail "the wake is not taken"
-# Still closed after the wake: the download stays held.
+# The clock is set, to the time it shows (a step of microseconds): the timer
+# says so and the state is worked out again. Skipped without the right to.
+if /usr/bin/python3 -c 'import time; time.clock_settime(time.CLOCK_REALTIME, time.clock_gettime(time.CLOCK_REALTIME))' 2>/dev/null; then
+    for _ in $(seq 50); do
+        grep -q "schedule: the clock was set" "$log" && break
+        sleep 0.1
+    done
+    grep -q "schedule: the clock was set" "$log" || fail "the setting of the clock is not taken"
+fi
+# Still closed after the wake and the setting: the download stays held.
 sleep 1
 rpc aria2.tellWaiting 0 10 | grep -q '"status":"paused"' || fail "the wake released the queue"
 echo "schedules: ok"
