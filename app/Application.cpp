@@ -302,7 +302,7 @@ bool Application::startEngine() {
     session.downloadEvents().setCategorySorter(&m_categorySorter);
     session.runner()->setCategorySorter(&m_categorySorter);
     applyCategories();
-    m_schedules = std::make_unique<ScheduleService>(*m_preferences, m_history);
+    m_schedules = std::make_unique<ScheduleService>(*m_preferences, m_history, m_paths.stateDir);
     m_schedules->attach(*m_localEngine);
     session.runner()->setChooseFiles(m_preferences->flag(Preference::ChooseFiles));
     m_enginePreferences =

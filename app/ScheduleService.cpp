@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/ScheduleService.h"
+#include <utility>
 
 #include <QDateTime>
 #include <QLocale>
@@ -64,8 +65,11 @@ QString nextChangeNote(const ScheduleState& state) {
 }  // namespace
 
 ScheduleService::ScheduleService(const Preferences& preferences, DownloadHistory& history,
-                                 QObject* parent)
-    : QObject(parent), m_preferences(preferences), m_starts(history) {}
+                                 std::string stateDir, QObject* parent)
+    : QObject(parent),
+      m_preferences(preferences),
+      m_starts(history),
+      m_stateDir(std::move(stateDir)) {}
 
 ScheduleService::~ScheduleService() = default;
 
@@ -74,6 +78,7 @@ void ScheduleService::attach(LocalEngine& engine) {
     m_starts.load();
     m_scheduler = std::make_unique<Scheduler>(session.rpc(), m_clock, &m_timer, &m_starts);
     Scheduler* scheduler = m_scheduler.get();
+    scheduler->setHoldFile(m_stateDir + "/queue-held");
     scheduler->setWakeUp([&session] { session.wake(); });
     session.ticker().addJob([scheduler] { return scheduler->applyPending(); });
     session.runner()->setHoldQuery([scheduler] { return scheduler->holdsNewDownloads(); });

@@ -37,8 +37,9 @@ class ScheduleService : public QObject {
     Q_OBJECT
 
 public:
-    // `history` keeps the planned start times; both outlive the service.
-    ScheduleService(const Preferences& preferences, DownloadHistory& history,
+    // `history` keeps the planned start times, `stateDir` what a closed queue
+    // holds; both outlive the service.
+    ScheduleService(const Preferences& preferences, DownloadHistory& history, std::string stateDir,
                     QObject* parent = nullptr);
     ~ScheduleService() override;
 
@@ -67,6 +68,7 @@ private:
 
     const Preferences& m_preferences;
     StartTimes m_starts;
+    const std::string m_stateDir;
     SystemWallClock m_clock;
     RealtimeTimer m_timer;
     std::unique_ptr<Scheduler> m_scheduler;

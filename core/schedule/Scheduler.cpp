@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "core/schedule/Scheduler.h"
 #include <ctime>
+#include <filesystem>
+#include <sstream>
+#include <vector>
 
+#include "base/AtomicFile.h"
 #include "base/Logger.h"
+#include "base/RegularFile.h"
 #include "core/rpc/RpcClient.h"
 #include "core/schedule/LocalTime.h"
 #include "core/schedule/StartTimes.h"
@@ -12,6 +17,10 @@
 namespace vexel {
 
 namespace {
+
+// The first line of a hold file; the gids of the user's paused downloads
+// follow, one a line.
+constexpr const char* kHoldFileMark = "vexel queue held";
 
 using nlohmann::json;
 
@@ -204,8 +213,7 @@ bool Scheduler::applyQueue(const QueueStep& step) {
             if (m_appliedQueue == QueueState::Open && !m_rpc.pauseAll()) {
                 return false;
             }
-            m_holding = false;
-            m_pausedByUser.clear();
+            release();
             logLine("schedule: the once-only window is over");
             return true;
     }
@@ -224,6 +232,11 @@ bool Scheduler::closeQueue() {
     }
     if (!m_rpc.pauseAll()) {
         return false;
+    }
+    if (!m_holding && !m_holdFile.empty()) {
+        std::vector<std::string> lines{kHoldFileMark};
+        lines.insert(lines.end(), m_pausedByUser.begin(), m_pausedByUser.end());
+        writeFileAtomically(m_holdFile, lines);
     }
     m_holding = true;
     return true;
@@ -248,9 +261,34 @@ bool Scheduler::reopenQueue() {
     if (!calls.empty() && m_rpc.multicall(calls).is_null()) {
         return false;
     }
+    release();
+    return true;
+}
+
+void Scheduler::release() {
     m_holding = false;
     m_pausedByUser.clear();
-    return true;
+    if (!m_holdFile.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(m_holdFile, ignored);
+    }
+}
+
+void Scheduler::setHoldFile(std::string path) {
+    m_holdFile = std::move(path);
+    const std::optional<std::string> kept = readRegularFile(m_holdFile, FileLinks::Refuse);
+    if (!kept || !kept->starts_with(kHoldFileMark)) {
+        return;
+    }
+    std::istringstream lines(*kept);
+    std::string gid;
+    std::getline(lines, gid);
+    while (std::getline(lines, gid)) {
+        if (!gid.empty()) {
+            m_pausedByUser.insert(gid);
+        }
+    }
+    m_holding = true;
 }
 
 bool Scheduler::isPlanned(const std::string& gid) const {

@@ -46,6 +46,10 @@ public:
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
+    // Where a closed queue keeps which downloads the user had paused, so that
+    // the opening after a restart gives back only what the schedule took.
+    // A file left by a run that closed the queue is read now. Before use.
+    void setHoldFile(std::string path);
     // How the runner's thread is woken to apply a change; set before use.
     void setWakeUp(std::function<void()> wakeUp);
     // The user's settings; the state is worked out again. Any thread.
@@ -96,6 +100,8 @@ private:
     bool applyLimit(const ScheduleState& state, const LimitPair& pair);
     bool closeQueue();
     bool reopenQueue();
+    // The queue holds no more: forgets the user's paused downloads.
+    void release();
     bool setEngineLimits(const LimitPair& pair);
     // The gids of the engine's paused downloads; nothing when it did not answer.
     std::optional<std::set<std::string>> pausedGids();
@@ -122,6 +128,7 @@ private:
     // when it closed, which opening leaves alone.
     bool m_holding = false;
     std::set<std::string> m_pausedByUser;
+    std::string m_holdFile;
 };
 
 }  // namespace vexel

@@ -354,6 +354,37 @@ TEST_F(PlannedStartTest, AClosedQueueHoldsAPlannedStartUntilItOpens) {
     EXPECT_TRUE(plannedGids().empty());
 }
 
+// The program ends while the queue is closed and starts again before the
+// opening: what the user had paused stays paused, what the schedule took runs.
+TEST_F(SchedulerEngineTest, AfterARestartTheOpeningGivesBackOnlyWhatTheScheduleTook) {
+    const std::string running = addSlow();
+    const std::string usersOwn = addSlow({{"pause", "true"}});
+    ASSERT_TRUE(reaches(running, "active"));
+    const std::string holdFile = sandbox.path("queue-held");
+    ScheduleSettings settings;
+    settings.queue.mode = QueueSchedule::Mode::Weekly;
+    settings.queue.startMinute = 22 * 60;
+    settings.queue.stopMinute = 6 * 60;
+    clock.set(jan(4, 12));
+    {
+        Scheduler first{rpc, clock, nullptr};
+        first.setHoldFile(holdFile);
+        first.setSettings(settings);
+        EXPECT_FALSE(first.applyPending());
+        EXPECT_TRUE(reaches(running, "paused"));
+    }
+    ASSERT_TRUE(fs::exists(holdFile));
+
+    Scheduler again{rpc, clock, nullptr};
+    again.setHoldFile(holdFile);
+    again.setSettings(settings);
+    EXPECT_FALSE(again.applyPending());
+    at(jan(4, 22), again);
+    EXPECT_TRUE(reaches(running, "active"));
+    EXPECT_EQ(status(usersOwn), "paused");
+    EXPECT_FALSE(fs::exists(holdFile)) << "nothing is held once the queue is open";
+}
+
 TEST_F(SchedulerEngineTest, AnEngineThatDoesNotAnswerLeavesTheChangeWaiting) {
     RpcClient nowhere(std::chrono::milliseconds(500));
     ASSERT_TRUE(nowhere.initial("secret", test::freeTcpPort()));
