@@ -394,6 +394,7 @@ void Application::showLocalEngineOnline(bool online) {
 }
 
 void Application::startEngineManager() {
+    m_schedules->attachRemotes(*m_registry);
     m_secrets = std::make_unique<DesktopSecretStore>(m_paths.configDir);
     m_engineProfiles = std::make_unique<EngineProfileStore>(m_paths.configDir, *m_secrets);
     m_engines =

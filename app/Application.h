@@ -158,6 +158,9 @@ private:
     std::unique_ptr<StatusPoll> m_statusPoll;
     std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<EngineProfileStore> m_engineProfiles;
+    // Its schedulers are jobs of the engines' runners: it goes after this
+    // computer's engine and the registry's engines.
+    std::unique_ptr<ScheduleService> m_schedules;
     // The engines of other machines and which engine is current; goes after
     // the manager that shows them.
     std::unique_ptr<EngineRegistry> m_registry;
@@ -170,8 +173,6 @@ private:
     DownloadHistory m_history;
     // Used by the runner's and the events' threads; goes after them.
     CategorySorter m_categorySorter{m_history};
-    // Its scheduler is a job of the local engine's runner: goes after it.
-    std::unique_ptr<ScheduleService> m_schedules;
     // Its threads are joined before the objects they use go.
     std::unique_ptr<LocalEngine> m_localEngine;
     // Its window opens when no web front-end is installed; the window's

@@ -9,6 +9,8 @@
 #include "base/Translator.h"
 #include "core/downloads/RequestRunner.h"
 #include "core/downloads/Ticker.h"
+#include "core/engine/EngineRegistry.h"
+#include "core/engine/EngineSession.h"
 #include "core/engine/LocalEngine.h"
 #include "core/schedule/ScheduleState.h"
 #include "core/schedule/Scheduler.h"
@@ -73,29 +75,54 @@ ScheduleService::ScheduleService(const Preferences& preferences, DownloadHistory
 
 ScheduleService::~ScheduleService() = default;
 
+void ScheduleService::hook(EngineSession& session, Scheduler& scheduler) {
+    Scheduler* made = &scheduler;
+    made->setWakeUp([&session] { session.wake(); });
+    session.ticker().addJob([made] { return made->applyPending(); });
+    session.runner()->setHoldQuery([made] { return made->holdsNewDownloads(); });
+}
+
 void ScheduleService::attach(LocalEngine& engine) {
     EngineSession& session = engine.session();
     m_starts.load();
     m_scheduler = std::make_unique<Scheduler>(session.rpc(), m_clock, &m_timer, &m_starts);
+    hook(session, *m_scheduler);
     Scheduler* scheduler = m_scheduler.get();
     scheduler->setHoldFile(m_stateDir + "/queue-held");
-    scheduler->setWakeUp([&session] { session.wake(); });
-    session.ticker().addJob([scheduler] { return scheduler->applyPending(); });
-    session.runner()->setHoldQuery([scheduler] { return scheduler->holdsNewDownloads(); });
     session.runner()->setStartPlanner(
         [scheduler](const std::string& gid, std::time_t when) { scheduler->startAt(gid, when); });
     // The engine's file keeps the user's own limits, not the limited pair.
     engine.optionsWriter().setOverrides([scheduler] { return scheduler->keptLimitOptions(); });
 }
 
+void ScheduleService::attachRemotes(EngineRegistry& registry) {
+    registry.setSessionHooks(
+        [this](EngineSession& session) {
+            // The timer is this computer's engine's; its next change is the
+            // next change of every engine, as they share the schedules.
+            const auto& remote = m_remoteSchedulers.emplace_back(
+                std::make_unique<Scheduler>(session.rpc(), m_clock, nullptr));
+            hook(session, *remote);
+            remote->setSettings(scheduleSettings(m_preferences));
+        },
+        [this] { m_remoteSchedulers.clear(); });
+}
+
 void ScheduleService::start() {
     show(m_scheduler->setSettings(scheduleSettings(m_preferences)));
     m_timerWatch = std::make_unique<QSocketNotifier>(m_timer.fd(), QSocketNotifier::Read);
     connect(m_timerWatch.get(), &QSocketNotifier::activated, this,
-            [this] { show(m_scheduler->onTimer()); });
+            [this] { updateAll(m_scheduler->onTimer()); });
     connect(&m_sleepWatch, &LogindSleepWatch::resumed, this,
-            [this] { show(m_scheduler->update()); });
+            [this] { updateAll(m_scheduler->update()); });
     m_sleepWatch.start();
+}
+
+void ScheduleService::updateAll(const ScheduleState& local) {
+    for (const auto& remote : m_remoteSchedulers) {
+        remote->update();
+    }
+    show(local);
 }
 
 void ScheduleService::engineRestarted() {
@@ -105,7 +132,11 @@ void ScheduleService::engineRestarted() {
 void ScheduleService::preferencesChanged(const PreferenceSet& changed) {
     for (const Preference key : changed) {
         if (schedulePreference(key)) {
-            show(m_scheduler->setSettings(scheduleSettings(m_preferences)));
+            const ScheduleSettings settings = scheduleSettings(m_preferences);
+            for (const auto& remote : m_remoteSchedulers) {
+                remote->setSettings(settings);
+            }
+            show(m_scheduler->setSettings(settings));
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -19,6 +20,8 @@ class QSocketNotifier;
 namespace vexel {
 
 class DownloadHistory;
+class EngineRegistry;
+class EngineSession;
 class EnginePreferenceStore;
 class LocalEngine;
 class Preferences;
@@ -45,6 +48,10 @@ public:
 
     // Hooks the scheduler into the engine's session. Before the engine starts.
     void attach(LocalEngine& engine);
+    // Each engine of another machine gets a scheduler of its own, carrying
+    // out the same schedules; the service's timer wakes them all. Before the
+    // registry loads them; the registry stops them before the service goes.
+    void attachRemotes(EngineRegistry& registry);
     // Works out the state for now and watches the timer and logind.
     void start();
     // This computer's engine was started again and holds its file's options.
@@ -64,6 +71,11 @@ signals:
     void stateChanged(bool speedLimited, const QString& note);
 
 private:
+    // Makes `scheduler` a job of `session`'s ticker, holding its new links.
+    static void hook(EngineSession& session, Scheduler& scheduler);
+    // Works the state out again on every engine; what holds on this
+    // computer's is shown.
+    void updateAll(const ScheduleState& local);
     void show(const ScheduleState& state);
 
     const Preferences& m_preferences;
@@ -72,6 +84,7 @@ private:
     SystemWallClock m_clock;
     RealtimeTimer m_timer;
     std::unique_ptr<Scheduler> m_scheduler;
+    std::vector<std::unique_ptr<Scheduler>> m_remoteSchedulers;
     std::unique_ptr<QSocketNotifier> m_timerWatch;
     LogindSleepWatch m_sleepWatch;
     bool m_limited = false;

@@ -26,14 +26,16 @@ void EngineRegistry::setStatusHandler(StatusHandler handler) {
 void EngineRegistry::load(const std::vector<Remote>& remotes) {
     stop();
     for (const Remote& remote : remotes) {
-        Entry entry{remote,
-                    std::make_unique<RemoteEngine>(remote.name, remote.endpoint, remote.secret,
-                                                   m_prompt)};
+        Entry entry{remote, std::make_unique<RemoteEngine>(remote.name, remote.endpoint,
+                                                           remote.secret, m_prompt)};
         entry.engine->setStatusHandler([this, id = remote.id](const RemoteEngineStatus& status) {
             if (m_statusHandler) {
                 m_statusHandler(id, status);
             }
         });
+        if (m_sessionMade) {
+            m_sessionMade(entry.engine->session());
+        }
         m_remotes.push_back(std::move(entry));
     }
     for (Entry& entry : m_remotes) {
@@ -41,11 +43,23 @@ void EngineRegistry::load(const std::vector<Remote>& remotes) {
     }
 }
 
+void EngineRegistry::setSessionHooks(std::function<void(EngineSession&)> made,
+                                     std::function<void()> stopped) {
+    m_sessionMade = std::move(made);
+    m_sessionsStopped = std::move(stopped);
+}
+
 void EngineRegistry::stop() {
+    if (m_remotes.empty()) {
+        return;
+    }
     for (Entry& entry : m_remotes) {
         entry.engine->stop();
     }
     m_remotes.clear();
+    if (m_sessionsStopped) {
+        m_sessionsStopped();
+    }
 }
 
 void EngineRegistry::setCurrent(const std::string& id) {

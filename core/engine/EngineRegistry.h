@@ -43,6 +43,10 @@ public:
     void setLocal(EngineSession* local);
     // Set before load().
     void setStatusHandler(StatusHandler handler);
+    // `made` is called with each engine's session as it is made, before its
+    // threads start; `stopped` once every engine made before has stopped.
+    // User-interface thread; set before load().
+    void setSessionHooks(std::function<void(EngineSession&)> made, std::function<void()> stopped);
     // Stops the engines of other machines running from before, then starts
     // one for each of `remotes`.
     void load(const std::vector<Remote>& remotes);
@@ -75,6 +79,8 @@ private:
     UserPrompt& m_prompt;
     EngineSession* m_local = nullptr;
     StatusHandler m_statusHandler;
+    std::function<void(EngineSession&)> m_sessionMade;
+    std::function<void()> m_sessionsStopped;
     std::vector<Entry> m_remotes;
     std::string m_currentId;
 };

@@ -65,6 +65,8 @@ public:
 
     const std::string& name() const { return m_name; }
     RemoteEngineStatus status() const;
+    // Its ticker's jobs and its runner's queries are set before start().
+    EngineSession& session() { return m_session; }
     // How many requests the engine was sent so far, the watch's included.
     long requestsSent() const { return m_session.rpc().requestsSent(); }
 
