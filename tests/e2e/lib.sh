@@ -56,14 +56,20 @@ export QT_QPA_PLATFORM=xcb
 # start_xvfb WIDTHxHEIGHT [notray]: a private X server with a tray, as a
 # desktop has, unless "notray" is given; sets DISPLAY.
 start_xvfb() {
-    local fifo
-    fifo=$(mktemp -u "$SANDBOX/displayfd.XXXXXX")
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fifo" 2>/dev/null &
-    XVFB_PID=$!
-    pids+=($XVFB_PID)
-    local number
-    read -r -t 10 number <"$fifo" || fail "Xvfb did not start"
+    local fifo number= attempt
+    # Now and then Xvfb ends at once while others start beside it; a second
+    # start works. Its words go to xvfb.log.
+    for attempt in 1 2 3; do
+        fifo=$(mktemp -u "$SANDBOX/displayfd.XXXXXX")
+        mkfifo "$fifo"
+        Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fifo" 2>>"$SANDBOX/xvfb.log" &
+        XVFB_PID=$!
+        pids+=($XVFB_PID)
+        read -r -t 10 number <"$fifo" && break
+        number=
+        wait "$XVFB_PID" 2>/dev/null || true
+    done
+    [ -n "$number" ] || fail "Xvfb did not start: $(tail -n 3 "$SANDBOX/xvfb.log")"
     export DISPLAY=:$number
     [ "${2:-}" = notray ] || start_tray
 }
