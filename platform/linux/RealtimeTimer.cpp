@@ -30,12 +30,12 @@ bool RealtimeTimer::armAt(std::time_t when) {
     if (m_fd < 0) {
         return false;
     }
-    itimerspec spec{};
+    itimerspec due{};
     // A zero it_value would disarm: a time at or before the epoch has passed anyway.
-    spec.it_value.tv_sec = when > 0 ? when : 1;
+    due.it_value.tv_sec = when > 0 ? when : 1;
     // Cancelled on a clock change, so a clock set forwards past the time
     // or backwards away from it is noticed at once.
-    if (::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0) {
+    if (::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &due, nullptr) != 0) {
         logLine(std::string("Schedule error(RealtimeTimer): timerfd_settime: ") +
                 std::strerror(errno));
         return false;
