@@ -48,12 +48,14 @@ std::vector<std::string> CategorySorter::statusKeys() {
     return {"gid", "status", "dir", "files", "bittorrent", "followedBy"};
 }
 
+std::pair<CategoryList, CategoryFolders> CategorySorter::snapshot() const {
+    const std::lock_guard lock(m_lock);
+    return {m_list, m_folders};
+}
+
 CategoryPlan CategorySorter::plan(const DownloadLink& link, const DownloadOptions& options,
                                   const std::string& chosen) {
-    std::unique_lock lock(m_lock);
-    const CategoryList list = m_list;
-    const CategoryFolders folders = m_folders;
-    lock.unlock();
+    const auto [list, folders] = snapshot();
     CategoryPlan plan;
     if (!chosen.empty() && list.find(chosen) != nullptr) {
         plan.id = chosen;
@@ -88,10 +90,7 @@ nlohmann::json CategorySorter::place(const nlohmann::json& status) {
     }
     const std::string gid = status.value("gid", std::string());
     const auto kept = m_history.category(gid);
-    std::unique_lock lock(m_lock);
-    const CategoryList list = m_list;
-    const CategoryFolders folders = m_folders;
-    lock.unlock();
+    const auto [list, folders] = snapshot();
     const std::string id = kept && kept->settled ? kept->id : decidedFromEngine(status, list);
     m_history.setCategory(gid, id, true);
     // Only a download whose category waited for the engine's name, and

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/downloads/CategoryFolders.h"
@@ -56,11 +57,13 @@ public:
     nlohmann::json place(const nlohmann::json& status);
 
 private:
+    // The list and the folders as they are now, copied under the lock.
+    std::pair<CategoryList, CategoryFolders> snapshot() const;
     // The category the engine's name and link say.
     static std::string decidedFromEngine(const nlohmann::json& status, const CategoryList& list);
 
     DownloadHistory& m_history;
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     CategoryList m_list = CategoryList::builtIns();
     CategoryFolders m_folders{{}, false, {}};
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/downloads/RequestRunner.h"
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "base/Logger.h"
@@ -303,15 +304,19 @@ bool RequestRunner::addLink(const AddLink& request) {
 
 bool RequestRunner::addBatch(AddBatch& request) {
     const AddMode mode = addMode(request.options);
-    const std::string& chosen = request.category;
-    const BatchOutcome outcome =
-        submitBatch(m_rpc, request.links, request.options, mode,
-                    [this, &chosen](const DownloadLink& link, const DownloadOptions& options) {
-                        return sorted(link, options, chosen).first;
-                    });
+    // Each link's plan, kept from its submission for its gid.
+    std::map<std::string, CategoryPlan> plans;
+    const BatchOutcome outcome = submitBatch(
+        m_rpc, request.links, request.options, mode,
+        [this, &request, &plans](const DownloadLink& link, const DownloadOptions& options) {
+            auto [own, plan] = sorted(link, options, request.category);
+            plans.insert_or_assign(link.text(), std::move(plan));
+            return own;
+        });
     for (const auto& [link, gid] : outcome.added) {
-        if (m_categories != nullptr) {
-            m_categories->remember(gid, sorted(link, request.options, chosen).second);
+        if (const auto plan = plans.find(link.text());
+            m_categories != nullptr && plan != plans.end()) {
+            m_categories->remember(gid, plan->second);
         }
         planStart(gid, link, request.options, mode);
         if (mode.chooseFiles) {

@@ -12,6 +12,8 @@
 
 #include "base/Translator.h"
 #include "core/downloads/BatchSubmission.h"
+#include "core/downloads/CategorySorter.h"
+#include "core/downloads/DownloadHistory.h"
 #include "core/downloads/RequestRunner.h"
 #include "core/downloads/Ticker.h"
 #include "core/rpc/RpcClient.h"
@@ -215,7 +217,7 @@ TEST_F(RequestRunnerQueueTest, ABatchWithAStartTimeGoesInPausedAndIsHandedToTheP
     }
 }
 
-// The options of every download the engine holds, by its first URI.
+// The options of every download the engine holds, and its gid, by its first URI.
 std::map<std::string, nlohmann::json> optionsByLink(RpcClient& rpc) {
     const nlohmann::json keys = {"gid", "files"};
     const nlohmann::json lists = rpc.multicall(nlohmann::json::array({
@@ -231,9 +233,45 @@ std::map<std::string, nlohmann::json> optionsByLink(RpcClient& rpc) {
             const nlohmann::json got = rpc.multicall(nlohmann::json::array(
                 {{{"methodName", "aria2.getOption"}, {"params", {download["gid"]}}}}));
             options[uri] = got[0][0];
+            options[uri]["gid"] = download["gid"];
         }
     }
     return options;
+}
+
+// Each link of a batch gets its own category, kept under its gid; one the
+// user picked holds for all of them and, settled, sends them to its folder.
+TEST_F(RequestRunnerQueueTest, EachLinkOfABatchIsKeptUnderItsCategory) {
+    DownloadHistory history;
+    ASSERT_TRUE(history.open(m_sandbox.path("history.sqlite")));
+    CategorySorter sorter(history);
+    const std::string downloads = m_sandbox.path("downloads");
+    sorter.setCategories(CategoryList::builtIns(),
+                         CategoryFolders(downloads, true, m_sandbox.path("home")));
+    m_runner.setCategorySorter(&sorter);
+    m_runner.start();
+    m_runner.pushRequest(batchRequest(
+        LinkBatch::parse("http://127.0.0.1:1/clip.mp4\nhttp://127.0.0.1:1/pack.zip"), {}));
+    AddBatch picked =
+        batchRequest(LinkBatch::parse("http://127.0.0.1:1/notes\nhttp://127.0.0.1:1/more"), {});
+    picked.category = "archives";
+    m_runner.pushRequest(picked);
+    ASSERT_TRUE(waitUntil([&] { return engineDownloads() == 4; }, 5s));
+
+    const auto options = optionsByLink(m_rpc);
+    const std::pair<const char*, DownloadHistory::CategoryChoice> expected[] = {
+        {"http://127.0.0.1:1/clip.mp4", {"video", false}},
+        {"http://127.0.0.1:1/pack.zip", {"archives", false}},
+        {"http://127.0.0.1:1/notes", {"archives", true}},
+        {"http://127.0.0.1:1/more", {"archives", true}},
+    };
+    for (const auto& [link, category] : expected) {
+        ASSERT_TRUE(options.contains(link)) << link;
+        const nlohmann::json& shown = options.at(link);
+        EXPECT_EQ(history.category(shown.value("gid", "")), category) << link;
+        // Settled, it goes to its folder at once; else where the engine saves.
+        EXPECT_EQ(shown.value("dir", "") == downloads + "/Archives", category.settled) << link;
+    }
 }
 
 // A batch with options: links the engine has are skipped and counted, the rest
