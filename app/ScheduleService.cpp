@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include "base/Translator.h"
 #include "core/downloads/RequestRunner.h"
@@ -115,7 +116,9 @@ void ScheduleService::start() {
             [this] { updateAll(m_scheduler->onTimer()); });
     connect(&m_sleepWatch, &LogindSleepWatch::resumed, this,
             [this] { updateAll(m_scheduler->update()); });
-    m_sleepWatch.start();
+    // The system bus is reached once start-up is over, as for the shutdown
+    // watch: a wake before that finds the state worked out at start anyway.
+    QTimer::singleShot(0, this, [this] { m_sleepWatch.start(); });
 }
 
 void ScheduleService::updateAll(const ScheduleState& local) {
